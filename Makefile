@@ -1,0 +1,40 @@
+# Two entry points: `make run` opens the program, `make test` builds and runs every test
+# (a normal build, then one with address and undefined-behaviour sanitizers).
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build build-asan run test test-normal test-asan bench install clean
+
+all: build
+
+deps:
+	@./scripts/install-deps
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	cmake --build build -j $(JOBS)
+
+build-asan: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPLEXA_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-asan -j $(JOBS)
+
+run: build
+	@./scripts/run-sample
+
+test-normal: build
+	cd build && ctest --output-on-failure -j $(JOBS)
+
+test-asan: build-asan
+	cd build-asan && ctest --output-on-failure -j $(JOBS) -L unit
+
+test: test-normal test-asan
+
+bench: build
+	@./scripts/run-bench
+
+PREFIX ?= /usr/local
+install: build
+	cmake --install build --prefix $(DESTDIR)$(PREFIX)
+
+clean:
+	rm -rf build build-asan

@@ -1,0 +1,74 @@
+// Expression trees: the node record, every node kind with its code, the
+// constructors, the destructor with its free list, copying with offsets.
+#pragma once
+#include "sheet/sheet.h"
+
+enum { FIXED_ROW = 0x01, FIXED_COL = 0x02 };
+
+// A reference to one cell: the record itself plus which coordinates are absolute.
+struct CellRef {
+  int flags;  // FIXED_ROW | FIXED_COL
+  Cell *cell; // never null in a tree built by the grammar
+};
+
+// Two corners exactly as written (not put in order).
+struct RangeRef {
+  CellRef first, second;
+};
+
+// Node kinds. Binary operators use their character; functions start at 256; the
+// kinds whose low byte has bit 0x80 have the range shape.
+enum : int {
+  OP_ADD = '+', OP_SUB = '-', OP_MUL = '*', OP_DIV = '/', OP_MOD = '%', OP_POW = '^',
+  OP_LT = '<', OP_EQ = '=', OP_GT = '>', OP_AND = '&', OP_OR = '|', OP_CONCAT = '#',
+  OP_COND = '?', OP_ALT = ':', OP_ARGS = ',', OP_NEG = 'm', OP_NOT = '~', OP_FIXED = 'f',
+  OP_NUMBER = 'k', OP_STRING = '$', OP_REF = 'v',
+
+  OP_PROD = 170, OP_SUM = 171, OP_AVG = 225, OP_COUNT = 227, OP_STDDEV = 243,
+
+  OP_ACOS = 256, OP_ASIN, OP_ATAN, OP_CEIL, OP_COS, OP_EXP, OP_FABS, OP_FLOOR,
+  OP_HYPOT = 264, OP_LN, OP_LOG, OP_POWF, OP_SIN, OP_SQRT, OP_TAN, OP_DTR,
+  OP_RTD = 272, OP_MIN_UNUSED_ = 273, OP_MAX_UNUSED_ = 274,
+  OP_RND = 275, OP_HOUR, OP_MINUTE, OP_SECOND, OP_MONTH, OP_DAY, OP_YEAR,
+  OP_NOW = 282, OP_DATE, OP_FMT, OP_SUBSTR, OP_STON, OP_EQS, OP_EXT, OP_LIST,
+  OP_MAX = 290, OP_MIN, OP_NVAL, OP_SVAL, OP_PV, OP_FV, OP_PMT, OP_STINDEX,
+  OP_LOOKUP = 298, OP_ATAN2, OP_INDEX, OP_DTS, OP_TTS, OP_ABS, OP_HLOOKUP,
+  OP_VLOOKUP = 305, OP_ROUND, OP_IF, OP_MYROW, OP_MYCOL, OP_COLTOA, OP_UPPER,
+  OP_LOWER = 312, OP_CAPITAL, OP_NUMITER,
+  OP_MATRIX_ADD = 315, OP_MATRIX_SUB, OP_MATRIX_INV, OP_MATRIX_MULT, OP_MATRIX_TRANS,
+
+  OP_RANGE_MIN = 273 + 128, OP_RANGE_MAX = 274 + 128,
+  // the range operand of a lookup function: the function's code + 128
+  OP_RANGE_ARG = 128,
+};
+static_assert(OP_MAX_UNUSED_ == 274 && OP_NUMITER == 314 && OP_ATAN2 == 299 && OP_CAPITAL == 313);
+
+// Whether a kind has the range shape.
+inline bool is_range_op(int op) { return (op & 0x80) != 0; }
+
+// One fixed-size node; the shape of the payload follows from op.
+struct ExprNode {
+  int op;
+  union {
+    struct {
+      ExprNode *left;   // null for one-operand kinds
+      ExprNode *right;  // the operand of one-operand kinds
+    } o;
+    double k;        // OP_NUMBER
+    char *s;         // OP_STRING: owned, NUL-terminated
+    CellRef v;       // OP_REF
+    RangeRef r;      // range kinds
+    ExprNode *free_next;  // link in free_expr_nodes
+  } e;
+};
+
+extern ExprNode *free_expr_nodes;  // released nodes, reused before the heap
+
+ExprNode *new_node(int op, ExprNode *left, ExprNode *right);
+ExprNode *new_ref_node(int op, CellRef ref);
+ExprNode *new_range_node(int op, RangeRef range);
+ExprNode *new_number_node(int op, double value);
+ExprNode *new_string_node(char *text);  // takes ownership of text
+void free_expr(ExprNode *node);
+ExprNode *copy_expr(ExprNode *node, int row_offset, int col_offset);
+int is_constant_expr(const ExprNode *node);

@@ -1,0 +1,24 @@
+// Definitions of the formula language's globals (declared in lexer.h, expr.h and
+// formula.h), with their start-up values.
+#include "formula/formula.h"
+#include "formula/lexer.h"
+
+char line_buf[LINE_BUF_SIZE];
+int line_pos = -1;
+TokenValue token_value;
+ExprNode *free_expr_nodes;
+
+int eval_error;
+int expr_illegal;
+int my_row, my_col;
+int numiter;
+int rndinfinity;
+int extfun;
+char *ext_result;
+
+int autocalc = 1;
+int calc_order = 2;
+int iterations = 10;
+double prescale = 1.0;
+int loading_depth;
+int line_truncated;

@@ -1,0 +1,52 @@
+// The lexer: cuts the command line in line_buf into tokens, with the two keyword
+// tables, and the number scanner shared with @ston.
+#pragma once
+#include "formula/expr.h"
+
+enum { LINE_BUF_SIZE = 1024 };
+// The one command line: edited by the line editor, read by the lexer, written by
+// the expression printer. NUL-terminated.
+extern char line_buf[LINE_BUF_SIZE];
+// Index of the next unread character; -1 when no line is being edited.
+extern int line_pos;
+
+// Value of the last token that has one. A TOK_STRING's text is a heap string owned
+// by whoever takes the token.
+union TokenValue {
+  int ival;      // TOK_INTEGER, TOK_COLUMN
+  double fval;   // TOK_REAL
+  char *sval;    // TOK_STRING
+  CellRef cval;  // TOK_CELL_NAME
+  RangeRef rval; // TOK_RANGE_NAME
+};
+extern TokenValue token_value;
+
+// Token kinds: single characters stand for themselves (< 256); end of line is
+// TOK_EOL (negative). Keyword tokens follow in the order of the keyword tables.
+enum : int {
+  TOK_EOL = -1,
+  TOK_STRING = 300, TOK_INTEGER, TOK_REAL, TOK_RANGE_NAME, TOK_CELL_NAME, TOK_WORD, TOK_COLUMN,
+  // statement keywords (first word of a line) -- ORDER STATEMENT KEYWORDS
+  K_FORMAT = 400, K_FMT, K_LABEL, K_LEFTSTRING, K_RIGHTSTRING, K_GET, K_PUT, K_MERGE, K_LET,
+  K_WRITE, K_TBL, K_COPY, K_SHOW, K_ERASE, K_FILL, K_LOCK, K_UNLOCK, K_GOTO, K_DEFINE,
+  K_UNDEFINE, K_VALUE, K_MDIR, K_HIDE, K_SET,
+  // all other keywords -- ORDER OTHER KEYWORDS
+  K_ERROR = 500, K_INVALID, K_FIXED, K_SUM, K_PROD, K_AVG, K_STDDEV, K_COUNT, K_ABS, K_ACOS,
+  K_ASIN, K_ATAN, K_ATAN2, K_CEIL, K_COS, K_EXP, K_FABS, K_FLOOR, K_HYPOT, K_LN, K_LOG, K_PI,
+  K_POW, K_SIN, K_SQRT, K_TAN, K_DTR, K_RTD, K_MAX, K_MIN, K_RND, K_ROUND, K_IF, K_PV, K_FV,
+  K_PMT, K_HOUR, K_MINUTE, K_SECOND, K_MONTH, K_DAY, K_YEAR, K_NOW, K_DATE, K_DTS, K_TTS,
+  K_FMT_FN, K_SUBSTR, K_UPPER, K_LOWER, K_CAPITAL, K_STON, K_EQS, K_EXT, K_NVAL, K_SVAL,
+  K_LOOKUP, K_HLOOKUP, K_VLOOKUP, K_INDEX, K_STINDEX, K_AUTO, K_AUTOCALC, K_BYROWS, K_BYCOLS,
+  K_ITERATIONS, K_NUMERIC, K_PRESCALE, K_EXTFUN, K_CELLCUR, K_TOPROW, K_TBLSTYLE, K_TBL_STYLE,
+  K_LATEX, K_SLATEX, K_TEX, K_FRAME, K_RNDINFINITY, K_MYROW, K_MYCOL, K_COLTOA, K_CRACTION,
+  K_CRROW, K_CRCOL, K_ROWLIMIT, K_COLLIMIT, K_NUMITER, K_MATRIX_ADD, K_MATRIX_SUB,
+  K_MATRIX_INV, K_MATRIX_MULT, K_MATRIX_TRANS, K_GRAPH,
+};
+
+// Reads one token at line_pos and leaves line_pos just after it.
+int next_token();
+// Reads a number the language's way (repeated multiplication, not strtod);
+// returns the position just past it.
+const char *scan_number(const char *text, double *out);
+// Column number of one or two letters (n is 1 or 2); letters are not checked.
+int column_of_letters(const char *letters, int n);

@@ -1,0 +1,39 @@
+// The few functions through which the engine reaches the user. The engine only
+// declares them: the window program (src/screen), the headless front end
+// (src/batch) and the unit tests (tests/support) each link their own definitions.
+#pragma once
+#include <cstdio>
+#include <sys/types.h>
+
+// Writes a printf-style message on the message line and rings the bell; it stays
+// until the user has pressed one more key. An empty text only rings the bell.
+void show_error(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes a text on the message line without the bell, and only when no message is
+// showing yet (the parse-error report uses it).
+void show_note(const char *text);
+
+// Non-zero while a message drawn during the current key is showing; the command
+// loop clears it after each key. Defined by the engine (src/sheet/globals.cpp).
+extern int message_shown;
+
+// Asks a yes/no question: 1 yes, 0 no, -1 no answer.
+int ask_yes_no(const char *question);
+
+// A blocking prompt: buf holds the prompt text on entry and the answer on return;
+// the answer has at most size-1 characters. Returns buf. When echo is 0 the typed
+// characters are not drawn (encryption keys).
+char *prompt_string(char *buf, int size, int echo = 1);
+
+// Closes a stream opened by open_output; when pid is not 0 waits for that child,
+// then writes "Press RETURN to continue " on standard output and waits for a key.
+void finish_child(FILE *stream, pid_t pid);
+
+// Redraws the sheet; changed is non-zero when the last recalculation changed values.
+void update_screen(int changed);
+// Redraws the top line (row 0).
+void draw_top_line();
+
+// Writes the message and a newline to standard error, runs the emergency save where
+// the front end has one, and exits with status 1.
+[[noreturn]] void fatal_error(const char *message);

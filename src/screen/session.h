@@ -1,0 +1,27 @@
+// Engine state of the interactive session that statements and files read and
+// write: the cursor, the range anchor and the options of the command loop and the
+// display. Defined in session.cpp so the headless front end has them too.
+#pragma once
+
+extern int cursor_row, cursor_col;  // the current cell
+extern int anchor_row, anchor_col;  // other corner of the highlighted range
+extern int numeric_mode;            // 1: a digit starts a number entry
+extern int craction;                // what RETURN does after an entry: 0, 1 down, 2 right
+extern int rowlimit, collimit;      // limits of that movement; -1 none
+extern int cell_cursor;             // 1: the cell cursor is shown (default)
+extern int show_top_line;           // 1: the top line shows the cell's contents (default)
+extern int loop_running;            // the command loop runs while non-zero
+extern int count;                   // count typed before a command, default 1
+
+// --- cursor motion, goto and search ---
+void move_right(int n);
+void move_left(int n);
+void move_down(int n);
+void move_up(int n);
+void end_of_block(int drow, int dcol);
+void next_filled_cell(int n);
+void prev_filled_cell(int n);
+void goto_cell(int row, int col);
+void search_value(double value, int error_mode);
+void search_text(char *text);  // takes ownership of text
+void go_last();

@@ -1,0 +1,16 @@
+// Definitions of the cell table's globals (declared in sheet.h and range_names.h).
+#include "sheet/range_names.h"
+#include "sheet/sheet.h"
+
+CellTable table;
+Cell *free_cells;
+Cell *pull_buffer;
+int modified;
+int changed_count;
+int redraw_all;
+int screen_lines = 26;
+int screen_cols = 80;
+int message_shown;
+
+RangeName *range_names;
+int autolabel = 1;

@@ -1,0 +1,26 @@
+// Range names: user words that stand for a cell or a rectangle, kept newest first.
+#pragma once
+#include <cstdio>
+#include "formula/expr.h"
+
+struct RangeName {
+  RangeRef range;   // first = top-left, second = bottom-right
+  char *name;       // owned
+  RangeName *next;  // toward older names
+  RangeName *prev;  // toward newer names
+  int is_range;     // 0: defined for a single cell reference
+};
+extern RangeName *range_names;  // head: the most recently defined name
+extern int autolabel;           // option: define labels single cells; on at start-up
+
+void define_range_name(char *name, int flags1, Cell *c1, int flags2, Cell *c2, int is_range);
+void undefine_range_name(Cell *a, Cell *b);
+void clear_range_names();
+// By name (text need not be NUL-terminated) or, with text null, by exact corners.
+RangeName *find_range_name(const char *text, int length, Cell *c1, Cell *c2);
+void rebind_range_names();
+void write_range_names(FILE *out);
+void list_range_names(FILE *out);
+const char *cell_name(int row, int col);                          // static buffer
+const char *range_text(int row1, int col1, int row2, int col2);   // static buffer
+bool any_range_names();

@@ -1,0 +1,125 @@
+// The cell table: cell records, the growable grid that holds them, per-row and
+// per-column attributes, change counters, the pull buffer and the checked allocator.
+// Also the row, column and range commands that rearrange cells.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct ExprNode;
+
+// Flag bits of Cell::flags (only the low byte is used).
+enum : uint16_t {
+  CELL_VALID = 0x01,    // holds a numeric value
+  CELL_CHANGED = 0x02,  // contents changed since the display last drew it
+  CELL_STREXPR = 0x04,  // expr is a string expression; label holds its last result
+  CELL_LEFT = 0x08,     // label left-aligned
+  CELL_DELETED = 0x10,  // sits in the pull buffer
+  CELL_LOCKED = 0x20,   // refused by commands that change cells
+  CELL_CENTRE = 0x40,   // label centred (neither LEFT nor CENTRE: right-aligned)
+};
+
+// Evaluation error states, kept in Cell::error and in eval_error.
+enum { EVAL_OK = 0, EVAL_ERROR = 1, EVAL_INVALID = 2 };
+
+// One record per non-empty slot; allocated with zarnxmalloc and recycled through
+// free_cells, never returned to the heap. Formulas point at these records, so a
+// record follows its cell when rows and columns move.
+struct Cell {
+  double value;    // numeric value, 0 when none
+  char *label;     // owned label text or null; for a string expression its last result
+  ExprNode *expr;  // owned formula or null
+  uint16_t flags;  // CELL_* bits
+  int16_t row;     // slot at which the record currently sits
+  int16_t col;
+  Cell *next;      // link in free_cells or pull_buffer; null while in the table
+  char *format;    // owned picture format string or null
+  uint8_t error;   // EVAL_* of the last recalculation
+};
+
+enum { TABLE_CREATE = 1, TABLE_ADD_ROWS = 2, TABLE_ADD_COLS = 3, TABLE_ADD_BOTH = 4 };
+enum {
+  DEFAULT_COL_WIDTH = 10,
+  DEFAULT_COL_PRECISION = 2,
+  MAX_TABLE_COLS = 702,  // columns A..ZZ
+  MAX_TABLE_ROWS = 32768,  // Cell::row is 16-bit signed
+  TABLE_GROW_STEP = 30,
+};
+
+// The one table. Callers read and write these items directly; a slot is read
+// directly (table.rows[r][c]) when no cell must be created. Pointers to a row
+// vector or to the per-column arrays are invalidated by grow_table.
+struct CellTable {
+  Cell ***rows;         // alloc_rows row vectors of alloc_cols Cell pointers
+  int alloc_rows, alloc_cols;
+  int last_row, last_col;  // used extent (includes A0)
+  char *row_is_hidden;  // alloc_rows bytes, 1 = hidden
+  char *col_is_hidden;  // alloc_cols bytes
+  int *col_width;       // characters, default 10
+  int *col_precision;   // digits after the point, default 2
+  int *col_format;      // format kind of the column (format/format.h)
+};
+extern CellTable table;
+
+extern Cell *free_cells;   // records ready for reuse, linked through next
+extern Cell *pull_buffer;  // cells removed by the last delete, newest first
+extern int modified;       // non-zero: unsaved changes
+extern int changed_count;  // cell contents changed: recalculation pending
+extern int redraw_all;     // non-zero: the display must redraw everything
+// Character size of the window; grow_table(TABLE_CREATE) sizes the table from it.
+// The window program sets them; they default to 80 x 26.
+extern int screen_lines, screen_cols;
+
+// --- cells and the table ---
+Cell *lookup_cell(int row, int col);
+void check_bounds(int *row, int *col);
+int grow_table(int mode, int row, int col);
+void clear_cell(Cell *cell);
+void set_label(Cell *cell, const char *text, int align);
+void copy_cell(Cell *dst, const Cell *src, int drow, int dcol);
+void delete_cell(Cell *cell);
+void flush_pull_buffer();
+void erase_database();
+void rebind_refs();
+int check_locked_cell(int row, int col);
+int check_locked_range(int row1, int col1, int row2, int col2);
+const char *column_name(int col);  // static buffer, overwritten by the next call
+
+// --- checked allocator ---
+// Every block carries an 8-byte header holding ALLOC_MAGIC; failures are fatal.
+constexpr double ALLOC_MAGIC = 1234567890.12344;
+void *zarnxmalloc(size_t size);
+void *zarnxrealloc(void *ptr, size_t size);
+void zarnxfree(void *ptr);
+char *zarnxstrdup(const char *text);  // copy of text from zarnxmalloc
+
+// --- row and column commands (at the cursor of screen/session.h) ---
+void make_row_gap(int row);
+void remove_row(int row);
+void make_col_gaps(int col, int n);
+void remove_cols(int col, int n);
+void insert_rows(int n);
+void delete_rows(int n);
+void append_row();
+void append_col();
+void pull_rows();
+void pull_cols();
+void erase_to_pull(int row1, int col1, int row2, int col2);
+void valueize_range(int row1, int col1, int row2, int col2);
+void hide_rows(int n);
+void hide_cols(int n);
+void hide_row(int row);
+void hide_col(int col);
+void show_rows(int first, int last);
+void show_cols(int first, int last);
+void prefill_show_rows();
+void prefill_show_cols();
+void format_cols(int col1, int col2, int width, int precision, int kind);
+
+// --- range commands; corners in any order ---
+void erase_range(Cell *c1, Cell *c2);
+void copy_range(Cell *d1, Cell *d2, Cell *s1, Cell *s2);
+void copy_block(int drow, int dcol, int frow1, int fcol1, int frow2, int fcol2);
+void fill_range(Cell *c1, Cell *c2, double start, double inc);
+void lock_range(Cell *c1, Cell *c2);
+void unlock_range(Cell *c1, Cell *c2);
+void format_range(Cell *c1, Cell *c2, const char *format);
