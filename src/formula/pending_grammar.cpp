@@ -4,7 +4,6 @@
 #include "formula/lexer.h"
 #include "frontend.h"
 int parse_line() { show_error("parse_line: not built yet"); return 1; }
-void parse_error(const char *message) { show_note(message); }
 void expr_to_text(ExprNode *, int) {}
 void formula_text_of_cell(int, int) { line_buf[line_pos < 0 ? 0 : line_pos] = '\0'; }
 void edit_line_let(int, int) { line_buf[0] = '\0'; line_pos = 0; }
