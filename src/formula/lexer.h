@@ -48,5 +48,8 @@ int next_token();
 // Reads a number the language's way (repeated multiplication, not strtod);
 // returns the position just past it.
 const char *scan_number(const char *text, double *out);
+// The keyword token of a word of length characters (not NUL-terminated), from the
+// statement table when statement is non-zero, else from the other table; 0 if none.
+int keyword_token(const char *word, int length, int statement);
 // Column number of one or two letters (n is 1 or 2); letters are not checked.
 int column_of_letters(const char *letters, int n);

@@ -1,0 +1,127 @@
+// Expression trees: the five node constructors, freeing a tree onto the node free
+// list, copying a tree with its relative references moved, and the constant test.
+#include "formula/expr.h"
+#include "sheet/sheet.h"
+
+// --- constructors ---
+
+// A node from free_expr_nodes, or a new one from the heap.
+static ExprNode *expr_take_node(int op) {
+  ExprNode *node = free_expr_nodes;
+  if (node)
+    free_expr_nodes = node->e.free_next;
+  else
+    node = static_cast<ExprNode *>(zarnxmalloc(sizeof(ExprNode)));
+  node->op = op;
+  return node;
+}
+
+ExprNode *new_node(int op, ExprNode *left, ExprNode *right) {
+  ExprNode *node = expr_take_node(op);
+  node->e.o.left = left;
+  node->e.o.right = right;
+  return node;
+}
+
+ExprNode *new_ref_node(int op, CellRef ref) {
+  ExprNode *node = expr_take_node(op);
+  node->e.v = ref;
+  return node;
+}
+
+ExprNode *new_range_node(int op, RangeRef range) {
+  ExprNode *node = expr_take_node(op);
+  node->e.r = range;
+  return node;
+}
+
+ExprNode *new_number_node(int op, double value) {
+  ExprNode *node = expr_take_node(op);
+  node->e.k = value;
+  return node;
+}
+
+ExprNode *new_string_node(char *text) {
+  ExprNode *node = expr_take_node(OP_STRING);
+  node->e.s = text;
+  return node;
+}
+
+// --- release ---
+
+// Whether a kind has the operator shape (two child pointers).
+static bool expr_has_children(int op) {
+  return !is_range_op(op) && op != OP_NUMBER && op != OP_STRING && op != OP_REF;
+}
+
+void free_expr(ExprNode *node) {
+  if (!node)
+    return;
+  if (expr_has_children(node->op)) {
+    free_expr(node->e.o.left);
+    free_expr(node->e.o.right);
+  } else if (node->op == OP_STRING && node->e.s) {
+    zarnxfree(node->e.s);
+  }
+  node->e.free_next = free_expr_nodes;
+  free_expr_nodes = node;
+}
+
+// --- copy with offsets ---
+
+// The corner moved by the offsets on its relative coordinates; the flags stay.
+static CellRef expr_move_ref(CellRef ref, int row_offset, int col_offset) {
+  int row = ref.cell->row + ((ref.flags & FIXED_ROW) ? 0 : row_offset);
+  int col = ref.cell->col + ((ref.flags & FIXED_COL) ? 0 : col_offset);
+  return CellRef{ref.flags, lookup_cell(row, col)};
+}
+
+ExprNode *copy_expr(ExprNode *node, int row_offset, int col_offset) {
+  if (!node)
+    return nullptr;
+  if (is_range_op(node->op)) {
+    RangeRef r{expr_move_ref(node->e.r.first, row_offset, col_offset),
+               expr_move_ref(node->e.r.second, row_offset, col_offset)};
+    return new_range_node(node->op, r);
+  }
+  switch (node->op) {
+    case OP_STRING:
+      return new_string_node(node->e.s ? zarnxstrdup(node->e.s) : nullptr);
+    case OP_NUMBER:
+      return new_number_node(OP_NUMBER, node->e.k);
+    case OP_REF:
+      return new_ref_node(OP_REF, expr_move_ref(node->e.v, row_offset, col_offset));
+    case OP_FIXED:
+      return new_node(OP_FIXED, nullptr, copy_expr(node->e.o.right, 0, 0));
+    default: {
+      ExprNode *left = copy_expr(node->e.o.left, row_offset, col_offset);
+      return new_node(node->op, left, copy_expr(node->e.o.right, row_offset, col_offset));
+    }
+  }
+}
+
+// --- constant test ---
+
+// Kinds whose value can change from one evaluation to the next.
+static bool expr_is_volatile(int op) {
+  switch (op) {
+    case OP_NOW:
+    case OP_EXT:
+    case OP_NVAL:
+    case OP_SVAL:
+    case OP_MYROW:
+    case OP_MYCOL:
+    case OP_NUMITER:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int is_constant_expr(const ExprNode *node) {
+  if (!node || node->op == OP_NUMBER || node->op == OP_STRING)
+    return 1;
+  if (node->op == OP_REF || is_range_op(node->op) || expr_is_volatile(node->op))
+    return 0;
+  return is_constant_expr(node->e.o.left) && is_constant_expr(node->e.o.right);
+}

@@ -1,0 +1,242 @@
+// Cell records: finding or creating the cell at a slot, clearing, labelling,
+// copying and deleting cells, the pull buffer and the free list, erasing the whole
+// table, re-resolving references after deletions, and lock checks.
+#include <cstdio>
+#include "frontend.h"
+#include "formula/expr.h"
+#include "sheet/range_names.h"
+#include "sheet/sheet.h"
+
+// --- finding and creating cells ---
+
+// A record from the free list, or a new one from the heap.
+static Cell *cell_take_record() {
+  Cell *cell = free_cells;
+  if (cell) {
+    free_cells = cell->next;
+    return cell;
+  }
+  return static_cast<Cell *>(zarnxmalloc(sizeof(Cell)));
+}
+
+Cell *lookup_cell(int row, int col) {
+  check_bounds(&row, &col);
+  Cell *cell = table.rows[row][col];
+  if (cell)
+    return cell;
+  cell = cell_take_record();
+  if (table.last_row < row)
+    table.last_row = row;
+  if (table.last_col < col)
+    table.last_col = col;
+  cell->value = 0.0;
+  cell->label = nullptr;
+  cell->expr = nullptr;
+  cell->flags = 0;
+  cell->row = static_cast<int16_t>(row);
+  cell->col = static_cast<int16_t>(col);
+  cell->next = nullptr;
+  cell->format = nullptr;
+  cell->error = EVAL_OK;
+  table.rows[row][col] = cell;
+  return cell;
+}
+
+// --- changing one cell ---
+
+// Frees the label, formula and format string of a cell and nulls them.
+static void cell_free_contents(Cell *cell) {
+  if (cell->label)
+    zarnxfree(cell->label);
+  cell->label = nullptr;
+  free_expr(cell->expr);
+  cell->expr = nullptr;
+  if (cell->format)
+    zarnxfree(cell->format);
+  cell->format = nullptr;
+}
+
+void clear_cell(Cell *cell) {
+  if (!cell)
+    return;
+  set_label(cell, nullptr, -1);
+  cell->value = 0.0;
+  cell_free_contents(cell);
+  cell->flags &= ~CELL_VALID;
+  cell->flags |= CELL_CHANGED;
+  changed_count++;
+  modified++;
+}
+
+// Where a centred label goes when its cell already shows a number: beside the
+// number, to the right (left-aligned) when the left neighbour is taken or there is
+// none, else to the left (right-aligned). align is updated to match.
+static Cell *cell_label_target(Cell *cell, int *align) {
+  if (*align != 0 || !(cell->flags & CELL_VALID))
+    return cell;
+  if (cell->col == 0 || (lookup_cell(cell->row, cell->col - 1)->flags & CELL_VALID)) {
+    *align = -1;
+    if (cell->col + 1 >= MAX_TABLE_COLS)
+      return cell;
+    Cell *right = lookup_cell(cell->row, cell->col + 1);
+    return (right->flags & CELL_VALID) ? cell : right;
+  }
+  *align = 1;
+  return lookup_cell(cell->row, cell->col - 1);
+}
+
+void set_label(Cell *cell, const char *text, int align) {
+  Cell *target = cell_label_target(cell, &align);
+  // Copy first: text may be the target's own label.
+  char *copy = (text && *text) ? zarnxstrdup(text) : nullptr;
+  if (target->label)
+    zarnxfree(target->label);
+  target->label = copy;
+  if (align < 0)
+    target->flags |= CELL_LEFT;
+  else
+    target->flags &= ~CELL_LEFT;
+  if (align == 0)
+    target->flags |= CELL_CENTRE;
+  else
+    target->flags &= ~CELL_CENTRE;
+  redraw_all++;
+  modified++;
+}
+
+void copy_cell(Cell *dst, const Cell *src, int drow, int dcol) {
+  if (!dst || !src) {
+    show_error("internal error");
+    return;
+  }
+  dst->value = src->value;
+  dst->flags = src->flags;
+  dst->expr = copy_expr(src->expr, drow, dcol);
+  dst->label = src->label ? zarnxstrdup(src->label) : nullptr;
+  dst->format = src->format ? zarnxstrdup(src->format) : nullptr;
+}
+
+// --- the pull buffer and the free list ---
+
+void delete_cell(Cell *cell) {
+  cell->next = pull_buffer;
+  pull_buffer = cell;
+  cell->flags |= CELL_DELETED;
+  cell->flags &= ~CELL_LOCKED;
+}
+
+void flush_pull_buffer() {
+  while (pull_buffer) {
+    Cell *cell = pull_buffer;
+    pull_buffer = cell->next;
+    clear_cell(cell);
+    cell->next = free_cells;
+    free_cells = cell;
+  }
+}
+
+void erase_database() {
+  for (int c = 0; c <= table.last_col; c++) {
+    table.col_width[c] = DEFAULT_COL_WIDTH;
+    table.col_precision[c] = DEFAULT_COL_PRECISION;
+    table.col_format[c] = 0;
+  }
+  for (int r = 0; r <= table.last_row; r++) {
+    for (int c = 0; c <= table.last_col; c++) {
+      Cell *cell = table.rows[r][c];
+      if (!cell)
+        continue;
+      cell_free_contents(cell);
+      cell->next = free_cells;
+      free_cells = cell;
+      table.rows[r][c] = nullptr;
+    }
+  }
+  table.last_row = table.last_col = 0;
+  clear_range_names();
+  redraw_all++;
+}
+
+// --- re-resolving references ---
+
+// The cell that now sits where ref's record says it is.
+static void cell_rebind_ref(CellRef *ref) { ref->cell = lookup_cell(ref->cell->row, ref->cell->col); }
+
+static void cell_rebind_expr(ExprNode *node) {
+  if (!node)
+    return;
+  if (is_range_op(node->op)) {
+    cell_rebind_ref(&node->e.r.second);
+    cell_rebind_ref(&node->e.r.first);
+    return;
+  }
+  switch (node->op) {
+    case OP_REF:
+      cell_rebind_ref(&node->e.v);
+      return;
+    case OP_NUMBER:
+    case OP_STRING:
+      return;
+    default:
+      cell_rebind_expr(node->e.o.left);
+      cell_rebind_expr(node->e.o.right);
+  }
+}
+
+// lookup_cell may grow the table, so every slot is read afresh.
+void rebind_refs() {
+  rebind_range_names();
+  for (int r = 0; r <= table.last_row; r++) {
+    for (int c = 0; c <= table.last_col; c++) {
+      Cell *cell = table.rows[r][c];
+      if (cell && cell->expr)
+        cell_rebind_expr(cell->expr);
+    }
+  }
+}
+
+// --- locks ---
+
+int check_locked_cell(int row, int col) {
+  if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols)
+    return 0;
+  Cell *cell = table.rows[row][col];
+  if (!cell || !(cell->flags & CELL_LOCKED))
+    return 0;
+  show_error("Cell %s%d is locked", column_name(col), row);
+  return 1;
+}
+
+// Only the part of the rectangle that lies inside the table is scanned.
+int check_locked_range(int row1, int col1, int row2, int col2) {
+  row1 = row1 < 0 ? 0 : row1;
+  col1 = col1 < 0 ? 0 : col1;
+  row2 = row2 >= table.alloc_rows ? table.alloc_rows - 1 : row2;
+  col2 = col2 >= table.alloc_cols ? table.alloc_cols - 1 : col2;
+  for (int r = row1; r <= row2; r++) {
+    for (int c = col1; c <= col2; c++) {
+      Cell *cell = table.rows[r][c];
+      if (cell && (cell->flags & CELL_LOCKED))
+        return 1;
+    }
+  }
+  return 0;
+}
+
+// --- names ---
+
+const char *column_name(int col) {
+  static char letters[3];
+  if (col < 0 || col >= MAX_TABLE_COLS) {
+    letters[0] = '?';
+    letters[1] = '\0';
+  } else if (col < 26) {
+    letters[0] = char('A' + col);
+    letters[1] = '\0';
+  } else {
+    letters[0] = char('A' - 1 + col / 26);
+    letters[1] = char('A' + col % 26);
+    letters[2] = '\0';
+  }
+  return letters;
+}

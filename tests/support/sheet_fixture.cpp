@@ -1,0 +1,150 @@
+// reset_sheet and check_table_invariants for the unit tests (see sheet_fixture.h).
+#include "sheet_fixture.h"
+#include <set>
+#include "fake_ui.h"
+#include "formula/formula.h"
+#include "formula/lexer.h"
+#include "screen/session.h"
+#include "sheet/range_names.h"
+#include "sheet/sheet.h"
+
+// --- reset ---
+
+// Moves every cell of every slot (not only the used extent) to the free list and
+// releases the table's arrays, so that TABLE_CREATE starts from nothing.
+static void fixture_drop_table() {
+  for (int r = 0; r < table.alloc_rows; r++) {
+    for (int c = 0; c < table.alloc_cols; c++) {
+      Cell *cell = table.rows[r][c];
+      if (!cell)
+        continue;
+      clear_cell(cell);
+      cell->next = free_cells;
+      free_cells = cell;
+    }
+    zarnxfree(table.rows[r]);
+  }
+  void *arrays[] = {table.rows, table.row_is_hidden, table.col_is_hidden,
+                    table.col_width, table.col_precision, table.col_format};
+  for (void *a : arrays)
+    if (a)
+      zarnxfree(a);
+  table = CellTable{};
+}
+
+static void fixture_reset_options() {
+  cursor_row = cursor_col = anchor_row = anchor_col = 0;
+  numeric_mode = craction = 0;
+  rowlimit = collimit = -1;
+  cell_cursor = show_top_line = 1;
+  loop_running = 0;
+  count = 1;
+  autolabel = 1;
+  autocalc = 1;
+  calc_order = 2;
+  iterations = 10;
+  prescale = 1.0;
+  loading_depth = 0;
+  eval_error = EVAL_OK;
+  line_buf[0] = '\0';
+  line_pos = -1;
+  line_truncated = 0;
+}
+
+void reset_sheet() {
+  flush_pull_buffer();
+  clear_range_names();
+  fixture_drop_table();
+  screen_lines = 26;
+  screen_cols = 80;
+  grow_table(TABLE_CREATE, 0, 0);
+  modified = changed_count = redraw_all = 0;
+  fixture_reset_options();
+  fake_ui_reset();
+}
+
+// --- invariants ---
+
+static std::string fixture_where(const char *what, int row, int col) {
+  return std::string(what) + " at row " + std::to_string(row) + " col " + std::to_string(col);
+}
+
+// Whether ref points at the record that sits in the slot its coordinates name.
+static bool fixture_ref_in_table(const CellRef &ref) {
+  const Cell *c = ref.cell;
+  if (!c || c->row < 0 || c->col < 0 || c->row >= table.alloc_rows || c->col >= table.alloc_cols)
+    return false;
+  return table.rows[c->row][c->col] == c;
+}
+
+static std::string fixture_check_expr(const ExprNode *node, int row, int col, int depth) {
+  if (!node)
+    return "";
+  if (depth > 10000)
+    return fixture_where("formula nested too deep (a cycle?)", row, col);
+  if (is_range_op(node->op)) {
+    if (!fixture_ref_in_table(node->e.r.first) || !fixture_ref_in_table(node->e.r.second))
+      return fixture_where("range reference to a record outside the table", row, col);
+    return "";
+  }
+  if (node->op == OP_REF)
+    return fixture_ref_in_table(node->e.v) ? "" : fixture_where("reference to a record outside the table", row, col);
+  if (node->op == OP_NUMBER || node->op == OP_STRING)
+    return "";
+  std::string left = fixture_check_expr(node->e.o.left, row, col, depth + 1);
+  return left.empty() ? fixture_check_expr(node->e.o.right, row, col, depth + 1) : left;
+}
+
+static std::string fixture_check_sizes() {
+  if (!table.rows)
+    return "the table does not exist";
+  if (table.alloc_cols > MAX_TABLE_COLS || table.alloc_rows > MAX_TABLE_ROWS)
+    return "the table is larger than its limits";
+  if (table.last_row < 0 || table.last_row >= table.alloc_rows)
+    return "last_row " + std::to_string(table.last_row) + " outside alloc_rows " + std::to_string(table.alloc_rows);
+  if (table.last_col < 0 || table.last_col >= table.alloc_cols)
+    return "last_col " + std::to_string(table.last_col) + " outside alloc_cols " + std::to_string(table.alloc_cols);
+  return "";
+}
+
+static std::string fixture_check_slot(const Cell *cell, int r, int c, std::set<const Cell *> &seen) {
+  if (!seen.insert(cell).second)
+    return fixture_where("a cell in two slots", r, c);
+  if (cell->row != r || cell->col != c)
+    return fixture_where("a cell whose row/col differ from its slot", r, c);
+  if (r > table.last_row || c > table.last_col)
+    return fixture_where("a cell beyond the used extent", r, c);
+  if (cell->next)
+    return fixture_where("a cell in the table with a next link", r, c);
+  if (cell->flags & CELL_DELETED)
+    return fixture_where("a deleted cell in the table", r, c);
+  return "";
+}
+
+// Walks a free list or the pull buffer: no cycle, no record in the table or twice.
+static std::string fixture_check_list(const Cell *head, const char *name, std::set<const Cell *> &seen) {
+  for (const Cell *cell = head; cell; cell = cell->next)
+    if (!seen.insert(cell).second)
+      return std::string(name) + " holds a record that is also elsewhere (or loops)";
+  return "";
+}
+
+std::string check_table_invariants() {
+  std::string fault = fixture_check_sizes();
+  if (!fault.empty())
+    return fault;
+  std::set<const Cell *> seen;
+  for (int r = 0; r < table.alloc_rows; r++)
+    for (int c = 0; c < table.alloc_cols; c++)
+      if (const Cell *cell = table.rows[r][c])
+        if (!(fault = fixture_check_slot(cell, r, c, seen)).empty() ||
+            !(fault = fixture_check_expr(cell->expr, r, c, 0)).empty())
+          return fault;
+  if (!(fault = fixture_check_list(free_cells, "free_cells", seen)).empty() ||
+      !(fault = fixture_check_list(pull_buffer, "pull_buffer", seen)).empty())
+    return fault;
+  for (const RangeName *n = range_names; n; n = n->next)
+    if (!fixture_ref_in_table(n->range.first) || !fixture_ref_in_table(n->range.second))
+      return std::string("range name ") + n->name + " has a corner outside the table";
+  return "";
+}
