@@ -1,0 +1,458 @@
+// The cell table: creating and finding cells, growth and clamping, clearing,
+// labels and their centring beside numbers, copying, the pull buffer, erasing the
+// table, re-resolving references, locks and column names.
+#include <gtest/gtest.h>
+#include "fake_ui.h"
+#include "formula/expr.h"
+#include "sheet/range_names.h"
+#include "sheet/sheet.h"
+#include "sheet_fixture.h"
+
+namespace {
+
+struct CellTest : ::testing::Test {
+  void SetUp() override { reset_sheet(); }
+  void TearDown() override { EXPECT_EQ(check_table_invariants(), ""); }
+};
+
+Cell *number_cell(int row, int col, double v) {
+  Cell *c = lookup_cell(row, col);
+  c->value = v;
+  c->flags |= CELL_VALID;
+  return c;
+}
+
+ExprNode *ref(int row, int col, int flags = 0) { return new_ref_node(OP_REF, CellRef{flags, lookup_cell(row, col)}); }
+
+// --- column names ---
+
+TEST(ColumnName, LettersOfColumns) {
+  struct { int col; const char *name; } cases[] = {
+      {0, "A"}, {25, "Z"}, {26, "AA"}, {51, "AZ"}, {52, "BA"}, {701, "ZZ"}};
+  for (auto &c : cases)
+    EXPECT_STREQ(column_name(c.col), c.name) << c.col;
+}
+
+TEST(ColumnName, OutOfRangeIsNotLetters) {
+  EXPECT_STREQ(column_name(-1), "?");
+  EXPECT_STREQ(column_name(702), "?");
+}
+
+// --- creation and lookup ---
+
+TEST_F(CellTest, FreshTableIs100By30) {
+  EXPECT_EQ(table.alloc_rows, 100);
+  EXPECT_EQ(table.alloc_cols, 30);
+  EXPECT_EQ(table.last_row, 0);
+  EXPECT_EQ(table.last_col, 0);
+  EXPECT_EQ(table.col_width[29], 10);
+  EXPECT_EQ(table.col_precision[29], 2);
+  EXPECT_EQ(table.col_format[29], 0);
+}
+
+TEST_F(CellTest, CreateSizeFollowsTheWindow) {
+  struct { int lines, cols, rows, columns; } cases[] = {
+      {25, 80, 100, 30}, {104, 313, 100, 30}, {105, 314, 101, 31}, {200, 1000, 196, 99}};
+  for (auto &c : cases) {
+    reset_sheet();
+    screen_lines = c.lines;
+    screen_cols = c.cols;
+    // Rebuild from nothing at the new window size.
+    for (int r = 0; r < table.alloc_rows; r++)
+      zarnxfree(table.rows[r]);
+    ASSERT_EQ(grow_table(TABLE_CREATE, 7, 9), 1);
+    EXPECT_EQ(table.alloc_rows, c.rows) << c.lines;
+    EXPECT_EQ(table.alloc_cols, c.columns) << c.cols;
+  }
+  screen_lines = 26;
+  screen_cols = 80;
+  reset_sheet();
+}
+
+TEST_F(CellTest, LookupCreatesAnInitialisedCellOnce) {
+  Cell *c = lookup_cell(5, 3);
+  EXPECT_EQ(c->row, 5);
+  EXPECT_EQ(c->col, 3);
+  EXPECT_EQ(c->flags, 0);
+  EXPECT_EQ(c->label, nullptr);
+  EXPECT_EQ(c->expr, nullptr);
+  EXPECT_EQ(c->format, nullptr);
+  EXPECT_EQ(c->value, 0.0);
+  EXPECT_EQ(c->error, EVAL_OK);
+  EXPECT_EQ(table.rows[5][3], c);
+  EXPECT_EQ(lookup_cell(5, 3), c);
+  EXPECT_EQ(table.last_row, 5);
+  EXPECT_EQ(table.last_col, 3);
+  lookup_cell(2, 1);
+  EXPECT_EQ(table.last_row, 5) << "the extent never shrinks through lookup";
+}
+
+TEST_F(CellTest, NegativeCoordinatesGiveA0) {
+  Cell *c = lookup_cell(-3, -1);
+  EXPECT_EQ(c, table.rows[0][0]);
+}
+
+TEST_F(CellTest, RecycledRecordIsReinitialised) {
+  Cell *c = lookup_cell(1, 1);
+  c->flags = CELL_LOCKED | CELL_DELETED;
+  c->value = 7;
+  c->error = EVAL_ERROR;
+  table.rows[1][1] = nullptr;
+  c->next = free_cells;
+  free_cells = c;
+  Cell *again = lookup_cell(2, 2);
+  EXPECT_EQ(again, c) << "the free list is used before the heap";
+  EXPECT_EQ(again->flags, 0);
+  EXPECT_EQ(again->value, 0.0);
+  EXPECT_EQ(again->error, EVAL_OK);
+  EXPECT_EQ(again->row, 2);
+  EXPECT_EQ(again->next, nullptr);
+}
+
+// --- growth ---
+
+TEST_F(CellTest, GrowthOfRowsAndColumns) {
+  struct { const char *what; int row, col, rows, cols; } cases[] = {
+      {"row 100 adds a step", 100, 0, 130, 30},
+      {"row 500 grows past the request", 500, 0, 530, 30},
+      {"column 40 grows past the request", 0, 40, 100, 70},
+      {"both at once", 200, 50, 230, 80},
+  };
+  for (auto &c : cases) {
+    reset_sheet();
+    int redraws = redraw_all;
+    Cell *cell = lookup_cell(c.row, c.col);
+    EXPECT_EQ(table.alloc_rows, c.rows) << c.what;
+    EXPECT_EQ(table.alloc_cols, c.cols) << c.what;
+    EXPECT_EQ(cell->row, c.row) << c.what;
+    EXPECT_EQ(cell->col, c.col) << c.what;
+    EXPECT_GT(redraw_all, redraws) << c.what;
+    EXPECT_TRUE(fake_ui.messages.empty()) << c.what;
+    EXPECT_EQ(check_table_invariants(), "") << c.what;
+  }
+}
+
+TEST_F(CellTest, NewColumnsHaveDefaultsAndOldCellsSurvive) {
+  Cell *a = lookup_cell(99, 29);
+  table.col_width[29] = 17;
+  table.row_is_hidden[99] = 1;
+  lookup_cell(150, 60);
+  EXPECT_EQ(table.rows[99][29], a);
+  EXPECT_EQ(table.col_width[29], 17);
+  EXPECT_EQ(table.row_is_hidden[99], 1);
+  for (int c = 30; c < table.alloc_cols; c++) {
+    EXPECT_EQ(table.col_width[c], 10);
+    EXPECT_EQ(table.col_precision[c], 2);
+    EXPECT_EQ(table.col_format[c], 0);
+    EXPECT_EQ(table.col_is_hidden[c], 0);
+    EXPECT_EQ(table.rows[99][c], nullptr);
+  }
+  for (int r = 100; r < table.alloc_rows; r++)
+    EXPECT_EQ(table.row_is_hidden[r], 0);
+}
+
+TEST_F(CellTest, ColumnsStopAtZZ) {
+  lookup_cell(0, 659);
+  ASSERT_EQ(table.alloc_cols, 689);
+  lookup_cell(0, 689);
+  EXPECT_EQ(table.alloc_cols, 702) << "capped, not 719";
+  EXPECT_TRUE(fake_ui.messages.empty());
+  Cell *c = lookup_cell(0, 702);
+  EXPECT_EQ(c->col, 701);
+  EXPECT_EQ(fake_ui.messages, std::vector<std::string>{"The table can't be any wider"});
+}
+
+TEST_F(CellTest, ColumnBeyondZZOnNarrowTableIsRefused) {
+  Cell *c = lookup_cell(3, 800);
+  EXPECT_EQ(table.alloc_cols, 30);
+  EXPECT_EQ(c->col, 29);
+  EXPECT_EQ(c->row, 3);
+  EXPECT_EQ(fake_ui_last_message(), "The table can't be any wider");
+}
+
+TEST_F(CellTest, ColumnGrowthRequestBeyondZZWithRowsGrowsToZZ) {
+  Cell *c = lookup_cell(200, 5000);
+  EXPECT_EQ(table.alloc_cols, 702);
+  EXPECT_EQ(table.alloc_rows, 230);
+  EXPECT_EQ(c->col, 701);
+  EXPECT_EQ(c->row, 200);
+}
+
+TEST_F(CellTest, RowsStopAt32767) {
+  Cell *c = lookup_cell(40000, 2);
+  EXPECT_EQ(fake_ui_last_message(), "The table can't be any longer");
+  EXPECT_EQ(table.alloc_rows, 100);
+  EXPECT_EQ(c->row, 99);
+  EXPECT_EQ(c->col, 2);
+  fake_ui_reset();
+  c = lookup_cell(32767, 0);
+  EXPECT_EQ(c->row, 32767);
+  EXPECT_EQ(table.alloc_rows, 32768) << "capped at the 16-bit limit";
+  EXPECT_TRUE(fake_ui.messages.empty());
+  c = lookup_cell(32768, 1);
+  EXPECT_EQ(c->row, 32767);
+  EXPECT_EQ(fake_ui_last_message(), "The table can't be any longer");
+}
+
+TEST_F(CellTest, RowAndColumnBothRefusedClampToTheCorner) {
+  Cell *c = lookup_cell(40000, 40);
+  EXPECT_EQ(c->row, 99);
+  EXPECT_EQ(c->col, 29);
+  EXPECT_EQ(fake_ui_last_message(), "The table can't be any longer");
+}
+
+TEST_F(CellTest, HugeRequestsDoNotOverflow) {
+  Cell *c = lookup_cell(2147483647, 2147483647);
+  EXPECT_EQ(c->row, 99);
+  EXPECT_EQ(c->col, 29);
+  c = lookup_cell(5, 2147483647);
+  EXPECT_EQ(c->col, 29);
+}
+
+TEST_F(CellTest, GrowAddColsRefusedWhenFull) {
+  lookup_cell(0, 701);
+  ASSERT_EQ(table.alloc_cols, 702);
+  fake_ui_reset();
+  EXPECT_EQ(grow_table(TABLE_ADD_COLS, 0, 10), 0);
+  EXPECT_EQ(fake_ui_last_message(), "The table can't be any wider");
+  EXPECT_EQ(table.alloc_cols, 702);
+}
+
+// --- clearing ---
+
+TEST_F(CellTest, ClearCellEmptiesButKeepsLockAndPlace) {
+  Cell *c = number_cell(2, 2, 5);
+  set_label(c, "hello", 1);
+  c->format = zarnxstrdup("0.00");
+  c->expr = new_node(OP_ADD, new_number_node(OP_NUMBER, 1), new_string_node(zarnxstrdup("x")));
+  c->flags |= CELL_LOCKED | CELL_STREXPR;
+  c->error = EVAL_ERROR;
+  int changed = changed_count, mod = modified;
+  clear_cell(c);
+  EXPECT_EQ(c->label, nullptr);
+  EXPECT_EQ(c->expr, nullptr);
+  EXPECT_EQ(c->format, nullptr);
+  EXPECT_EQ(c->value, 0.0);
+  EXPECT_EQ(c->flags, CELL_LOCKED | CELL_STREXPR | CELL_LEFT | CELL_CHANGED);
+  EXPECT_EQ(c->error, EVAL_ERROR) << "the error byte is not touched";
+  EXPECT_EQ(changed_count, changed + 1);
+  EXPECT_GT(modified, mod);
+  EXPECT_EQ(table.rows[2][2], c);
+  clear_cell(nullptr);
+}
+
+// --- labels ---
+
+TEST_F(CellTest, LabelAlignmentFlags) {
+  struct { int align; uint16_t flags; } cases[] = {
+      {-1, CELL_LEFT}, {0, CELL_CENTRE}, {1, 0}};
+  for (auto &k : cases) {
+    Cell *c = lookup_cell(1, 1);
+    c->flags = CELL_LEFT | CELL_CENTRE;
+    set_label(c, "text", k.align);
+    EXPECT_STREQ(c->label, "text");
+    EXPECT_EQ(c->flags, k.flags) << k.align;
+  }
+}
+
+TEST_F(CellTest, EmptyOrNullLabelRemovesIt) {
+  Cell *c = lookup_cell(1, 1);
+  set_label(c, "x", 1);
+  set_label(c, "", 1);
+  EXPECT_EQ(c->label, nullptr);
+  set_label(c, "x", 1);
+  set_label(c, nullptr, 1);
+  EXPECT_EQ(c->label, nullptr);
+}
+
+TEST_F(CellTest, LabelMayBeSetFromItsOwnText) {
+  Cell *c = lookup_cell(1, 1);
+  set_label(c, "same", 1);
+  set_label(c, c->label, -1);
+  EXPECT_STREQ(c->label, "same");
+}
+
+TEST_F(CellTest, LabelCountsAsChange) {
+  int mod = modified, redraw = redraw_all;
+  set_label(lookup_cell(0, 0), "a", 1);
+  EXPECT_GT(modified, mod);
+  EXPECT_GT(redraw_all, redraw);
+}
+
+TEST_F(CellTest, CentredLabelBesideANumber) {
+  struct { const char *what; int col; bool left_number, right_number; int target_dcol; uint16_t flag; } cases[] = {
+      {"column 0, right empty: to the right, left-aligned", 0, false, false, +1, CELL_LEFT},
+      {"column 0, right taken: stays, left-aligned", 0, false, true, 0, CELL_LEFT},
+      {"left free: to the left, right-aligned", 3, false, false, -1, 0},
+      {"left taken, right free: to the right", 3, true, false, +1, CELL_LEFT},
+      {"both taken: stays, left-aligned", 3, true, true, 0, CELL_LEFT},
+  };
+  for (auto &k : cases) {
+    reset_sheet();
+    if (k.left_number && k.col > 0)
+      number_cell(4, k.col - 1, 1);
+    if (k.right_number)
+      number_cell(4, k.col + 1, 2);
+    Cell *c = number_cell(4, k.col, 3);
+    set_label(c, "lab", 0);
+    Cell *target = table.rows[4][k.col + k.target_dcol];
+    ASSERT_NE(target, nullptr) << k.what;
+    EXPECT_STREQ(target->label, "lab") << k.what;
+    EXPECT_EQ(target->flags & (CELL_LEFT | CELL_CENTRE), k.flag) << k.what;
+    if (k.target_dcol != 0) {
+      EXPECT_EQ(c->label, nullptr) << k.what;
+    }
+  }
+}
+
+TEST_F(CellTest, CentredLabelInLastColumnStaysPut) {
+  Cell *c = number_cell(0, 701, 1);
+  number_cell(0, 700, 1);
+  fake_ui_reset();
+  set_label(c, "end", 0);
+  EXPECT_STREQ(c->label, "end");
+  EXPECT_EQ(c->flags & CELL_LEFT, CELL_LEFT);
+  EXPECT_TRUE(fake_ui.messages.empty()) << "no attempt to grow past ZZ";
+}
+
+// --- copying ---
+
+TEST_F(CellTest, CopyCellCopiesContentsAndMovesReferences) {
+  Cell *src = number_cell(1, 1, 4.5);
+  src->flags |= CELL_LOCKED;
+  set_label(src, "lab", -1);
+  src->format = zarnxstrdup("#.#");
+  src->expr = new_node(OP_ADD, ref(0, 0), ref(0, 0, FIXED_ROW | FIXED_COL));
+  Cell *dst = lookup_cell(3, 2);
+  copy_cell(dst, src, 2, 1);
+  EXPECT_EQ(dst->value, 4.5);
+  EXPECT_EQ(dst->flags, src->flags);
+  EXPECT_STREQ(dst->label, "lab");
+  EXPECT_NE(dst->label, src->label);
+  EXPECT_STREQ(dst->format, "#.#");
+  EXPECT_NE(dst->format, src->format);
+  ASSERT_NE(dst->expr, nullptr);
+  EXPECT_EQ(dst->expr->e.o.left->e.v.cell, table.rows[2][1]);
+  EXPECT_EQ(dst->expr->e.o.right->e.v.cell, table.rows[0][0]);
+  EXPECT_EQ(dst->row, 3);
+  EXPECT_EQ(dst->col, 2);
+}
+
+TEST_F(CellTest, CopyCellWithNullIsInternalError) {
+  copy_cell(nullptr, lookup_cell(0, 0), 0, 0);
+  copy_cell(lookup_cell(0, 0), nullptr, 0, 0);
+  EXPECT_EQ(fake_ui.messages, (std::vector<std::string>{"internal error", "internal error"}));
+}
+
+// --- pull buffer, free list, erase ---
+
+TEST_F(CellTest, DeleteCellGoesToThePullBuffer) {
+  Cell *a = lookup_cell(1, 1);
+  Cell *b = lookup_cell(2, 1);
+  a->flags |= CELL_LOCKED;
+  set_label(a, "keep", 1);
+  delete_cell(a);
+  table.rows[1][1] = nullptr;
+  delete_cell(b);
+  table.rows[2][1] = nullptr;
+  EXPECT_EQ(pull_buffer, b);
+  EXPECT_EQ(b->next, a);
+  EXPECT_EQ(a->flags & (CELL_DELETED | CELL_LOCKED), CELL_DELETED);
+  EXPECT_STREQ(a->label, "keep");
+  EXPECT_EQ(a->row, 1);
+  EXPECT_EQ(check_table_invariants(), "");
+  flush_pull_buffer();
+  EXPECT_EQ(pull_buffer, nullptr);
+  EXPECT_EQ(a->label, nullptr);
+  EXPECT_EQ(free_cells, a) << "pushed in list order, so the last one is on top";
+  EXPECT_EQ(a->next, b);
+}
+
+TEST_F(CellTest, EraseDatabaseEmptiesTheTable) {
+  lookup_cell(3, 4)->expr = ref(5, 5);
+  set_label(lookup_cell(6, 2), "x", 1);
+  table.col_width[2] = 20;
+  table.col_precision[4] = 5;
+  table.col_is_hidden[3] = 1;
+  table.row_is_hidden[3] = 1;
+  define_range_name(zarnxstrdup("abc"), 0, lookup_cell(1, 1), 0, lookup_cell(1, 1), 0);
+  ASSERT_TRUE(any_range_names());
+  Cell *pulled = lookup_cell(9, 0);
+  delete_cell(pulled);
+  table.rows[9][0] = nullptr;
+  int alloc_rows = table.alloc_rows;
+  erase_database();
+  for (int r = 0; r < table.alloc_rows; r++)
+    for (int c = 0; c < table.alloc_cols; c++)
+      EXPECT_EQ(table.rows[r][c], nullptr);
+  EXPECT_EQ(table.last_row, 0);
+  EXPECT_EQ(table.last_col, 0);
+  EXPECT_EQ(table.col_width[2], 10);
+  EXPECT_EQ(table.col_precision[4], 2);
+  EXPECT_EQ(table.col_is_hidden[3], 1) << "hidden flags stay";
+  EXPECT_EQ(table.row_is_hidden[3], 1);
+  EXPECT_FALSE(any_range_names());
+  EXPECT_EQ(pull_buffer, pulled) << "the pull buffer is not touched";
+  EXPECT_EQ(table.alloc_rows, alloc_rows);
+}
+
+TEST_F(CellTest, EraseKeepsWidthsBeyondTheUsedExtent) {
+  lookup_cell(0, 3);
+  table.col_width[10] = 33;
+  erase_database();
+  EXPECT_EQ(table.col_width[10], 33);
+}
+
+// --- re-resolving references ---
+
+TEST_F(CellTest, RebindRefsFollowsCoordinatesOfDeletedCells) {
+  Cell *target = lookup_cell(4, 4);
+  Cell *corner = lookup_cell(5, 5);
+  Cell *holder = lookup_cell(0, 0);
+  holder->expr = new_node(OP_ADD, new_ref_node(OP_REF, CellRef{0, target}),
+                          new_range_node(OP_SUM, RangeRef{{0, lookup_cell(1, 1)}, {0, corner}}));
+  define_range_name(zarnxstrdup("rng"), 0, lookup_cell(1, 1), 0, corner, 1);
+  delete_cell(target);
+  table.rows[4][4] = nullptr;
+  delete_cell(corner);
+  table.rows[5][5] = nullptr;
+  rebind_refs();
+  Cell *now = table.rows[4][4];
+  ASSERT_NE(now, nullptr) << "an empty slot gets a fresh cell";
+  EXPECT_NE(now, target);
+  EXPECT_EQ(holder->expr->e.o.left->e.v.cell, now);
+  EXPECT_EQ(holder->expr->e.o.right->e.r.second.cell, table.rows[5][5]);
+  EXPECT_EQ(holder->expr->e.o.right->e.r.first.cell, table.rows[1][1]);
+  EXPECT_EQ(range_names->range.second.cell, table.rows[5][5]);
+}
+
+TEST_F(CellTest, RebindRefsKeepsCellsThatAreStillThere) {
+  Cell *a = lookup_cell(2, 2);
+  lookup_cell(0, 1)->expr = new_ref_node(OP_REF, CellRef{FIXED_ROW, a});
+  rebind_refs();
+  EXPECT_EQ(table.rows[0][1]->expr->e.v.cell, a);
+  EXPECT_EQ(table.rows[0][1]->expr->e.v.flags, FIXED_ROW);
+}
+
+// --- locks ---
+
+TEST_F(CellTest, LockedCellIsReported) {
+  lookup_cell(3, 27)->flags |= CELL_LOCKED;
+  EXPECT_EQ(check_locked_cell(3, 27), 1);
+  EXPECT_EQ(fake_ui.messages, std::vector<std::string>{"Cell AB3 is locked"});
+  EXPECT_EQ(check_locked_cell(3, 26), 0);
+  EXPECT_EQ(table.rows[3][26], nullptr) << "checking does not create a cell";
+  EXPECT_EQ(check_locked_cell(500, 500), 0);
+}
+
+TEST_F(CellTest, LockedRange) {
+  lookup_cell(4, 4)->flags |= CELL_LOCKED;
+  lookup_cell(1, 1);
+  struct { int r1, c1, r2, c2, locked; } cases[] = {
+      {0, 0, 3, 3, 0}, {0, 0, 4, 4, 1}, {4, 4, 4, 4, 1}, {5, 0, 9, 9, 0}, {0, 0, 5000, 900, 1}};
+  for (auto &k : cases)
+    EXPECT_EQ(check_locked_range(k.r1, k.c1, k.r2, k.c2), k.locked) << k.r2 << "," << k.c2;
+  EXPECT_TRUE(fake_ui.messages.empty());
+}
+
+}  // namespace
