@@ -13,6 +13,13 @@ extern int show_top_line;           // 1: the top line shows the cell's contents
 extern int loop_running;            // the command loop runs while non-zero
 extern int count;                   // count typed before a command, default 1
 
+// --- state of the command loop (defined in session_loop.cpp) ---
+extern int range_select;     // 1 while a TAB range selection runs; anchor_row/col hold its anchor
+extern int numeric_entry;    // the line being edited was begun by a digit, '+', '-' or '.'
+extern int mark_row, mark_col;  // the cell marked with m (A0 at start-up)
+extern int show_expr_cells;  // ^R: highlight plain numbers for one redraw
+extern int show_formulas;    // ^X: show expression texts for one redraw
+
 // --- cursor motion, goto and search ---
 void move_right(int n);
 void move_left(int n);
