@@ -170,11 +170,16 @@ void editor_prefill(const char *text) {
   editor.pending = editor.pending_motion = 0;
 }
 
+static void editor_buffer_free(EditorBuffer *buf) {
+  if (buf->text)
+    zarnxfree(buf->text);
+}
+
 void editor_reset() {
   for (EditorBuffer &b : editor.history)
-    zarnxfree(b.text);
-  zarnxfree(editor.search.text);
-  zarnxfree(editor.undo.text);
+    editor_buffer_free(&b);
+  editor_buffer_free(&editor.search);
+  editor_buffer_free(&editor.undo);
   editor = EditorState{{}, -1, -1, -1, {}, {}, 0, {}, 0, 0, 0, 0};
   editor_mode = EDITOR_INSERT;
   editor_mode_letter = '.';
