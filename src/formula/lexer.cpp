@@ -1,6 +1,7 @@
 // The lexer: next_token reads one token of the command line in line_buf at
 // line_pos and leaves line_pos just after it. Words, numbers and string literals
 // each have a reader below; the keyword tables are in keywords.cpp.
+#include <cfenv>
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
@@ -105,23 +106,39 @@ static int lex_integer_or_real(double v) {
   return TOK_REAL;
 }
 
-static int lex_number() {
-  int start = line_pos;
+// The digits at start read with SIGFPE redirected to lex_recovery; -1 after a trap.
+static int lex_guarded_digits(int start) {
   struct sigaction sa = {}, old;
   sa.sa_handler = lex_on_fpe;
   sigemptyset(&sa.sa_mask);
-  lex_partial = 0.0;
   sigaction(SIGFPE, &sa, &old);
   if (sigsetjmp(lex_recovery, 1)) {
     sigaction(SIGFPE, &old, nullptr);
-    show_error("Floating point exception\n");
-    token_value.fval = lex_partial;
-    for (line_pos = start; lex_is_digit(line_buf[line_pos]);)
-      line_pos++;
-    return TOK_REAL;
+    return -1;
   }
   int end = lex_integer_digits(start);
   sigaction(SIGFPE, &old, nullptr);
+  return end;
+}
+
+// After a trap: the value read so far, as a real, and the position past the digits.
+static int lex_after_trap(int start) {
+  show_error("Floating point exception\n");
+  token_value.fval = lex_partial;
+  for (line_pos = start; lex_is_digit(line_buf[line_pos]);)
+    line_pos++;
+  return TOK_REAL;
+}
+
+// Arithmetic can raise SIGFPE only while floating-point traps are enabled, so the
+// redirection (three system calls) is made only then.
+static int lex_number() {
+  int start = line_pos, end;
+  lex_partial = 0.0;
+  if (fegetexcept() == 0)
+    end = lex_integer_digits(start);
+  else if ((end = lex_guarded_digits(start)) < 0)
+    return lex_after_trap(start);
   char c = line_buf[end];
   if (c == '.' || c == 'e' || c == 'E') {
     double v;

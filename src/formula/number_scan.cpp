@@ -1,6 +1,7 @@
 // The number scanner of the language (also used by @ston). Values are built by
 // repeated multiplication, digit by digit, not by the C library's correctly rounded
 // conversion: "0.3" is 3 x 0.1. A floating-point trap while scanning is caught.
+#include <cfenv>
 #include <csetjmp>
 #include <csignal>
 #include "formula/lexer.h"
@@ -82,7 +83,11 @@ static const char *scan_skip(const char *p) {
   return p;
 }
 
+// Arithmetic can raise SIGFPE only while floating-point traps are enabled, so the
+// redirection (three system calls) is made only then.
 const char *scan_number(const char *text, double *out) {
+  if (fegetexcept() == 0)
+    return scan_value(text, out);
   struct sigaction old;
   scan_redirect_fpe(&old);
   if (sigsetjmp(scan_recovery, 1)) {

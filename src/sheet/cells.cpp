@@ -19,7 +19,8 @@ static Cell *cell_take_record() {
   return static_cast<Cell *>(zarnxmalloc(sizeof(Cell)));
 }
 
-Cell *lookup_cell(int row, int col) {
+// The slow part of lookup_cell (sheet.h): clamping, growth and creation.
+Cell *cell_create_at(int row, int col) {
   check_bounds(&row, &col);
   Cell *cell = table.rows[row][col];
   if (cell)

@@ -70,7 +70,16 @@ extern int redraw_all;     // non-zero: the display must redraw everything
 extern int screen_lines, screen_cols;
 
 // --- cells and the table ---
-Cell *lookup_cell(int row, int col);
+// The cell at (row, col), created when the slot is empty; the coordinates are first
+// clamped into the table by check_bounds (which may grow it). Never null.
+Cell *cell_create_at(int row, int col);
+// The common case, an existing cell inside the table, costs two array reads.
+inline Cell *lookup_cell(int row, int col) {
+  if (unsigned(row) < unsigned(table.alloc_rows) && unsigned(col) < unsigned(table.alloc_cols))
+    if (Cell *cell = table.rows[row][col])
+      return cell;
+  return cell_create_at(row, col);
+}
 void check_bounds(int *row, int *col);
 int grow_table(int mode, int row, int col);
 void clear_cell(Cell *cell);
