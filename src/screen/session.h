@@ -28,7 +28,14 @@ void move_up(int n);
 void end_of_block(int drow, int dcol);
 void next_filled_cell(int n);
 void prev_filled_cell(int n);
+// The simple motions of the command loop; none of them skips hidden rows or columns.
+void move_to_row_zero();         // ^: row 0 of the cursor column
+void move_to_col_zero();         // 0: column A of the cursor row
+void move_home();                // Home: A0, with a full redraw
+void move_to_last_filled_row();  // #: last filled cell of the cursor column (row 0 if none)
+void move_to_last_filled_col();  // $: last filled cell of the cursor row (column A if none)
 void goto_cell(int row, int col);
 void search_value(double value, int error_mode);
 void search_text(char *text);  // takes ownership of text
 void go_last();
+void reset_last_search();  // forgets the last goto or search (start-up state)

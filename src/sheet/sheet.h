@@ -123,8 +123,19 @@ void show_cols(int first, int last);
 void prefill_show_rows();
 void prefill_show_cols();
 void format_cols(int col1, int col2, int width, int precision, int kind);
+// Open n empty rows at row / columns at col, as n single gaps would; 1 done, 0 when
+// the table cannot hold them (nothing changed then).
+int open_row_gaps(int row, int n);
+int open_col_gaps(int col, int n);
 
 // --- range commands; corners in any order ---
+// A rectangle of the table, corners in order: row1 <= row2, col1 <= col2.
+struct CellRect {
+  int row1, col1, row2, col2;
+};
+// Orders two corners, raises negative first coordinates to 0 and passes the far
+// corner through check_bounds (which may grow the table).
+CellRect table_rect(int row1, int col1, int row2, int col2);
 void erase_range(Cell *c1, Cell *c2);
 void copy_range(Cell *d1, Cell *d2, Cell *s1, Cell *s2);
 void copy_block(int drow, int dcol, int frow1, int fcol1, int frow2, int fcol2);

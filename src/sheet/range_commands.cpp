@@ -1,0 +1,243 @@
+// Range commands over a rectangle given by two corner cells: erase, copy, fill,
+// lock and unlock, and the per-cell format string. Locked cells are never changed.
+#include <algorithm>
+#include <cstring>
+#include "formula/expr.h"
+#include "formula/formula.h"
+#include "frontend.h"
+#include "sheet/sheet.h"
+
+// Values of calc_order (formula.h).
+enum { ORDER_BY_COLS = 1, ORDER_BY_ROWS = 2 };
+
+static CellRect corner_rect(const Cell *c1, const Cell *c2) {
+  return table_rect(c1->row, c1->col, c2->row, c2->col);
+}
+
+// The existing cell at (row, col), or null for an empty slot or one outside the table.
+static Cell *slot_at(int row, int col) {
+  if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols)
+    return nullptr;
+  return table.rows[row][col];
+}
+
+// ---- erase ----
+
+// Formulas elsewhere that pointed at erased cells afterwards point at the empty
+// cells at the same coordinates.
+void erase_range(Cell *c1, Cell *c2) {
+  int row1 = c1->row, col1 = c1->col, row2 = c2->row, col2 = c2->col;
+  redraw_all++;
+  modified++;
+  flush_pull_buffer();
+  erase_to_pull(row1, col1, row2, col2);
+  rebind_refs();
+}
+
+// ---- copy ----
+
+// Where the cells of a copy come from: the table itself, or scratch copies taken
+// before the destination was erased (snap, row by row over the rectangle).
+struct CopySource {
+  CellRect rect;
+  Cell **snap;  // null: read the table
+};
+
+static Cell *source_cell(const CopySource &src, int row, int col) {
+  if (!src.snap)
+    return slot_at(row, col);
+  int width = src.rect.col2 - src.rect.col1 + 1;
+  return src.snap[(row - src.rect.row1) * width + (col - src.rect.col1)];
+}
+
+// Copies the source rectangle with its top-left corner at (drow, dcol); empty source
+// slots empty the destination. Relative references move by the distance copied.
+static void block_copy(int drow, int dcol, const CopySource &src) {
+  const CellRect &s = src.rect;
+  for (int fr = s.row1; fr <= s.row2; fr++)
+    for (int fc = s.col1; fc <= s.col2; fc++) {
+      int tr = drow + fr - s.row1, tc = dcol + fc - s.col1;
+      Cell *from = source_cell(src, fr, fc);
+      if (!from) {
+        Cell *old = slot_at(tr, tc);
+        if (old && !(old->flags & CELL_LOCKED))
+          clear_cell(old);
+        continue;
+      }
+      Cell *dst = lookup_cell(tr, tc);
+      if (dst->flags & CELL_LOCKED)
+        continue;
+      clear_cell(dst);
+      copy_cell(dst, from, tr - fr, tc - fc);
+    }
+}
+
+void copy_block(int drow, int dcol, int frow1, int fcol1, int frow2, int fcol2) {
+  CopySource src = {{std::min(frow1, frow2), std::min(fcol1, fcol2), std::max(frow1, frow2),
+                     std::max(fcol1, fcol2)},
+                    nullptr};
+  block_copy(drow, dcol, src);
+}
+
+static bool rects_meet(const CellRect &a, const CellRect &b) {
+  return a.row1 <= b.row2 && b.row1 <= a.row2 && a.col1 <= b.col2 && b.col1 <= a.col2;
+}
+
+// Everything a copy of s into d may write or erase: the destination, stretched to
+// the source's own extent from its top-left corner.
+static CellRect copy_reach(const CellRect &d, const CellRect &s) {
+  return {d.row1, d.col1, std::max(d.row2, d.row1 + s.row2 - s.row1),
+          std::max(d.col2, d.col1 + s.col2 - s.col1)};
+}
+
+// A record outside the table holding a copy of cell (same references, offset 0).
+static Cell *scratch_copy(const Cell *cell) {
+  Cell *copy = free_cells;
+  if (copy)
+    free_cells = copy->next;
+  else
+    copy = (Cell *)zarnxmalloc(sizeof(Cell));
+  memset(copy, 0, sizeof *copy);
+  copy->row = cell->row;
+  copy->col = cell->col;
+  copy_cell(copy, cell, 0, 0);
+  return copy;
+}
+
+// When the source lies where the copy writes, reading it as the copy goes would
+// read cells already erased or overwritten: copy the source aside first.
+static Cell **source_snapshot(const CellRect &s) {
+  int width = s.col2 - s.col1 + 1, height = s.row2 - s.row1 + 1;
+  Cell **snap = (Cell **)zarnxmalloc(sizeof(Cell *) * (size_t)(width * height));
+  for (int r = 0; r < height; r++)
+    for (int c = 0; c < width; c++) {
+      Cell *cell = slot_at(s.row1 + r, s.col1 + c);
+      snap[r * width + c] = cell ? scratch_copy(cell) : nullptr;
+    }
+  return snap;
+}
+
+static void snapshot_release(Cell **snap, const CellRect &s) {
+  int n = (s.col2 - s.col1 + 1) * (s.row2 - s.row1 + 1);
+  for (int i = 0; i < n; i++)
+    if (Cell *cell = snap[i]) {
+      if (cell->expr)
+        free_expr(cell->expr);
+      if (cell->label)
+        zarnxfree(cell->label);
+      if (cell->format)
+        zarnxfree(cell->format);
+      cell->expr = nullptr;
+      cell->label = cell->format = nullptr;
+      cell->next = free_cells;
+      free_cells = cell;
+    }
+  zarnxfree(snap);
+}
+
+// The shape of the source decides: one cell fills the destination, one row is copied
+// once per destination row, one column once per destination column, a block once.
+static void copy_by_shape(const CellRect &d, const CopySource &src) {
+  const CellRect &s = src.rect;
+  bool one_row = s.row1 == s.row2, one_col = s.col1 == s.col2;
+  if (one_row && one_col) {
+    for (int r = d.row1; r <= d.row2; r++)
+      for (int c = d.col1; c <= d.col2; c++)
+        block_copy(r, c, src);
+  } else if (one_row) {
+    for (int r = d.row1; r <= d.row2; r++)
+      block_copy(r, d.col1, src);
+  } else if (one_col) {
+    for (int c = d.col1; c <= d.col2; c++)
+      block_copy(d.row1, c, src);
+  } else {
+    block_copy(d.row1, d.col1, src);
+  }
+}
+
+// The destination's unlocked cells join what the pull buffer already holds.
+void copy_range(Cell *d1, Cell *d2, Cell *s1, Cell *s2) {
+  CopySource src = {table_rect(s1->row, s1->col, s2->row, s2->col), nullptr};
+  CellRect d = table_rect(d1->row, d1->col, d2->row, d2->col);
+  if (rects_meet(src.rect, copy_reach(d, src.rect)))
+    src.snap = source_snapshot(src.rect);
+  erase_to_pull(d.row1, d.col1, d.row2, d.col2);
+  copy_by_shape(d, src);
+  if (src.snap)
+    snapshot_release(src.snap, src.rect);
+  rebind_refs();
+}
+
+// ---- fill ----
+
+// Puts value into the cell unless it is locked; returns whether it took it.
+static bool fill_cell(int row, int col, double value) {
+  Cell *cell = lookup_cell(row, col);
+  if (cell->flags & CELL_LOCKED)
+    return false;
+  clear_cell(cell);
+  cell->value = value;
+  cell->flags |= CELL_VALID | CELL_CHANGED;
+  return true;
+}
+
+// Visits the cells in the order of recalculation; a locked cell is skipped and the
+// value does not advance past it. The value grows by repeated addition.
+void fill_range(Cell *c1, Cell *c2, double start, double inc) {
+  CellRect r = corner_rect(c1, c2);
+  redraw_all++;
+  double value = start;
+  if (calc_order == ORDER_BY_ROWS) {
+    for (int row = r.row1; row <= r.row2; row++)
+      for (int col = r.col1; col <= r.col2; col++)
+        if (fill_cell(row, col, value))
+          value += inc;
+  } else if (calc_order == ORDER_BY_COLS) {
+    for (int col = r.col1; col <= r.col2; col++)
+      for (int row = r.row1; row <= r.row2; row++)
+        if (fill_cell(row, col, value))
+          value += inc;
+  } else {
+    show_error(" Internal error calc_order");
+    return;
+  }
+  changed_count++;
+}
+
+// ---- lock, unlock, per-cell format ----
+
+// Empty positions get empty cells so that the lock is kept (and saved).
+static void lock_flag_set(Cell *c1, Cell *c2, bool lock) {
+  CellRect r = corner_rect(c1, c2);
+  for (int row = r.row1; row <= r.row2; row++)
+    for (int col = r.col1; col <= r.col2; col++) {
+      Cell *cell = lookup_cell(row, col);
+      if (lock)
+        cell->flags |= CELL_LOCKED;
+      else
+        cell->flags &= (uint16_t)~CELL_LOCKED;
+    }
+}
+
+void lock_range(Cell *c1, Cell *c2) { lock_flag_set(c1, c2, true); }
+
+void unlock_range(Cell *c1, Cell *c2) { lock_flag_set(c1, c2, false); }
+
+// An empty or null text removes the format strings.
+void format_range(Cell *c1, Cell *c2, const char *format) {
+  CellRect r = corner_rect(c1, c2);
+  redraw_all++;
+  modified++;
+  for (int row = r.row1; row <= r.row2; row++)
+    for (int col = r.col1; col <= r.col2; col++) {
+      Cell *cell = lookup_cell(row, col);
+      if (cell->flags & CELL_LOCKED) {
+        show_error("Cell %s%d is locked", column_name(col), row);
+        continue;
+      }
+      if (cell->format)
+        zarnxfree(cell->format);
+      cell->format = (format && *format) ? zarnxstrdup(format) : nullptr;
+      cell->flags |= CELL_CHANGED;
+    }
+}

@@ -1,0 +1,39 @@
+// The display format of columns: width, precision and format kind ("format" lines).
+#include <algorithm>
+#include "frontend.h"
+#include "sheet/sheet.h"
+
+// A column at or beyond the table's edge grows the table; when it cannot, the
+// column is lowered to the last one.
+static int col_reach(int col) {
+  if (col < 0)
+    return 0;
+  if (col >= table.alloc_cols && !grow_table(TABLE_ADD_COLS, 0, col))
+    return table.alloc_cols - 1;
+  return std::min(col, table.alloc_cols - 1);
+}
+
+void format_cols(int col1, int col2, int width, int precision, int kind) {
+  col1 = col_reach(col1);
+  col2 = col_reach(col2);
+  if (col1 > col2)
+    std::swap(col1, col2);
+  int widest = screen_cols - 6;
+  if (width > widest) {
+    show_error("Format too large - Maximum = %d", widest);
+    width = widest;
+  }
+  width = std::max(width, 1);
+  if (precision > width) {
+    show_error("Precision too large");
+    precision = width;
+  }
+  precision = std::max(precision, 0);
+  for (int c = col1; c <= col2; c++) {
+    table.col_width[c] = width;
+    table.col_precision[c] = precision;
+    table.col_format[c] = kind;
+  }
+  redraw_all++;
+  modified++;
+}

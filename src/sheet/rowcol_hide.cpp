@@ -1,0 +1,157 @@
+// Hiding and showing rows and columns, and the "show" line offered for the first
+// run of hidden ones. The table's last row and last column are never hidden: the
+// loops that skip hidden rows and columns stop there.
+#include <cstdio>
+#include <cstring>
+#include "formula/lexer.h"
+#include "frontend.h"
+#include "screen/session.h"
+#include "sheet/sheet.h"
+
+// ---- room beyond what is hidden ----
+
+// Whether row `last` can be hidden: a row must remain below it, so the table grows
+// when last is its last row.
+static int row_hideable(int last) {
+  if (last < table.alloc_rows - 1)
+    return 1;
+  return grow_table(TABLE_ADD_ROWS, last + 1, 0) && last < table.alloc_rows - 1;
+}
+
+// The same for columns; the table never passes ZZ, so a span reaching it fails.
+static int col_hideable(int last) {
+  if (last < table.alloc_cols - 1)
+    return 1;
+  return last < MAX_TABLE_COLS - 1 && grow_table(TABLE_ADD_COLS, 0, last + 1) &&
+         last < table.alloc_cols - 1;
+}
+
+// ---- hide ----
+
+void hide_rows(int n) {
+  if (cursor_row < 0 || n < 1) {
+    show_error("Invalid range");
+    return;
+  }
+  int last = cursor_row + n - 1;
+  if (!row_hideable(last)) {
+    show_error("You can't hide the last row");
+    return;
+  }
+  redraw_all++;
+  modified++;
+  memset(table.row_is_hidden + cursor_row, 1, (size_t)n);
+}
+
+void hide_cols(int n) {
+  if (cursor_col < 0 || n < 1) {
+    show_error("Invalid range");
+    return;
+  }
+  int last = cursor_col + n - 1;
+  int grows = last >= table.alloc_cols - 1;
+  if ((grows && n >= MAX_TABLE_COLS - 1) || !col_hideable(last)) {
+    show_error("You can't hide the last col");
+    return;
+  }
+  redraw_all++;
+  modified++;
+  memset(table.col_is_hidden + cursor_col, 1, (size_t)n);
+}
+
+// The single-row and single-column forms come from "hide" lines, also in files, so
+// they leave `modified` alone.
+void hide_row(int row) {
+  if (row < 0) {
+    show_error("Invalid Range");
+    return;
+  }
+  if (!row_hideable(row)) {
+    show_error("You can't hide the last row");
+    return;
+  }
+  redraw_all++;
+  table.row_is_hidden[row] = 1;
+}
+
+void hide_col(int col) {
+  if (col < 0) {
+    show_error("Invalid Range");
+    return;
+  }
+  if (!col_hideable(col)) {
+    show_error("You can't hide the last col");
+    return;
+  }
+  redraw_all++;
+  table.col_is_hidden[col] = 1;
+}
+
+// ---- show ----
+
+void show_rows(int first, int last) {
+  if (first < 0 || first > last) {
+    show_error("Invalid range");
+    return;
+  }
+  if (last > table.alloc_rows - 1)
+    last = table.alloc_rows - 1;
+  redraw_all++;
+  modified++;
+  for (int r = first; r <= last; r++)
+    table.row_is_hidden[r] = 0;
+}
+
+void show_cols(int first, int last) {
+  if (first < 0 || first > last) {
+    show_error("Invalid range");
+    return;
+  }
+  if (last > table.alloc_cols - 1)
+    last = table.alloc_cols - 1;
+  redraw_all++;
+  modified++;
+  for (int c = first; c <= last; c++)
+    table.col_is_hidden[c] = 0;
+}
+
+// ---- the prefilled "show" line ----
+
+// First run of set bytes in flags[0..n-1]: 1 with its ends, 0 when there is none.
+static int hidden_run(const char *flags, int n, int *first, int *last) {
+  int i = 0;
+  while (i < n && !flags[i])
+    i++;
+  if (i == n)
+    return 0;
+  *first = i;
+  while (i + 1 < n && flags[i + 1])
+    i++;
+  *last = i;
+  return 1;
+}
+
+// Leaves the line for the line editor to edit, with the edit position at its end.
+static void line_offer() { line_pos = (int)strlen(line_buf); }
+
+void prefill_show_rows() {
+  int first, last;
+  if (!hidden_run(table.row_is_hidden, table.alloc_rows, &first, &last)) {
+    show_error("No hidden rows to show");
+    return;
+  }
+  snprintf(line_buf, sizeof line_buf, "show %d:%d", first, last);
+  line_offer();
+}
+
+void prefill_show_cols() {
+  int first, last;
+  if (!hidden_run(table.col_is_hidden, table.alloc_cols, &first, &last)) {
+    show_error("No hidden columns to show");
+    return;
+  }
+  char first_name[4];
+  snprintf(first_name, sizeof first_name, "%s", column_name(first));
+  snprintf(line_buf, sizeof line_buf, "show %s:%s", first_name, column_name(last));
+  line_offer();
+}

@@ -1,0 +1,71 @@
+// The pull buffer's two ends: moving the cells of a rectangle into it, and pulling
+// its rows or columns back into the sheet at the cursor.
+#include <algorithm>
+#include "frontend.h"
+#include "screen/session.h"
+#include "sheet/sheet.h"
+
+// ---- into the pull buffer ----
+
+void erase_to_pull(int row1, int col1, int row2, int col2) {
+  CellRect r = table_rect(row1, col1, row2, col2);
+  for (int row = r.row1; row <= r.row2; row++)
+    for (int col = r.col1; col <= r.col2; col++) {
+      Cell *cell = table.rows[row][col];
+      if (cell && !(cell->flags & CELL_LOCKED)) {
+        delete_cell(cell);
+        table.rows[row][col] = nullptr;
+      }
+    }
+}
+
+// ---- out of the pull buffer ----
+
+// Smallest and largest coordinates among the cells of the (non-empty) pull buffer.
+static CellRect pull_extent() {
+  CellRect e = {pull_buffer->row, pull_buffer->col, pull_buffer->row, pull_buffer->col};
+  for (Cell *p = pull_buffer; p; p = p->next) {
+    e.row1 = std::min<int>(e.row1, p->row);
+    e.row2 = std::max<int>(e.row2, p->row);
+    e.col1 = std::min<int>(e.col1, p->col);
+    e.col2 = std::max<int>(e.col2, p->col);
+  }
+  return e;
+}
+
+// Copies every cell of the pull buffer into the table, moved by the offsets. The
+// copies lose the deleted mark (and delete_cell already took the lock away). The
+// buffer keeps its cells, so the same rows or columns can be pulled again.
+static void pull_buffer_copy(int drow, int dcol) {
+  redraw_all++;
+  modified++;
+  for (Cell *p = pull_buffer; p; p = p->next) {
+    Cell *dst = lookup_cell(p->row + drow, p->col + dcol);
+    clear_cell(dst);
+    copy_cell(dst, p, drow, dcol);
+    dst->flags = (uint16_t)(p->flags & ~CELL_DELETED);
+  }
+}
+
+// When no room can be made the pull stops: copying anyway would overwrite cells.
+void pull_rows() {
+  if (!pull_buffer) {
+    show_error("No data to pull");
+    return;
+  }
+  CellRect e = pull_extent();
+  if (!open_row_gaps(cursor_row, e.row2 - e.row1 + 1))
+    return;
+  pull_buffer_copy(cursor_row - e.row1, 0);
+}
+
+void pull_cols() {
+  if (!pull_buffer) {
+    show_error("No data to pull");
+    return;
+  }
+  CellRect e = pull_extent();
+  if (!open_col_gaps(cursor_col, e.col2 - e.col1 + 1))
+    return;
+  pull_buffer_copy(0, cursor_col - e.col1);
+}
