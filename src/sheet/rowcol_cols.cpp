@@ -76,7 +76,9 @@ static void cols_close(int col, int n) {
     col_attrs_move(c, c + n);
   for (int c = table.alloc_cols - n; c < table.alloc_cols; c++)
     col_attrs_default(c);
-  table.last_col -= n;
+  // The used extent always keeps column A, so it never names a column outside the
+  // table (deleting every used column leaves an empty column A in it).
+  table.last_col = std::max(table.last_col - n, 0);
 }
 
 void remove_cols(int col, int n) {

@@ -73,7 +73,8 @@ static void rows_close(int first, int n) {
   std::copy(table.row_is_hidden + first + k, table.row_is_hidden + end,
             table.row_is_hidden + first);
   std::fill(table.row_is_hidden + end - k, table.row_is_hidden + end, 0);
-  table.last_row -= k;
+  // The used extent always keeps row 0, so it never names a row outside the table.
+  table.last_row = std::max(table.last_row - k, 0);
   for (int r = first; r <= table.last_row; r++)
     row_renumber(r);
   redraw_all += k;
