@@ -162,6 +162,22 @@ TEST_F(CellTest, ColumnsStopAtZZ) {
   EXPECT_EQ(fake_ui.messages, std::vector<std::string>{"The table can't be any wider"});
 }
 
+TEST_F(CellTest, GrowthNearZZIsCapped) {
+  lookup_cell(0, 660);
+  ASSERT_EQ(table.alloc_cols, 690);
+  lookup_cell(0, 695);
+  EXPECT_EQ(table.alloc_cols, 702) << "not 725";
+  EXPECT_TRUE(fake_ui.messages.empty());
+}
+
+TEST_F(CellTest, BothDimensionsGrowInOneStep) {
+  int redraws = redraw_all;
+  lookup_cell(120, 45);
+  EXPECT_EQ(redraw_all, redraws + 1);
+  EXPECT_EQ(table.alloc_rows, 150);
+  EXPECT_EQ(table.alloc_cols, 75);
+}
+
 TEST_F(CellTest, ColumnBeyondZZOnNarrowTableIsRefused) {
   Cell *c = lookup_cell(3, 800);
   EXPECT_EQ(table.alloc_cols, 30);
@@ -453,6 +469,60 @@ TEST_F(CellTest, LockedRange) {
   for (auto &k : cases)
     EXPECT_EQ(check_locked_range(k.r1, k.c1, k.r2, k.c2), k.locked) << k.r2 << "," << k.c2;
   EXPECT_TRUE(fake_ui.messages.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The consistency check used after commands in every test must see real faults.
+// Each case damages a fresh table and then repairs it so the next reset is clean.
+Cell *saved_free;
+
+TEST(TableInvariants, BrokenTablesAreReported) {
+  struct { const char *what; void (*damage)(); void (*repair)(); const char *starts; } cases[] = {
+      {"wrong coordinates", [] { lookup_cell(2, 3)->row = 4; }, [] { table.rows[2][3]->row = 2; },
+       "a cell whose row/col differ from its slot"},
+      {"two slots", [] { table.rows[1][1] = lookup_cell(0, 0); table.last_row = table.last_col = 1; },
+       [] { table.rows[1][1] = nullptr; }, "a cell in two slots"},
+      {"beyond the extent", [] { lookup_cell(5, 5); table.last_row = 2; }, [] { table.last_row = 5; },
+       "a cell beyond the used extent"},
+      {"extent beyond the table", [] { table.last_row = table.alloc_rows; }, [] { table.last_row = 0; },
+       "last_row"},
+      {"reference to a deleted cell",
+       [] {
+         Cell *t = lookup_cell(4, 4);
+         lookup_cell(0, 0)->expr = new_ref_node(OP_REF, CellRef{0, t});
+         delete_cell(t);
+         table.rows[4][4] = nullptr;
+       },
+       [] {}, "reference to a record outside the table"},
+      {"range name on a deleted cell",
+       [] {
+         Cell *t = lookup_cell(4, 4);
+         define_range_name(zarnxstrdup("gone"), 0, t, 0, t, 0);
+         delete_cell(t);
+         table.rows[4][4] = nullptr;
+       },
+       [] {}, "range name gone has a corner outside the table"},
+      {"free record still in the table",
+       [] {
+         Cell *t = lookup_cell(1, 1);
+         saved_free = free_cells;
+         free_cells = t;
+       },
+       [] { free_cells = saved_free; }, "free_cells holds a record that is also elsewhere"},
+  };
+  for (auto &c : cases) {
+    reset_sheet();
+    ASSERT_EQ(check_table_invariants(), "");
+    c.damage();
+    std::string fault = check_table_invariants();
+    EXPECT_EQ(fault.rfind(c.starts, 0), 0u) << c.what << ": " << fault;
+    c.repair();
+    reset_sheet();
+  }
+  EXPECT_EQ(check_table_invariants(), "");
 }
 
 }  // namespace
