@@ -1,0 +1,24 @@
+// One arbitrary command line in a fresh sheet, then a recalculation and a save of
+// the database text. Lines that would read or write files are skipped (the loader
+// has its own target).
+#include <cstring>
+#include "files/files.h"
+#include "formula/formula.h"
+#include "formula/lexer.h"
+#include "fuzz_sandbox.h"
+#include "sheet/sheet.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  fuzz_init();
+  size_t n = size < LINE_BUF_SIZE - 1 ? size : LINE_BUF_SIZE - 1;
+  if (fuzz_mentions_files((const char *)data, n))
+    return 0;
+  fuzz_reset_sheet();
+  memcpy(line_buf, data, n);
+  line_buf[n] = '\0';
+  line_pos = 0;
+  parse_line();
+  recalc();
+  fuzz_database_text();
+  return 0;
+}

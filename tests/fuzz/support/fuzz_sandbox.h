@@ -1,0 +1,16 @@
+// Shared set-up of the fuzz targets: a fresh sheet per input, a private working
+// directory, and no child processes (popen and fork fail inside the targets, so a
+// generated "|command" or @ext never reaches a shell).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Creates the table once and chdirs into a private temporary directory.
+void fuzz_init();
+// Empties the sheet and the options between inputs.
+void fuzz_reset_sheet();
+// Whether text names a statement that reads or writes files, in any letter case.
+bool fuzz_mentions_files(const char *text, size_t length);
+// The database text of the whole sheet.
+std::string fuzz_database_text();
