@@ -2,6 +2,7 @@
 // sizes and values (NaN, infinities and huge magnitudes included). The output must
 // stay inside the buffer and be terminated when the formatter says it made text.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include "format/format.h"
