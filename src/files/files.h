@@ -14,11 +14,65 @@ extern const char *program_name;       // last path component of argv[0]
 int save_file(const char *name, int row0, int col0, int row1, int col1);  // 0 / -1
 void write_database(FILE *out, int row0, int col0, int row1, int col1);
 void write_options_line(FILE *out);
+// Lines that the last write_database had to cut at the line buffer's end; a save
+// that cut any reports it and leaves the sheet marked modified.
+extern int write_cut_lines;
+// Opens the output of a save or an export. "|command" (after blanks) starts
+// /bin/sh -c command reading a pipe, with SIGPIPE ignored until the stream is
+// closed, and sets *child. Any other name is "~"-expanded and backed up
+// (make_backup; when that fails the user is asked), and the stream writes a
+// temporary file in the same directory. Null when nothing could be opened (errno
+// tells why; a failed pipe has shown its own message).
 FILE *open_output(const char *name, pid_t *child);
+// Closes every stream of open_output; use it instead of fclose/finish_child. A
+// pipe goes through finish_child. A file's writes, flush and close are checked and
+// only then is the temporary file renamed over the target, which keeps its
+// permission bits; on a failure the target is untouched, "Can't write file \"%s\":
+// reason" is shown and the result is -1. 0 when all went well.
+int close_output(FILE *out, pid_t child);
 void load_file(const char *name, int replace);
 char *expand_home(char *name);  // rewrites the 1024-byte buffer in place; null on failure
 int make_backup(const char *path);
 char *change_extension(const char *name, const char *extension);  // owned result
+
+// Default: check_modified of the unsaved-changes question (0 go on, 1 stop). The
+// engine's definition (database_modified.cpp) serves plexa-batch and the tests;
+// the window program links its own, which takes precedence.
+int check_modified(const char *suffix);
+
+// Loads the lines of an open stream as load_file does (name only for messages),
+// without recalculating; merge semantics. plexa-batch reads standard input so.
+void load_stream(FILE *in, const char *name);
+
+extern const char *home_dir;       // HOME (or "/") from the first "~" expansion; null before
+extern int output_dash_is_stdout;  // plexa-batch: the output name "-" is standard output
+// Files that could not be read and lines refused while loading, counted from
+// start-up (plexa-batch turns them into its exit status).
+extern int load_failures;
+// Whether a file being loaded may switch external functions on without asking
+// (plexa-batch -E). Otherwise the user is asked, naming the file.
+extern int allow_file_extfun;
+
+// --- helpers shared by the file writers ---
+// Creates a fresh temporary file beside target (name into temp), mode bits as
+// given (the umask applies): the descriptor, or -1 with errno.
+int replace_file_begin(const char *target, int mode, char *temp, size_t size);
+// Renames temp over target; on failure removes temp and returns -1 with errno.
+int replace_file_commit(const char *temp, const char *target);
+// The file a save really replaces: a symbolic link is followed (out: 1024 bytes).
+void output_resolve(const char *path, char *out);
+// Executes the lines of a database stream (loading_depth raised meanwhile).
+void load_lines(FILE *in, const char *name);
+// Opens a database for reading after "~" expansion in place; shows "Can't read
+// file" and counts the failure when it cannot.
+FILE *load_open(char *expanded);
+// "put", "write" or "tbl" when the text starts with that statement, else null.
+const char *load_refused_statement(const char *text);
+FILE *output_pipe_open(const char *command, pid_t *child);
+void sigpipe_ignore();   // nests; SIGPIPE ignored until the matching restore
+void sigpipe_restore();
+void child_default_signals();  // in a forked child: default SIGINT/SIGPIPE, no mask
+int wait_for_child(pid_t pid);  // the wait status, or -1
 
 // --- listing and table export ---
 void printfile(const char *name, int row0, int col0, int row1, int col1);

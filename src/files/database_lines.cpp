@@ -1,0 +1,114 @@
+// Executing the lines of a database being loaded: reading them in pieces that fit
+// the command line, skipping "#" lines, refusing the statements that write files,
+// and asking before a file may switch external functions on.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include "files/files.h"
+#include "formula/formula.h"
+#include "formula/lexer.h"
+#include "frontend.h"
+
+int load_failures;
+int allow_file_extfun;
+
+// The file being loaded, for the messages of its lines.
+struct LoadState {
+  const char *name;
+  int line;            // number of the line being executed, from 1
+  int extfun_allowed;  // the user already agreed for this file
+};
+
+// --- reading ---
+
+// Reads one piece into line_buf: the rest of the current line, at most 1023
+// characters, without its newline. *ended tells whether the line ended with it.
+// False at the end of the input with nothing read.
+static bool load_read_piece(FILE *in, bool *ended) {
+  int n = 0, ch = EOF;
+  while (n < LINE_BUF_SIZE - 1 && (ch = getc_unlocked(in)) != EOF && ch != '\n')
+    line_buf[n++] = char(ch);
+  line_buf[n] = '\0';
+  if (n == LINE_BUF_SIZE - 1) {
+    ch = getc_unlocked(in);
+    if (ch != '\n' && ch != EOF)
+      ungetc(ch, in);
+  }
+  *ended = ch == '\n' || ch == EOF;
+  return n > 0 || ch == '\n';
+}
+
+// --- statements a file may not run ---
+
+// The statement keyword that starts the text the way the lexer finds it (after
+// blanks and "[...]" hints), when it is one that writes files: "put", "write" or
+// "tbl". Null otherwise.
+const char *load_refused_statement(const char *text) {
+  for (;;) {
+    while (isspace(static_cast<unsigned char>(*text)))
+      text++;
+    if (*text != '[')
+      break;
+    const char *close = strchr(text, ']');
+    if (!close)
+      return nullptr;
+    text = close + 1;
+  }
+  if (!isalpha(static_cast<unsigned char>(*text)))
+    return nullptr;
+  size_t n = 0;
+  while (isalnum(static_cast<unsigned char>(text[n])) || text[n] == '_')
+    n++;
+  static const char *const refused[] = {"put", "write", "tbl"};
+  for (const char *word : refused)
+    if (strlen(word) == n && strncasecmp(text, word, n) == 0)
+      return word;
+  return nullptr;
+}
+
+// --- one line ---
+
+// A file's "set extfun" counts only when the user agrees (or plexa-batch -E).
+static void load_check_extfun(LoadState *st) {
+  if (allow_file_extfun || st->extfun_allowed)
+    return;
+  char question[FILE_NAME_SIZE + 80];
+  snprintf(question, sizeof question, "File \"%s\" turns external functions on, allow?: (y,n)",
+           st->name);
+  if (ask_yes_no(question) == 1) {
+    st->extfun_allowed = 1;
+    return;
+  }
+  extfun = 0;
+  load_failures++;
+  show_error("External functions left off (line %d of file \"%s\")", st->line, st->name);
+}
+
+static void load_execute_piece(LoadState *st) {
+  line_pos = 0;
+  if (line_buf[0] == '#')
+    return;
+  const char *refused = load_refused_statement(line_buf);
+  if (refused) {
+    load_failures++;
+    show_error("Refused \"%s\" from a file (line %d of file \"%s\")", refused, st->line, st->name);
+    return;
+  }
+  int extfun_before = extfun;
+  parse_line();
+  if (!extfun_before && extfun)
+    load_check_extfun(st);
+}
+
+void load_lines(FILE *in, const char *name) {
+  LoadState st = {name, 1, 0};
+  bool ended;
+  loading_depth++;
+  while (load_read_piece(in, &ended)) {
+    load_execute_piece(&st);
+    if (ended)
+      st.line++;
+  }
+  loading_depth--;
+  line_pos = -1;
+}

@@ -1,0 +1,15 @@
+// Helpers of the encrypted loads and saves: the key prompts and the crypt child.
+#pragma once
+#include <sys/types.h>
+#include <sys/wait.h>
+
+enum { KEY_MAX_LENGTH = 8, KEY_BUF_SIZE = 64 };
+
+// Asks for a key with prompt until one is typed, echo off; key holds
+// KEY_BUF_SIZE bytes. False (key wiped, "No key given" shown) after empty answers.
+bool crypt_ask_key(const char *prompt, char *key);
+// Starts crypt reading in_fd and writing out_fd with the key; its process id, or -1.
+// failure is the printf text the child writes when crypt cannot run.
+pid_t crypt_start(int in_fd, int out_fd, const char *key, const char *failure);
+// Why crypt ended with a wait status other than a clean exit.
+const char *crypt_failure_reason(int status);

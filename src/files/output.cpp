@@ -1,0 +1,235 @@
+// Opening and closing the output of saves and exports. A plain file is written to a
+// temporary file beside it and renamed over it only when every write and the close
+// succeeded, so a full disk never destroys the previous contents. Start at
+// open_output and close_output; pipes to commands are in output_pipe.cpp.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include "files/files.h"
+#include "frontend.h"
+
+int output_dash_is_stdout;
+
+enum { OUTPUT_TEMP, OUTPUT_DIRECT, OUTPUT_STDOUT, OUTPUT_PIPE };
+enum { MAX_OUTPUTS = 8 };
+
+// One stream handed out by open_output and not yet closed.
+struct OutputRecord {
+  FILE *stream;                  // null: the slot is free
+  int kind;                      // OUTPUT_*
+  char shown[FILE_NAME_SIZE];    // the name as given, for messages
+  char target[FILE_NAME_SIZE];   // the file a temporary file replaces
+  char temp[FILE_NAME_SIZE + 32];
+};
+static OutputRecord outputs[MAX_OUTPUTS];
+
+static OutputRecord *output_free_slot() {
+  for (OutputRecord &r : outputs)
+    if (!r.stream)
+      return &r;
+  return nullptr;
+}
+
+static OutputRecord *output_record_of(FILE *stream) {
+  for (OutputRecord &r : outputs)
+    if (stream && r.stream == stream)
+      return &r;
+  return nullptr;
+}
+
+// --- temporary files beside a target ---
+
+int replace_file_begin(const char *target, int mode, char *temp, size_t size) {
+  const char *slash = strrchr(target, '/');
+  int dir_len = slash ? int(slash - target + 1) : 0;
+  static unsigned serial;
+  for (int attempt = 0; attempt < 100; attempt++) {
+    if (snprintf(temp, size, "%.*s.%s.%ld.%u.tmp", dir_len, target, target + dir_len,
+                 long(getpid()), serial++) >= int(size)) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
+  }
+  return -1;
+}
+
+int replace_file_commit(const char *temp, const char *target) {
+  if (rename(temp, target) == 0)
+    return 0;
+  int saved = errno;
+  unlink(temp);
+  errno = saved;
+  return -1;
+}
+
+// Gives the temporary file the permission bits and owner of the file it replaces.
+static void output_copy_attributes(int fd, const struct stat *st) {
+  if (fchown(fd, st->st_uid, st->st_gid) != 0) {
+    // Not the owner: the file simply becomes ours, as any rewrite by us would.
+  }
+  fchmod(fd, st->st_mode & 07777);
+}
+
+// The file that is really written: a symbolic link is followed, so that the link
+// stays and the file it names is replaced.
+void output_resolve(const char *path, char *out) {
+  struct stat st;
+  char resolved[PATH_MAX];
+  if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && realpath(path, resolved) &&
+      strlen(resolved) < FILE_NAME_SIZE) {
+    strcpy(out, resolved);
+    return;
+  }
+  snprintf(out, FILE_NAME_SIZE, "%s", path);
+}
+
+// --- opening ---
+
+// Existing special files (terminals, /dev/null, FIFOs) are written in place.
+static FILE *output_open_direct(OutputRecord *r) {
+  FILE *out = fopen(r->target, "w");
+  if (out)
+    r->kind = OUTPUT_DIRECT;
+  return out;
+}
+
+static FILE *output_open_temp(OutputRecord *r, const struct stat *st, bool exists) {
+  if (!make_backup(r->target) &&
+      ask_yes_no("Could not create backup copy, Save anyhow?: (y,n)") != 1) {
+    errno = 0;
+    return nullptr;
+  }
+  int fd = replace_file_begin(r->target, exists ? int(st->st_mode & 07777) : 0666, r->temp,
+                              sizeof r->temp);
+  if (fd < 0)
+    return nullptr;
+  if (exists)
+    output_copy_attributes(fd, st);
+  FILE *out = fdopen(fd, "w");
+  if (!out) {
+    close(fd);
+    unlink(r->temp);
+    return nullptr;
+  }
+  r->kind = OUTPUT_TEMP;
+  return out;
+}
+
+static FILE *output_open_file(OutputRecord *r, const char *name) {
+  char expanded[FILE_NAME_SIZE];
+  snprintf(expanded, sizeof expanded, "%s", name);
+  if (!expand_home(expanded)) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  output_resolve(expanded, r->target);
+  struct stat st;
+  bool exists = stat(r->target, &st) == 0;
+  if (exists && !S_ISREG(st.st_mode))
+    return output_open_direct(r);
+  return output_open_temp(r, &st, exists);
+}
+
+FILE *open_output(const char *name, pid_t *child) {
+  *child = 0;
+  while (*name == ' ' || *name == '\t')
+    name++;
+  OutputRecord *r = output_free_slot();
+  if (!r) {
+    errno = EMFILE;
+    return nullptr;
+  }
+  snprintf(r->shown, sizeof r->shown, "%s", name);
+  FILE *out;
+  if (name[0] == '|') {
+    out = output_pipe_open(name + 1, child);
+    r->kind = OUTPUT_PIPE;
+  } else if (output_dash_is_stdout && strcmp(name, "-") == 0) {
+    out = stdout;
+    r->kind = OUTPUT_STDOUT;
+  } else {
+    out = output_open_file(r, name);
+  }
+  r->stream = out;
+  return out;
+}
+
+// --- closing ---
+
+// Flushes and closes a stream; 0, or the errno of the first failure.
+static int output_flush_close(FILE *out, bool sync) {
+  errno = 0;
+  int err = 0;
+  if (fflush(out) != 0 || ferror(out))
+    err = errno ? errno : EIO;
+  if (!err && sync && fsync(fileno(out)) != 0 && errno != EINVAL)
+    err = errno;
+  if (fclose(out) != 0 && !err)
+    err = errno ? errno : EIO;
+  return err;
+}
+
+static int output_failed(const char *shown, int err) {
+  show_error("Can't write file \"%s\": %s", shown, strerror(err));
+  return -1;
+}
+
+static int output_close_pipe(FILE *out, pid_t child) {
+  fflush(out);  // with SIGPIPE ignored a command that stopped reading costs nothing
+  finish_child(out, child);
+  sigpipe_restore();
+  return 0;
+}
+
+static int output_close_stdout(OutputRecord *r) {
+  errno = 0;
+  if (fflush(stdout) != 0 || ferror(stdout))
+    return output_failed(r->shown, errno ? errno : EIO);
+  return 0;
+}
+
+static int output_close_temp(OutputRecord *r) {
+  int err = output_flush_close(r->stream, true);
+  if (err) {
+    unlink(r->temp);
+    return output_failed(r->shown, err);
+  }
+  if (replace_file_commit(r->temp, r->target) != 0)
+    return output_failed(r->shown, errno);
+  return 0;
+}
+
+int close_output(FILE *out, pid_t child) {
+  OutputRecord *r = output_record_of(out);
+  if (!r) {
+    int err = output_flush_close(out, false);
+    return err ? output_failed("?", err) : 0;
+  }
+  int result;
+  switch (r->kind) {
+  case OUTPUT_PIPE:
+    result = output_close_pipe(out, child);
+    break;
+  case OUTPUT_STDOUT:
+    result = output_close_stdout(r);
+    break;
+  case OUTPUT_DIRECT: {
+    int err = output_flush_close(out, false);
+    result = err ? output_failed(r->shown, err) : 0;
+    break;
+  }
+  default:
+    result = output_close_temp(r);
+    break;
+  }
+  r->stream = nullptr;
+  return result;
+}

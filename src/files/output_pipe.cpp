@@ -1,0 +1,92 @@
+// Output to a shell command ("|command"): the child /bin/sh reading a pipe, and the
+// guard that keeps SIGPIPE from killing the program when a child stops reading.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include "files/files.h"
+#include "frontend.h"
+
+// --- SIGPIPE guard ---
+
+static int sigpipe_depth;              // nested guards in force
+static struct sigaction sigpipe_saved; // disposition before the outermost guard
+
+void sigpipe_ignore() {
+  if (sigpipe_depth++ > 0)
+    return;
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &sigpipe_saved);
+}
+
+void sigpipe_restore() {
+  if (sigpipe_depth == 0 || --sigpipe_depth > 0)
+    return;
+  sigaction(SIGPIPE, &sigpipe_saved, nullptr);
+}
+
+// Gives a child the default actions that the program overrides, so that the user
+// can interrupt the command and a broken pipe ends it. Only async-signal-safe calls.
+void child_default_signals() {
+  signal(SIGINT, SIG_DFL);
+  signal(SIGPIPE, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+int wait_for_child(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR)
+      return -1;
+  return status;
+}
+
+// --- the command ---
+
+// The child: the pipe's read end becomes standard input, then the shell runs.
+[[noreturn]] static void pipe_child(int fds[2], const char *command) {
+  dup2(fds[0], 0);
+  if (fds[0] != 0)
+    close(fds[0]);
+  close(fds[1]);
+  child_default_signals();
+  execl("/bin/sh", "sh", "-c", command, static_cast<char *>(nullptr));
+  _exit(-127);
+}
+
+FILE *output_pipe_open(const char *command, pid_t *child) {
+  *child = 0;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    show_error("Can't make pipe to child");
+    return nullptr;
+  }
+  fflush(nullptr);  // nothing buffered may be written twice
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    show_error("Can't make pipe to child");
+    return nullptr;
+  }
+  if (pid == 0)
+    pipe_child(fds, command);
+  close(fds[0]);
+  FILE *out = fdopen(fds[1], "w");
+  if (!out) {
+    kill(pid, SIGKILL);
+    show_error("Can't fdopen output");
+    close(fds[1]);
+    wait_for_child(pid);
+    return nullptr;
+  }
+  sigpipe_ignore();
+  *child = pid;
+  return out;
+}
