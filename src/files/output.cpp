@@ -166,10 +166,14 @@ FILE *open_output(const char *name, pid_t *child) {
 
 // Flushes and closes a stream; 0, or the errno of the first failure.
 static int output_flush_close(FILE *out, bool sync) {
-  errno = 0;
   int err = 0;
-  if (fflush(out) != 0 || ferror(out))
-    err = errno ? errno : EIO;
+  if (ferror(out)) {
+    err = errno ? errno : EIO;  // a failed write left its reason; nothing since has reset it
+  } else {
+    errno = 0;
+    if (fflush(out) != 0)
+      err = errno ? errno : EIO;
+  }
   if (!err && sync && fsync(fileno(out)) != 0 && errno != EINVAL)
     err = errno;
   if (fclose(out) != 0 && !err)
