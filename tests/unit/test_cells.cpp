@@ -526,3 +526,83 @@ TEST(TableInvariants, BrokenTablesAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long deterministic run of mixed cell operations, each followed by the
+// consistency check: references and names must follow every delete, copy, flush
+// and erase.
+struct Lcg {
+  unsigned state = 2024;
+  int next(int n) {
+    state = state * 1103515245u + 12345u;
+    return int((state >> 8) % unsigned(n));
+  }
+};
+
+Cell *random_cell(Lcg &g) { return lookup_cell(g.next(140), g.next(45)); }
+
+ExprNode *random_formula(Lcg &g) {
+  ExprNode *a = new_ref_node(OP_REF, CellRef{g.next(4), random_cell(g)});
+  Cell *c1 = random_cell(g);
+  Cell *c2 = random_cell(g);
+  ExprNode *r = new_range_node(OP_SUM, RangeRef{{0, c1}, {g.next(4), c2}});
+  ExprNode *fixed = new_node(OP_FIXED, nullptr, new_ref_node(OP_REF, CellRef{0, random_cell(g)}));
+  return new_node(OP_ADD, new_node(OP_MUL, a, fixed), new_node(OP_CONCAT, r, new_string_node(zarnxstrdup("s"))));
+}
+
+void random_delete(Lcg &g) {
+  Cell *c = random_cell(g);
+  table.rows[c->row][c->col] = nullptr;
+  delete_cell(c);
+  rebind_refs();
+}
+
+void random_copy(Lcg &g) {
+  Cell *src = random_cell(g);
+  Cell *dst = random_cell(g);
+  if (src == dst)
+    return;
+  clear_cell(dst);
+  copy_cell(dst, src, dst->row - src->row, dst->col - src->col);
+}
+
+void random_name(Lcg &g) {
+  char name[16];
+  snprintf(name, sizeof name, "nm%c%d", 'a' + g.next(26), g.next(50));
+  define_range_name(zarnxstrdup(name), g.next(4), random_cell(g), g.next(4), random_cell(g), g.next(2));
+}
+
+TEST(CellOperations, RandomRunKeepsTheTableConsistent) {
+  reset_sheet();
+  Lcg g;
+  for (int step = 0; step < 4000; step++) {
+    int op = g.next(100);
+    if (op < 35) {
+      Cell *c = random_cell(g);
+      free_expr(c->expr);
+      c->expr = random_formula(g);
+    } else if (op < 55) {
+      random_delete(g);
+    } else if (op < 70) {
+      random_copy(g);
+    } else if (op < 80) {
+      random_name(g);
+    } else if (op < 88) {
+      undefine_range_name(random_cell(g), random_cell(g));
+    } else if (op < 97) {
+      flush_pull_buffer();
+    } else if (op < 99) {
+      set_label(random_cell(g), "lbl", g.next(3) - 1);
+    } else {
+      flush_pull_buffer();
+      erase_database();
+    }
+    std::string fault = check_table_invariants();
+    ASSERT_EQ(fault, "") << "step " << step << " op " << op;
+  }
+  reset_sheet();
+  EXPECT_EQ(check_table_invariants(), "");
+}
+
+}  // namespace
