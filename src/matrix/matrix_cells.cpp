@@ -1,0 +1,72 @@
+// Cell access shared by the matrix operations (see matrix_cells.h).
+#include <cstring>
+#include "formula/expr.h"
+#include "frontend.h"
+#include "matrix/matrix_cells.h"
+#include "sheet/sheet.h"
+
+char *matrix_ask(char *buf, int bufsize, const char *prompt, int answer_size) {
+  strncpy(buf, prompt, bufsize - 1);
+  buf[bufsize - 1] = '\0';
+  return prompt_string(buf, answer_size);
+}
+
+Cell *matrix_peek(int row, int col) {
+  if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols || !table.rows[row])
+    return nullptr;
+  return table.rows[row][col];
+}
+
+int matrix_number(int row, int col, double *value) {
+  Cell *cell = matrix_peek(row, col);
+  if (!cell || !(cell->flags & CELL_VALID))
+    return 0;
+  *value = cell->value;
+  return 1;
+}
+
+Cell *matrix_snapshot(int row, int col) {
+  Cell *cell = matrix_peek(row, col);
+  if (!cell)
+    return nullptr;
+  Cell *copy = static_cast<Cell *>(zarnxmalloc(sizeof(Cell)));
+  memset(copy, 0, sizeof *copy);
+  copy_cell(copy, cell, 0, 0);
+  copy->row = cell->row;
+  copy->col = cell->col;
+  return copy;
+}
+
+void matrix_free_snapshot(Cell *copy) {
+  if (!copy)
+    return;
+  if (copy->label)
+    zarnxfree(copy->label);
+  if (copy->format)
+    zarnxfree(copy->format);
+  free_expr(copy->expr);
+  zarnxfree(copy);
+}
+
+void matrix_write(int row, int col, const Cell *tmpl, int trow, int tcol, int has_value, double value) {
+  Cell *cell = lookup_cell(row, col);
+  if (cell->flags & CELL_LOCKED)
+    return;
+  clear_cell(cell);
+  if (tmpl)
+    copy_cell(cell, tmpl, row - trow, col - tcol);
+  if (has_value) {
+    cell->value = value;
+    cell->flags |= CELL_VALID;
+  }
+  cell->flags = (cell->flags & ~CELL_DELETED) | CELL_CHANGED;
+}
+
+void matrix_erase(const MatrixRect &area) { erase_to_pull(area.r1, area.c1, area.r2, area.c2); }
+
+void matrix_done() {
+  rebind_refs();
+  changed_count++;
+  modified++;
+  redraw_all++;
+}

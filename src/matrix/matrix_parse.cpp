@@ -1,0 +1,50 @@
+// Reading the range answers of the matrix prompts: cell names of one or two
+// letters and one to four digits, separated by ':' (and blanks for a pair).
+#include <cctype>
+#include "matrix/matrix.h"
+
+// One cell name at *text; advances it. -1 when it is not one.
+static int matrix_read_name(const char **text, MatrixPos *pos) {
+  const char *p = *text;
+  int letters = 0, col = 0;
+  for (; isalpha((unsigned char)*p); p++, letters++)
+    col = col * 26 + (toupper((unsigned char)*p) - 'A' + 1);
+  if (letters == 0 || letters > 2)
+    return -1;
+  int digits = 0, row = 0;
+  for (; isdigit((unsigned char)*p); p++, digits++)
+    row = row * 10 + (*p - '0');
+  if (digits == 0 || digits > 4)
+    return -1;
+  pos->row = row;
+  pos->col = col - 1;
+  *text = p;
+  return 0;
+}
+
+// Up to max names split by the separators; more names, or none, are an error.
+static int matrix_read_names(const char *text, const char *separators, MatrixPos *pos, int max) {
+  for (int i = 0; i < max; i++)
+    pos[i] = MatrixPos{0, 0};
+  int n = 0;
+  while (*text) {
+    for (const char *s = separators; *s; s++)
+      if (*text == *s) {
+        text++;
+        break;
+      }
+    if (n == max || matrix_read_name(&text, &pos[n]) < 0)
+      return -1;
+    n++;
+  }
+  return n > 0 ? 0 : -1;
+}
+
+int parse_range_pair(const char *text, MatrixPos pos[4]) { return matrix_read_names(text, ": ", pos, 4); }
+
+int parse_range(const char *text, MatrixPos pos[2]) { return matrix_read_names(text, ":", pos, 2); }
+
+MatrixRect matrix_rect(MatrixPos a, MatrixPos b) {
+  return MatrixRect{a.row < b.row ? a.row : b.row, a.col < b.col ? a.col : b.col,
+                    a.row > b.row ? a.row : b.row, a.col > b.col ? a.col : b.col};
+}
