@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "fake_ui.h"
+#include "sheet_fixture.h"
 #include "formula/lexer.h"
 #include "screen/editor.h"
 #include "screen/session.h"
@@ -29,11 +30,9 @@ void open_edit_line() {
 }
 
 struct HistoryTest : ::testing::Test {
-  static void SetUpTestSuite() { grow_table(TABLE_CREATE, 0, 0); }
   void SetUp() override {
-    fake_ui_reset();
+    reset_sheet();
     editor_reset();
-    line_pos = -1;
   }
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "fake_ui.h"
+#include "sheet_fixture.h"
 #include "matrix/matrix.h"
 #include "sheet/sheet.h"
 
@@ -71,12 +72,8 @@ TEST(MatrixParse, SingleRanges) {
 // ---------------------------------------------------------------- operations
 
 struct MatrixTest : ::testing::Test {
-  static void SetUpTestSuite() { grow_table(TABLE_CREATE, 0, 0); }
-  void SetUp() override {
-    erase_database();
-    flush_pull_buffer();
-    fake_ui_reset();
-  }
+  void SetUp() override { reset_sheet(); }
+  void TearDown() override { EXPECT_EQ(check_table_invariants(), ""); }
   static void answers(std::vector<std::string> a) { fake_ui.prompt_answers.assign(a.begin(), a.end()); }
 };
 
@@ -147,6 +144,7 @@ TEST_F(MatrixTest, TransposeLeavesEmptySourcesEmpty) {
   answers({"E1:E3 A1:C1"});
   matrix_transpose();
   EXPECT_EQ(number("E1"), 1);
+  EXPECT_TRUE(exists("E2"));  // looked up and cleared
   EXPECT_TRUE(std::isnan(number("E2")));
   EXPECT_EQ(number("E3"), 3);
 }
