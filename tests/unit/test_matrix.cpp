@@ -7,6 +7,7 @@
 #include "fake_ui.h"
 #include "sheet_fixture.h"
 #include "matrix/matrix.h"
+#include "formula/expr.h"
 #include "sheet/sheet.h"
 
 namespace {
@@ -184,6 +185,21 @@ TEST_F(MatrixTest, AddWithAnEmptyOperandCell) {
   matrix_add();
   EXPECT_EQ(number("E1"), 11);
   EXPECT_TRUE(std::isnan(number("F1")));
+}
+
+TEST_F(MatrixTest, AddCopiesTheFirstOperandsFormulaMoved) {
+  put("A1", 1);
+  Cell *a1 = lookup_cell(1, 0);
+  a1->expr = new_ref_node(OP_REF, CellRef{0, lookup_cell(1, 25)});  // A1 = Z1
+  put("B1", 10);
+  answers({"A1:A1", "B1:B1", "C4:C4"});
+  matrix_add();
+  Cell *result = lookup_cell(4, 2);
+  EXPECT_EQ(result->value, 11);
+  ASSERT_NE(result->expr, nullptr);
+  ASSERT_EQ(result->expr->op, OP_REF);
+  EXPECT_EQ(result->expr->e.v.cell->row, 4);  // moved by 3 rows and 2 columns
+  EXPECT_EQ(result->expr->e.v.cell->col, 27);
 }
 
 TEST_F(MatrixTest, AddIntoAnOperand) {
