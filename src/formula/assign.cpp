@@ -1,0 +1,155 @@
+// Putting formulas into cells: assign_formula for "let" and assign_string for
+// "label", "leftstring" and "rightstring". A constant is computed at once and
+// stored as a value or text; any other formula is kept for the next
+// recalculation.
+#include <cmath>
+#include <csignal>
+#include <cfenv>
+#include "formula/eval_functions.h"
+#include "frontend.h"
+#include "sheet/range_names.h"
+
+// --- guarded evaluation ---
+
+// Kept outside the frames that a SIGFPE jumps out of.
+static Cell *guarded_cell;
+
+static void guard_fault() {
+  feclearexcept(FE_ALL_EXCEPT);
+  show_error("Floating point exception in cell %s", cell_name(guarded_cell->row, guarded_cell->col));
+  eval_error = EVAL_ERROR;
+}
+
+// eval_number of expr for cell, with a SIGFPE turned into an error and 0.
+static double guarded_number(Cell *cell, ExprNode *expr) {
+  guarded_cell = cell;
+  eval_trap_fpe();
+  if (sigsetjmp(eval_recovery, 1) != 0) {
+    guard_fault();
+    eval_release_fpe();
+    return 0.0;
+  }
+  eval_error = EVAL_OK;
+  double v = eval_number(expr);
+  eval_release_fpe();
+  return v;
+}
+
+// eval_string of expr for cell, with a SIGFPE turned into an error and "".
+static char *guarded_string(Cell *cell, ExprNode *expr) {
+  guarded_cell = cell;
+  eval_trap_fpe();
+  if (sigsetjmp(eval_recovery, 1) != 0) {
+    guard_fault();
+    eval_release_fpe();
+    return zarnxstrdup("");
+  }
+  eval_error = EVAL_OK;
+  char *s = eval_string(expr);
+  eval_release_fpe();
+  return s;
+}
+
+// The cell's error state follows the evaluation just made.
+static void cell_take_error(Cell *cell) {
+  if (cell->error == eval_error)
+    return;
+  cell->flags |= CELL_CHANGED;
+  changed_count++;
+  modified++;
+  redraw_all++;
+  cell->error = static_cast<uint8_t>(eval_error);
+}
+
+// --- let ---
+
+// With "set prescale" a whole number typed in is taken as hundredths.
+static double prescaled(double v) {
+  if (loading_depth == 0 && prescale < 0.9999999 && v == floor(v))
+    return v * prescale;
+  return v;
+}
+
+static void cell_store_constant(Cell *cell, ExprNode *expr, double v) {
+  cell->value = prescaled(v);
+  if (!(cell->flags & CELL_STREXPR)) {
+    free_expr(cell->expr);
+    cell->expr = nullptr;
+  }
+  free_expr(expr);
+}
+
+static void cell_store_formula(Cell *cell, ExprNode *expr) {
+  free_expr(cell->expr);
+  cell->expr = expr;
+  cell->flags &= static_cast<uint16_t>(~CELL_STREXPR);
+}
+
+void assign_formula(Cell *cell, ExprNode *expr) {
+  int constant = is_constant_expr(expr);
+  double v = 0.0;
+  if (!loading_depth || constant) {
+    expr_illegal = 0;
+    if (expr && expr->op == OP_NUMBER) {  // a plain number cannot fault
+      eval_error = EVAL_OK;
+      v = expr->e.k;
+    } else {
+      v = guarded_number(cell, expr);
+    }
+    cell_take_error(cell);
+    if (expr_illegal) {
+      free_expr(expr);
+      return;
+    }
+  }
+  if (constant)
+    cell_store_constant(cell, expr, v);
+  else
+    cell_store_formula(cell, expr);
+  changed_count++;
+  modified++;
+  cell->flags |= CELL_VALID | CELL_CHANGED;
+}
+
+// --- label, leftstring, rightstring ---
+
+static void cell_store_string_formula(Cell *cell, ExprNode *expr, int align) {
+  free_expr(cell->expr);
+  cell->expr = expr;
+  cell->flags |= CELL_STREXPR | CELL_CHANGED;
+  if (align == -1)
+    cell->flags |= CELL_LEFT;
+  else
+    cell->flags &= static_cast<uint16_t>(~CELL_LEFT);
+  if (align == 0)
+    cell->flags |= CELL_CENTRE;
+  else
+    cell->flags &= static_cast<uint16_t>(~CELL_CENTRE);
+  redraw_all++;
+  changed_count++;
+  modified++;
+}
+
+void assign_string(Cell *cell, ExprNode *expr, int align) {
+  expr_illegal = 0;
+  char *s = guarded_string(cell, expr);
+  cell_take_error(cell);
+  if (expr_illegal || !is_constant_expr(expr)) {
+    if (s)
+      zarnxfree(s);
+    if (expr_illegal)
+      free_expr(expr);
+    else
+      cell_store_string_formula(cell, expr, align);
+    return;
+  }
+  set_label(cell, s, align);
+  if (s)
+    zarnxfree(s);
+  free_expr(expr);
+  if (cell->flags & CELL_STREXPR) {
+    free_expr(cell->expr);
+    cell->expr = nullptr;
+    cell->flags &= static_cast<uint16_t>(~CELL_STREXPR);
+  }
+}

@@ -1,0 +1,73 @@
+// What the evaluator files share among themselves: safe number conversions, the
+// helpers each function family exports to the two dispatchers, and the recovery
+// point that a SIGFPE during evaluation jumps back to.
+#pragma once
+#include <csetjmp>
+#include <cmath>
+#include <cstdint>
+#include "formula/formula.h"
+
+// --- conversions that never overflow (NaN gives 0, out of range is clamped) ---
+inline int eval_trunc_int(double x) {
+  if (!(x == x)) return 0;
+  if (x >= 2147483647.0) return 2147483647;
+  if (x <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(x);
+}
+inline int64_t eval_trunc_int64(double x) {
+  constexpr double limit = 9007199254740992.0;  // 2^53: every integer below is exact
+  if (!(x == x)) return 0;
+  if (x >= limit) return static_cast<int64_t>(limit);
+  if (x <= -limit) return -static_cast<int64_t>(limit);
+  return static_cast<int64_t>(x);
+}
+
+// The table slot at (row, col) without creating a cell; null outside the table.
+inline Cell *table_cell(long long row, long long col) {
+  if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols)
+    return nullptr;
+  return table.rows[row][col];
+}
+
+// A range's corners in order: rows r1..r2, columns c1..c2.
+struct RangeBounds {
+  int r1, c1, r2, c2;
+};
+RangeBounds range_bounds(const RangeRef *range);
+
+// --- mathematics and rounding (functions_math.cpp) ---
+double math_function(int op, double x);              // the one-argument functions
+double math_function2(int op, double x, double y);   // @hypot, @atan2, @pow
+double eval_mod(double left, double right);
+double eval_rnd(double x);
+double eval_round(double x, int places);
+
+// --- range and list functions (functions_range.cpp) ---
+double range_function(int op, const RangeRef *range);
+double list_extreme(int op, ExprNode *node);  // @max/@min over a list
+
+// --- lookups (lookup.cpp) ---
+double index_value(ExprNode *index, const RangeRef *range);
+char *stindex_text(ExprNode *index, const RangeRef *range);
+double lookup_value(int op, ExprNode *key, int offset, const RangeRef *range);
+double nval_value(ExprNode *col, ExprNode *row);
+char *sval_text(ExprNode *col, ExprNode *row);
+
+// --- dates and times (date_time.cpp) ---
+double now_value();
+double time_field(int op, double t);   // @hour .. @year
+double dts_value(int month, int day, int year);
+double tts_value(int hour, int minute, int second);
+char *date_text(double t);
+void clear_time_cache();  // forget the last converted time (after TZ changes)
+
+// --- external functions (ext.cpp) ---
+char *ext_text(ExprNode *command, ExprNode *arg);
+
+// --- the recovery point (recalc.cpp) ---
+// Set with sigsetjmp(eval_recovery, 1) around an evaluation; the SIGFPE handler
+// jumps back to it. eval_trap_fpe/eval_release_fpe bracket the region in which
+// SIGFPE belongs to the evaluator; they nest.
+extern sigjmp_buf eval_recovery;
+void eval_trap_fpe();
+void eval_release_fpe();

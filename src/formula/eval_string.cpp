@@ -1,0 +1,192 @@
+// The string evaluator: eval_string walks a string formula and returns a new
+// heap string (from zarnxmalloc, owned by the caller) or null for "no text".
+// Every string a recursive call returns is freed by the function that used it.
+// No local owns memory through a destructor: a SIGFPE may jump out of here.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include "formula/eval_functions.h"
+#include "frontend.h"
+
+// A new heap string holding length bytes of text.
+static char *string_of(const char *text, size_t length) {
+  char *s = static_cast<char *>(zarnxmalloc(length + 1));
+  memcpy(s, text, length);
+  s[length] = '\0';
+  return s;
+}
+
+static void string_free(char *s) {
+  if (s)
+    zarnxfree(s);
+}
+
+// --- operators ---
+
+// left # right; the right side is evaluated first, a missing side is empty.
+static char *string_concat(ExprNode *node) {
+  char *right = eval_string(node->e.o.right);
+  char *left = eval_string(node->e.o.left);
+  if (!left && !right)
+    return nullptr;
+  size_t nl = left ? strlen(left) : 0, nr = right ? strlen(right) : 0;
+  char *s = static_cast<char *>(zarnxmalloc(nl + nr + 1));
+  if (nl) memcpy(s, left, nl);
+  if (nr) memcpy(s + nl, right, nr);
+  s[nl + nr] = '\0';
+  string_free(left);
+  string_free(right);
+  return s;
+}
+
+static char *string_choose(ExprNode *node) {
+  ExprNode *pair = node->e.o.right;
+  if (!pair)
+    return nullptr;
+  if (eval_number(node->e.o.left) != 0.0)
+    return eval_string(pair->e.o.left);
+  return eval_string(pair->e.o.right);
+}
+
+static char *string_ref(const CellRef *ref) {
+  const char *label = ref->cell->label;
+  return label ? zarnxstrdup(label) : nullptr;
+}
+
+static char *string_illegal() {
+  show_error("Illegal string expression");
+  expr_illegal = 1;
+  return nullptr;
+}
+
+// --- @substr ---
+
+// @substr(s, first, last): positions from 1, both ends included.
+static char *string_substr(ExprNode *node) {
+  ExprNode *pair = node->e.o.right;
+  long long last = eval_trunc_int(eval_number(pair ? pair->e.o.right : nullptr)) - 1LL;
+  long long first = eval_trunc_int(eval_number(pair ? pair->e.o.left : nullptr)) - 1LL;
+  char *s = eval_string(node->e.o.left);
+  if (!s)
+    return nullptr;
+  long long length = static_cast<long long>(strlen(s));
+  if (last >= length)
+    last = length - 1;
+  char *result = (first < 0 || last < first) ? string_of("", 0)
+                                             : string_of(s + first, static_cast<size_t>(last - first + 1));
+  zarnxfree(s);
+  return result;
+}
+
+// --- @fmt ---
+
+// Whether f is literal text with exactly one floating-point conversion (flags,
+// a width and a precision of at most three digits each; "%%" is a percent sign).
+static bool fmt_is_acceptable(const char *f) {
+  int conversions = 0;
+  for (const char *p = f; *p; p++) {
+    if (*p != '%') continue;
+    if (p[1] == '%') { p++; continue; }
+    p++;
+    while (*p && strchr("-+ #0", *p)) p++;
+    for (int n = 0; isdigit(static_cast<unsigned char>(*p)); n++, p++)
+      if (n == 3) return false;
+    if (*p == '.') {
+      p++;
+      for (int n = 0; isdigit(static_cast<unsigned char>(*p)); n++, p++)
+        if (n == 3) return false;
+    }
+    if (!*p || !strchr("eEfFgGaA", *p)) return false;
+    conversions++;
+  }
+  return conversions == 1;
+}
+
+// @fmt(format, x): x is evaluated first. A format that is not acceptable gives
+// no text and an error.
+static char *string_fmt(ExprNode *node) {
+  double x = eval_number(node->e.o.right);
+  char *f = eval_string(node->e.o.left);
+  if (!f)
+    return nullptr;
+  char *result = nullptr;
+  char text[1024];
+  if (fmt_is_acceptable(f) && snprintf(text, sizeof text, f, x) >= 0)
+    result = zarnxstrdup(text);
+  else
+    eval_error = EVAL_ERROR;
+  zarnxfree(f);
+  return result;
+}
+
+// --- letter case ---
+
+static char *string_case(ExprNode *node, int op) {
+  char *s = eval_string(node->e.o.right);
+  for (char *p = s; p && *p; p++) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    *p = static_cast<char>(op == OP_UPPER ? toupper(c) : tolower(c));
+  }
+  return s;
+}
+
+// First character of each word (run of letters and digits) upper-case; the rest
+// of a word lower-case only when the text holds no lower-case letter at all.
+static char *string_capital(ExprNode *node) {
+  char *s = eval_string(node->e.o.right);
+  if (!s)
+    return nullptr;
+  bool has_lower = false;
+  for (const char *p = s; *p; p++)
+    has_lower = has_lower || islower(static_cast<unsigned char>(*p));
+  bool in_word = false;
+  for (char *p = s; *p; p++) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (!isalnum(c)) { in_word = false; continue; }
+    if (!in_word) *p = static_cast<char>(toupper(c));
+    else if (!has_lower) *p = static_cast<char>(tolower(c));
+    in_word = true;
+  }
+  return s;
+}
+
+// --- @coltoa ---
+
+// The letters of column n + 1; a column outside A..ZZ gives empty text and an error.
+static char *string_coltoa(ExprNode *node) {
+  long long col = eval_trunc_int(eval_number(node->e.o.right)) + 1LL;
+  if (col < 0 || col >= MAX_TABLE_COLS) {
+    eval_error = EVAL_ERROR;
+    return string_of("", 0);
+  }
+  return zarnxstrdup(column_name(static_cast<int>(col)));
+}
+
+// --- the dispatcher ---
+
+char *eval_string(ExprNode *node) {
+  if (!node)
+    return nullptr;
+  switch (node->op) {
+  case OP_STRING: return zarnxstrdup(node->e.s);
+  case OP_REF: return string_ref(&node->e.v);
+  case OP_CONCAT: return string_concat(node);
+  case OP_FIXED: return eval_string(node->e.o.right);
+  case OP_COND: case OP_IF: return string_choose(node);
+  case OP_SUBSTR: return string_substr(node);
+  case OP_FMT: return string_fmt(node);
+  case OP_UPPER: case OP_LOWER: return string_case(node, node->op);
+  case OP_CAPITAL: return string_capital(node);
+  case OP_DATE: return date_text(eval_number(node->e.o.right));
+  case OP_COLTOA: return string_coltoa(node);
+  case OP_SVAL: return sval_text(node->e.o.left, node->e.o.right);
+  case OP_STINDEX: return stindex_text(node->e.o.left, &node->e.o.right->e.r);
+  case OP_EXT: return ext_text(node->e.o.left, node->e.o.right);
+  // Matrix operations have no value inside a formula (see eval_number).
+  case OP_MATRIX_ADD: case OP_MATRIX_SUB: case OP_MATRIX_INV: case OP_MATRIX_MULT:
+  case OP_MATRIX_TRANS:
+    eval_error = EVAL_ERROR;
+    return nullptr;
+  default: return string_illegal();
+  }
+}

@@ -1,0 +1,96 @@
+// The range functions (@sum, @prod, @avg, @count, @stddev, @max and @min over a
+// rectangle) and @max/@min over a list of expressions.
+#include <cmath>
+#include "formula/eval_functions.h"
+
+RangeBounds range_bounds(const RangeRef *range) {
+  int ra = range->first.cell->row, rb = range->second.cell->row;
+  int ca = range->first.cell->col, cb = range->second.cell->col;
+  RangeBounds b;
+  b.r1 = ra < rb ? ra : rb;
+  b.r2 = ra < rb ? rb : ra;
+  b.c1 = ca < cb ? ca : cb;
+  b.c2 = ca < cb ? cb : ca;
+  return b;
+}
+
+// What one pass over a rectangle gathers from the cells that take part.
+struct RangeTotals {
+  int count;
+  double sum, sum_squares, product;
+  double largest, smallest;
+};
+
+static void range_add(RangeTotals *t, const Cell *cell) {
+  double v = cell->value;
+  if (cell->error)
+    eval_error = EVAL_INVALID;
+  if (t->count == 0) {
+    t->largest = v;
+    t->smallest = v;
+  } else {
+    if (v > t->largest) t->largest = v;
+    if (v < t->smallest) t->smallest = v;
+  }
+  t->count++;
+  t->sum += v;
+  t->sum_squares += v * v;
+  t->product *= v;
+}
+
+// Visits the rectangle row by row; only existing cells with a value take part.
+static RangeTotals range_totals(const RangeRef *range) {
+  RangeTotals t = {0, 0.0, 0.0, 1.0, 0.0, 0.0};
+  RangeBounds b = range_bounds(range);
+  if (b.r2 >= table.alloc_rows) b.r2 = table.alloc_rows - 1;
+  if (b.c2 >= table.alloc_cols) b.c2 = table.alloc_cols - 1;
+  for (int r = b.r1; r <= b.r2; r++) {
+    Cell *const *row = table.rows[r];
+    for (int c = b.c1; c <= b.c2; c++) {
+      const Cell *cell = row[c];
+      if (cell && (cell->flags & CELL_VALID))
+        range_add(&t, cell);
+    }
+  }
+  return t;
+}
+
+// Sample standard deviation. Rounding can make n*q - s^2 come out a little
+// below zero for equal values; it is taken as 0 rather than giving NaN.
+static double range_stddev(const RangeTotals *t) {
+  if (t->count < 2)
+    return 0.0;
+  double n = t->count;
+  double spread = (n * t->sum_squares - t->sum * t->sum) / (n * (n - 1.0));
+  if (spread < 0.0)
+    spread = 0.0;
+  return sqrt(spread);
+}
+
+double range_function(int op, const RangeRef *range) {
+  RangeTotals t = range_totals(range);
+  switch (op) {
+  case OP_SUM: return t.sum;
+  case OP_PROD: return t.product;
+  case OP_COUNT: return t.count;
+  case OP_AVG: return t.count ? t.sum / t.count : 0.0;
+  case OP_STDDEV: return range_stddev(&t);
+  case OP_RANGE_MAX: return t.largest;
+  case OP_RANGE_MIN: return t.smallest;
+  default: eval_error = EVAL_ERROR; return 0.0;
+  }
+}
+
+// @max(e1, e2, ...) and @min: an error raised earlier in the formula is
+// forgotten first. The first expression sits in right; left is the list chain,
+// whose top is the element written last.
+double list_extreme(int op, ExprNode *node) {
+  eval_error = EVAL_OK;
+  double best = eval_number(node->e.o.right);
+  for (ExprNode *item = node->e.o.left; item; item = item->e.o.left) {
+    double v = eval_number(item->e.o.right);
+    if (op == OP_MAX ? v > best : v < best)
+      best = v;
+  }
+  return best;
+}

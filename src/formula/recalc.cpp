@@ -1,0 +1,189 @@
+// Whole-sheet recalculation: sweeps over the table by rows or by columns until
+// no value changes or the iteration limit is reached. Also the recovery point
+// that a SIGFPE inside a formula jumps back to, so that the fault marks only
+// that cell.
+#include <cfenv>
+#include <csignal>
+#include <cstring>
+#include "formula/eval_functions.h"
+#include "frontend.h"
+#include "sheet/range_names.h"
+
+// --- the SIGFPE recovery point ---
+
+sigjmp_buf eval_recovery;
+static int fpe_depth;                   // nesting of eval_trap_fpe
+static struct sigaction fpe_previous;   // the handler to put back afterwards
+
+// Only jumps: the work after a fault is done at the recovery point. The mask
+// saved by sigsetjmp(.., 1) unblocks SIGFPE again on the way back.
+static void eval_fpe_handler(int) { siglongjmp(eval_recovery, 1); }
+
+void eval_trap_fpe() {
+  if (fpe_depth++ > 0)
+    return;
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = eval_fpe_handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGFPE, &action, &fpe_previous);
+}
+
+void eval_release_fpe() {
+  if (--fpe_depth > 0)
+    return;
+  sigaction(SIGFPE, &fpe_previous, nullptr);
+}
+
+// --- one cell ---
+
+static int sweep_changes;   // cells of this sweep whose value changed without error
+static int run_changes;     // cells marked changed during this recalculation
+
+static void cell_mark_changed(Cell *cell) {
+  cell->flags |= CELL_CHANGED;
+  changed_count++;
+  run_changes++;
+}
+
+static void cell_take_number(Cell *cell, double x) {
+  cell->error = static_cast<uint8_t>(eval_error);
+  if (eval_error != EVAL_OK || x != cell->value) {
+    cell->value = x;
+    cell->flags |= CELL_VALID;
+    cell_mark_changed(cell);
+    if (eval_error == EVAL_OK)
+      sweep_changes++;
+  }
+}
+
+static void cell_take_text(Cell *cell, char *text) {
+  cell->error = static_cast<uint8_t>(eval_error);
+  char *old = cell->label;
+  if (!text && !old)
+    return;
+  if (!old || !text || strcmp(old, text) != 0 || eval_error != EVAL_OK) {
+    sweep_changes++;
+    cell_mark_changed(cell);
+  }
+  if (old)
+    zarnxfree(old);
+  cell->label = text;
+}
+
+static void recalc_cell(Cell *cell, int row, int col) {
+  eval_error = EVAL_OK;
+  if (cell->flags & CELL_STREXPR) {
+    cell_take_text(cell, eval_string(cell->expr));
+    return;
+  }
+  my_row = row;
+  my_col = col;
+  cell_take_number(cell, eval_number(cell->expr));
+}
+
+// --- one sweep ---
+
+// The slot being evaluated, kept outside any frame so that the recovery point
+// knows which cell faulted and where the sweep goes on.
+static int sweep_row, sweep_col;
+
+static inline bool cell_wants_recalc(const Cell *cell) {
+  return cell && cell->expr && !(cell->flags & CELL_LOCKED);
+}
+
+// Row by row from (row, col), which is included.
+__attribute__((noinline)) static void sweep_by_rows(int row, int col) {
+  for (int r = row; r <= table.last_row; r++, col = 0) {
+    Cell *const *slots = table.rows[r];
+    for (int c = col; c <= table.last_col; c++) {
+      Cell *cell = slots[c];
+      if (!cell_wants_recalc(cell))
+        continue;
+      sweep_row = r;
+      sweep_col = c;
+      recalc_cell(cell, r, c);
+    }
+  }
+}
+
+// Column by column from (row, col), which is included.
+__attribute__((noinline)) static void sweep_by_cols(int row, int col) {
+  for (int c = col; c <= table.last_col; c++, row = 0) {
+    for (int r = row; r <= table.last_row; r++) {
+      Cell *cell = table.rows[r][c];
+      if (!cell_wants_recalc(cell))
+        continue;
+      sweep_row = r;
+      sweep_col = c;
+      recalc_cell(cell, r, c);
+    }
+  }
+}
+
+// The cell at (sweep_row, sweep_col) faulted: it gets an error and no value.
+static void sweep_fault() {
+  feclearexcept(FE_ALL_EXCEPT);
+  Cell *cell = table.rows[sweep_row][sweep_col];
+  show_error("Floating point exception %s", cell_name(sweep_row, sweep_col));
+  eval_error = EVAL_ERROR;
+  if (cell->flags & CELL_STREXPR)
+    cell_take_text(cell, zarnxstrdup(""));
+  else
+    cell_take_number(cell, 0.0);
+}
+
+// The place after (sweep_row, sweep_col) in the order of the sweep.
+static void sweep_advance() {
+  if (calc_order == 2) {
+    if (++sweep_col > table.last_col) { sweep_col = 0; sweep_row++; }
+  } else if (++sweep_row > table.last_row) {
+    sweep_row = 0;
+    sweep_col++;
+  }
+}
+
+// One pass over the used extent. The recovery point is set once and set again
+// after each fault, which then resumes the sweep at the next cell.
+static int sweep() {
+  sweep_changes = 0;
+  if (calc_order != 1 && calc_order != 2) {
+    show_error("Internal error calc_order");
+    return 0;
+  }
+  sweep_row = 0;
+  sweep_col = 0;
+  if (sigsetjmp(eval_recovery, 1) != 0) {
+    sweep_fault();
+    sweep_advance();
+  }
+  if (calc_order == 2)
+    sweep_by_rows(sweep_row, sweep_col);
+  else
+    sweep_by_cols(sweep_row, sweep_col);
+  return sweep_changes;
+}
+
+// --- recalculation ---
+
+int recalc() {
+  run_changes = 0;
+  numiter = 1;
+  eval_trap_fpe();
+  int changes;
+  while ((changes = sweep()) != 0 && ++numiter <= iterations) {
+  }
+  if (iterations > 1 && changes != 0)
+    show_error("Still changing after %d iterations", iterations - 1);
+  eval_release_fpe();
+  return run_changes != 0;
+}
+
+void set_iteration_limit(int n) {
+  if (n >= 1) {
+    iterations = n;
+    return;
+  }
+  show_error("iteration count must be at least 1");
+  iterations = 1;
+}
