@@ -20,8 +20,16 @@ static void guard_fault() {
   eval_error = EVAL_ERROR;
 }
 
+// Arithmetic raises SIGFPE only while floating-point traps are enabled; with
+// none enabled there is nothing to catch and the recovery point (a system call
+// for the signal mask) is skipped.
+static bool fpe_possible() { return fegetexcept() != 0; }
+
 // eval_number of expr for cell, with a SIGFPE turned into an error and 0.
 static double guarded_number(Cell *cell, ExprNode *expr) {
+  eval_error = EVAL_OK;
+  if (!fpe_possible())
+    return eval_number(expr);
   guarded_cell = cell;
   eval_trap_fpe();
   if (sigsetjmp(eval_recovery, 1) != 0) {
@@ -37,6 +45,9 @@ static double guarded_number(Cell *cell, ExprNode *expr) {
 
 // eval_string of expr for cell, with a SIGFPE turned into an error and "".
 static char *guarded_string(Cell *cell, ExprNode *expr) {
+  eval_error = EVAL_OK;
+  if (!fpe_possible())
+    return eval_string(expr);
   guarded_cell = cell;
   eval_trap_fpe();
   if (sigsetjmp(eval_recovery, 1) != 0) {
