@@ -1,0 +1,4 @@
+// The help screens ('?' in the command loop).
+#pragma once
+
+void show_help();

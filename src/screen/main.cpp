@@ -1,0 +1,40 @@
+// The window program's entry: the start-up order, then the command loop until the
+// quit path lets the program end.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "files/files.h"
+#include "graphs/graphs.h"
+#include "screen/options.h"
+#include "screen/screen.h"
+#include "screen/session.h"
+#include "sheet/sheet.h"
+
+char title_text[100];
+
+static void startup_load(const char *file) {
+  snprintf(cur_file, sizeof cur_file, "%s", file);
+  load_file(cur_file, 0);  // a merge into the empty sheet: nothing to ask
+}
+
+int main(int argc, char **argv) {
+  DeferredOptions deferred;
+  const char *file = parse_options(argc, argv, &deferred);
+  open_screen(argc, argv);
+  cur_file[0] = '\0';
+  graph_settings_reset();
+  install_signal_handlers();
+  if (!grow_table(TABLE_CREATE, 0, 0))
+    exit(1);
+  snprintf(title_text, sizeof title_text, "%s 6.21 alpha5:  Type '?' for help.", program_name);
+  if (file)
+    startup_load(file);
+  apply_deferred_options(&deferred);
+  modified = 0;
+  redraw_all++;
+  for (;;) {
+    main_loop();
+    quit_program();
+    loop_running = 1;
+  }
+}
