@@ -15,7 +15,7 @@
 static Cell *guarded_cell;
 
 static void guard_fault() {
-  feclearexcept(FE_ALL_EXCEPT);
+  eval_fpe_recovered();
   show_error("Floating point exception in cell %s", cell_name(guarded_cell->row, guarded_cell->col));
   eval_error = EVAL_ERROR;
 }

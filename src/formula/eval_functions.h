@@ -71,3 +71,4 @@ char *ext_text(ExprNode *command, ExprNode *arg);
 extern sigjmp_buf eval_recovery;
 void eval_trap_fpe();
 void eval_release_fpe();
+void eval_fpe_recovered();  // call first at the recovery point after a fault

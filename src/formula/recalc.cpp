@@ -14,6 +14,7 @@
 sigjmp_buf eval_recovery;
 static int fpe_depth;                   // nesting of eval_trap_fpe
 static struct sigaction fpe_previous;   // the handler to put back afterwards
+static fenv_t fpe_env;                  // the floating-point environment to resume with
 
 // Only jumps: the work after a fault is done at the recovery point. The mask
 // saved by sigsetjmp(.., 1) unblocks SIGFPE again on the way back.
@@ -27,6 +28,15 @@ void eval_trap_fpe() {
   action.sa_handler = eval_fpe_handler;
   sigemptyset(&action.sa_mask);
   sigaction(SIGFPE, &action, &fpe_previous);
+  fegetenv(&fpe_env);
+}
+
+// The kernel runs a signal handler with every floating-point trap masked, and
+// jumping out of it never puts the caller's settings back: do it here, with the
+// exception flags of the fault cleared.
+void eval_fpe_recovered() {
+  fesetenv(&fpe_env);
+  feclearexcept(FE_ALL_EXCEPT);
 }
 
 void eval_release_fpe() {
@@ -123,7 +133,7 @@ __attribute__((noinline)) static void sweep_by_cols(int row, int col) {
 
 // The cell at (sweep_row, sweep_col) faulted: it gets an error and no value.
 static void sweep_fault() {
-  feclearexcept(FE_ALL_EXCEPT);
+  eval_fpe_recovered();
   Cell *cell = table.rows[sweep_row][sweep_col];
   show_error("Floating point exception %s", cell_name(sweep_row, sweep_col));
   eval_error = EVAL_ERROR;
