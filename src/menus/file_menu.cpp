@@ -1,0 +1,75 @@
+// The File menu: pre-filled get, put, write, tbl, merge and mdir statements, with
+// the default file name each would use shown on the message line.
+#include <cstdio>
+#include "files/files.h"
+#include "frontend.h"
+#include "menus/menu_layout.h"
+#include "menus/menu_prefill.h"
+#include "menus/menus.h"
+#include "sheet/sheet.h"
+
+// ORDER: file_menu_labels.
+enum { FILE_GET = 1, FILE_PUT, FILE_WRITE, FILE_TABLE, FILE_MERGE, FILE_COMBINE, FILE_DIRECTORY };
+
+// The current file's name with another extension, as the default of an export.
+static void file_default_with(const char *extension) {
+  char *name = change_extension(cur_file, extension);
+  show_error("Default file is \"%s\"", name);
+  zarnxfree(name);
+}
+
+// Extensions of the table export by tblstyle 0..4; other styles propose nothing.
+static const char *const table_extensions[] = {".cln", ".tbl", ".lat", ".tex", ".stx"};
+
+static void file_table() {
+  menu_prefill_insert("tbl [\"dest\" range] \"");
+  if (cur_file[0] && tblstyle >= 0 && tblstyle < int(sizeof table_extensions / sizeof *table_extensions))
+    file_default_with(table_extensions[tblstyle]);
+}
+
+static void file_combine() {
+  if (!mdir) {
+    menu_prefill_insert("merge [\"macro_file\"] \"");
+    return;
+  }
+  char line[FILE_NAME_SIZE + 32];
+  snprintf(line, sizeof line, "merge [\"macro_file\"] \"%s/", mdir);
+  menu_prefill_insert(line);  // cut at the end of the command line if need be
+}
+
+static void file_item(int item) {
+  switch (item) {
+  case FILE_GET:
+    menu_prefill_insert("get [\"source\"] \"");
+    if (cur_file[0])
+      show_error("Default file is \"%s\"", cur_file);
+    break;
+  case FILE_PUT:
+    menu_prefill_insert("put [\"dest\" range] \"");
+    if (cur_file[0])
+      show_error("Default path is \"%s\"", cur_file);
+    break;
+  case FILE_WRITE:
+    menu_prefill_insert("write [\"dest\" range] \"");
+    if (cur_file[0])
+      file_default_with(".asc");
+    break;
+  case FILE_TABLE: file_table(); break;
+  case FILE_MERGE: menu_prefill_insert("merge [\"source\"] \""); break;
+  case FILE_COMBINE: file_combine(); break;
+  case FILE_DIRECTORY: menu_prefill_insert("mdir [\"macro_directory\"] \""); break;
+  default: break;
+  }
+}
+
+void file_menu(int item) {
+  bool shown = item < 0;
+  if (shown)
+    item = run_menu(FILE_MENU_ITEMS, file_menu_labels, file_menu_helps);
+  if (item == 0) {
+    if (shown)
+      main_menu();
+    return;
+  }
+  file_item(item);
+}

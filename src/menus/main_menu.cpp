@@ -1,0 +1,23 @@
+// The main menu of "/" and mouse button 3: one word per subsystem and Quit.
+#include "frontend.h"
+#include "graphs/graphs.h"
+#include "matrix/matrix.h"
+#include "menus/menu_layout.h"
+#include "menus/menus.h"
+#include "screen/session.h"
+
+// ORDER: main_menu_labels.
+enum { MAIN_RANGE = 1, MAIN_ROWCOL, MAIN_OPTION, MAIN_FILE, MAIN_GRAPH, MAIN_MATRIX, MAIN_QUIT };
+
+void main_menu() {
+  switch (run_menu(MAIN_MENU_ITEMS, main_menu_labels, main_menu_helps)) {
+  case MAIN_RANGE: range_menu(-1); break;
+  case MAIN_ROWCOL: rowcol_menu(-1); break;
+  case MAIN_OPTION: option_menu(-1); break;
+  case MAIN_FILE: file_menu(-1); break;
+  case MAIN_GRAPH: graph_menu(); break;
+  case MAIN_MATRIX: matrix_menu(); break;
+  case MAIN_QUIT: loop_running = 0; break;  // the caller runs the quit path
+  default: draw_top_line(); break;          // cancelled
+  }
+}

@@ -1,0 +1,102 @@
+// The two option menus: toggles that report their new state on the message line,
+// the newline action and its limits, and the pre-filled "set" statement.
+#include "files/files.h"
+#include "formula/formula.h"
+#include "frontend.h"
+#include "menus/menu_layout.h"
+#include "menus/menu_prefill.h"
+#include "menus/menus.h"
+#include "screen/session.h"
+#include "sheet/range_names.h"
+#include "sheet/sheet.h"
+
+// ORDER: option_menu_labels.
+enum {
+  OPTION_AUTO = 1, OPTION_NUMERIC, OPTION_TOP, OPTION_CELL, OPTION_ENCRYPT,
+  OPTION_AUTOLABEL, OPTION_SET, OPTION_MORE,
+};
+// ORDER: more_options_menu_labels.
+enum { MORE_PRESCALE = 1, MORE_EXTFUN, MORE_NL_ACTION, MORE_LIMITS, MORE_SET };
+
+// Flips an option and reports it: "<what> enabled." or "<what> disabled.".
+static void option_toggle(int *option, const char *what) {
+  *option = !*option;
+  show_error("%s %sabled.", what, *option ? "en" : "dis");
+}
+
+static void option_set() {
+  menu_prefill_line("set ");
+  show_error("Options: byrows, bycols, iterations=n, tblstyle=(0|tbl|latex|tex)");
+}
+
+// The toggles of the first menu; the control keys of the command loop reach them too.
+static void option_toggle_item(int item) {
+  switch (item) {
+  case OPTION_AUTO: option_toggle(&autocalc, "Automatic recalculation"); break;
+  case OPTION_NUMERIC: option_toggle(&numeric_mode, "Numeric input"); break;
+  case OPTION_TOP: option_toggle(&show_top_line, "Top line"); break;
+  case OPTION_CELL: option_toggle(&cell_cursor, "Cell highlighting"); break;
+  case OPTION_ENCRYPT: option_toggle(&encrypt_files, "Encryption"); break;
+  case OPTION_AUTOLABEL: option_toggle(&autolabel, "Autolabel"); break;
+  default: return;
+  }
+  redraw_all++;
+  modified++;
+}
+
+void option_menu(int item) {
+  bool shown = item < 0;
+  if (shown)
+    item = run_menu(OPTION_MENU_ITEMS, option_menu_labels, option_menu_helps);
+  switch (item) {
+  case 0: if (shown) main_menu(); break;
+  case OPTION_SET: option_set(); break;
+  case OPTION_MORE: more_options_menu(-1); break;
+  default: option_toggle_item(item); break;
+  }
+}
+
+// --- the second option menu ---
+
+static void more_prescale() {
+  if (prescale == 1.0) {
+    prescale = 0.01;
+    show_error("Prescale enabled.");
+  } else {
+    prescale = 1.0;
+    show_error("Prescale disabled.");
+  }
+}
+
+// RETURN after an entry: stays, then down, then right, then stays again.
+static void more_nl_action() {
+  craction = (craction + 1) % 3;
+  switch (craction) {
+  case 1: show_error("Down row after new line"); break;
+  case 2: show_error("Right column after new line"); break;
+  default: show_error("No action after new line"); break;
+  }
+}
+
+static void more_limits() {
+  rowlimit = cursor_row;
+  collimit = cursor_col;
+  show_error("Row and column limits set");
+}
+
+void more_options_menu(int item) {
+  bool shown = item < 0;
+  if (shown)
+    item = run_menu(MORE_OPTIONS_MENU_ITEMS, more_options_menu_labels, more_options_menu_helps);
+  switch (item) {
+  case 0: if (shown) main_menu(); return;
+  case MORE_PRESCALE: more_prescale(); break;
+  case MORE_EXTFUN: option_toggle(&extfun, "External functions"); break;
+  case MORE_NL_ACTION: more_nl_action(); break;
+  case MORE_LIMITS: more_limits(); break;
+  case MORE_SET: option_set(); return;
+  default: return;
+  }
+  redraw_all++;
+  modified++;
+}

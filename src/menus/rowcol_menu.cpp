@@ -1,0 +1,102 @@
+// The Column/Row menu: each item asks Row or Column, then runs the row or column
+// command at the cursor with the typed count; Format pre-fills a column format.
+#include <cstdio>
+#include <cstring>
+#include "frontend.h"
+#include "menus/menu_layout.h"
+#include "menus/menu_prefill.h"
+#include "menus/menus.h"
+#include "screen/screen.h"
+#include "screen/session.h"
+#include "sheet/sheet.h"
+
+// ORDER: rowcol_menu_labels.
+enum {
+  ROWCOL_INSERT = 1, ROWCOL_APPEND, ROWCOL_DELETE, ROWCOL_PULL,
+  ROWCOL_REMOVE, ROWCOL_HIDE, ROWCOL_SHOW, ROWCOL_FORMAT,
+};
+enum { CHOICE_ROW = 1, CHOICE_COLUMN = 2 };  // ORDER: rowcol_choice_labels
+
+static int rowcol_count() { return count > 0 ? count : 1; }
+
+static void rowcol_rows(int item, int n) {
+  switch (item) {
+  case ROWCOL_INSERT: insert_rows(n); break;
+  case ROWCOL_APPEND: for (int i = 0; i < n; i++) append_row(); break;
+  case ROWCOL_DELETE: delete_rows(n); break;
+  case ROWCOL_PULL: for (int i = 0; i < n; i++) pull_rows(); break;
+  case ROWCOL_REMOVE:
+    valueize_range(cursor_row, 0, cursor_row + n - 1, table.last_col);
+    modified = 1;
+    break;
+  case ROWCOL_HIDE: hide_rows(n); break;
+  case ROWCOL_SHOW: prefill_show_rows(); break;
+  default: break;
+  }
+}
+
+static void rowcol_cols(int item, int n) {
+  switch (item) {
+  case ROWCOL_INSERT: make_col_gaps(cursor_col, n); break;
+  case ROWCOL_APPEND: for (int i = 0; i < n; i++) append_col(); break;
+  case ROWCOL_DELETE: remove_cols(cursor_col, n); break;
+  case ROWCOL_PULL: for (int i = 0; i < n; i++) pull_cols(); break;
+  case ROWCOL_REMOVE:
+    valueize_range(0, cursor_col, table.last_row, cursor_col + n - 1);
+    modified = 1;
+    break;
+  case ROWCOL_HIDE: hide_cols(n); break;
+  case ROWCOL_SHOW: prefill_show_cols(); break;
+  default: break;
+  }
+}
+
+// Format: pre-fills the format statement for the cursor column (and count - 1 more)
+// and shows the cursor column's width and precision, without the bell.
+static void rowcol_format(int n) {
+  char line[64];
+  char first[4];
+  snprintf(first, sizeof first, "%s", column_name(cursor_col));
+  if (n == 1) {
+    snprintf(line, sizeof line, "format [for column] %s ", first);
+  } else {
+    int last = cursor_col + n - 1;
+    if (last >= MAX_TABLE_COLS)
+      last = MAX_TABLE_COLS - 1;  // no column beyond ZZ to name
+    snprintf(line, sizeof line, "format [for columns] %s:%s ", first, column_name(last));
+  }
+  menu_prefill_line(line);
+  char note[64];
+  snprintf(note, sizeof note, "Current format is %d %d", table.col_width[cursor_col],
+           table.col_precision[cursor_col]);
+  clear_rows(1, 1);
+  draw_text(1, 0, note, int(strlen(note)), normal_gc);
+  screen_flush();
+  message_shown = 1;
+}
+
+void rowcol_menu(int item) {
+  bool shown = item < 0;
+  if (shown)
+    item = run_menu(ROWCOL_MENU_ITEMS, rowcol_menu_labels, rowcol_menu_helps);
+  if (item == 0) {
+    if (shown)
+      main_menu();
+    return;
+  }
+  if (item < ROWCOL_INSERT || item > ROWCOL_FORMAT)
+    return;
+  if (item == ROWCOL_FORMAT) {
+    rowcol_format(rowcol_count());
+    return;
+  }
+  int choice = run_menu(ROWCOL_CHOICE_ITEMS, rowcol_choice_labels, rowcol_choice_helps);
+  if (choice == CHOICE_ROW)
+    rowcol_rows(item, rowcol_count());
+  else if (choice == CHOICE_COLUMN)
+    rowcol_cols(item, rowcol_count());
+  else
+    rowcol_menu(-1);  // ESC steps back to the full menu
+  if (item == ROWCOL_HIDE)
+    modified++;
+}
