@@ -45,6 +45,7 @@ int check_modified(const char *suffix);
 void load_stream(FILE *in, const char *name);
 
 extern const char *home_dir;       // HOME (or "/") from the first "~" expansion; null before
+void forget_home_dir();            // the next "~" expansion reads HOME again
 extern int output_dash_is_stdout;  // plexa-batch: the output name "-" is standard output
 // Files that could not be read and lines refused while loading, counted from
 // start-up (plexa-batch turns them into its exit status).

@@ -18,6 +18,12 @@ static const char *home_directory() {
   return home_dir;
 }
 
+void forget_home_dir() {
+  if (home_dir)
+    zarnxfree(const_cast<char *>(home_dir));
+  home_dir = nullptr;
+}
+
 // Writes a failure text into the caller's buffer so that its own message shows it.
 static char *home_fail(char *name, const char *fmt, const char *what) {
   snprintf(name, FILE_NAME_SIZE, fmt, what);

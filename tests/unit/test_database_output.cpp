@@ -91,7 +91,7 @@ TEST(ExpandHome, NamesWithAndWithoutTilde) {
       setenv("HOME", c.home, 1);
     else
       unsetenv("HOME");
-    home_dir = nullptr;  // read HOME again
+    forget_home_dir();  // read HOME again
     char buf[FILE_NAME_SIZE];
     snprintf(buf, sizeof buf, "%s", c.name);
     char *got = expand_home(buf);
@@ -101,29 +101,29 @@ TEST(ExpandHome, NamesWithAndWithoutTilde) {
       EXPECT_EQ(got, nullptr) << c.what;
     EXPECT_STREQ(buf, c.buffer) << c.what;
   }
-  home_dir = nullptr;
+  forget_home_dir();
 }
 
 TEST(ExpandHome, HomeIsReadOnce) {
   setenv("HOME", "/first", 1);
-  home_dir = nullptr;
+  forget_home_dir();
   char buf[FILE_NAME_SIZE] = "~/a";
   expand_home(buf);
   setenv("HOME", "/second", 1);
   char again[FILE_NAME_SIZE] = "~/a";
   expand_home(again);
   EXPECT_STREQ(again, "/first/a");
-  home_dir = nullptr;
+  forget_home_dir();
 }
 
 TEST(ExpandHome, ResultTooLongFailsWithoutOverrun) {
   setenv("HOME", std::string(1000, 'h').insert(0, "/").c_str(), 1);
-  home_dir = nullptr;
+  forget_home_dir();
   char buf[FILE_NAME_SIZE];
   snprintf(buf, sizeof buf, "~/%s", std::string(100, 'f').c_str());
   EXPECT_EQ(expand_home(buf), nullptr);
   EXPECT_STREQ(buf, "File name too long");
-  home_dir = nullptr;
+  forget_home_dir();
 }
 
 // --- export names ---
