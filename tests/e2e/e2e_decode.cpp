@@ -1,0 +1,148 @@
+// Reading the program's window as text: each character cell is compared with the
+// glyphs of the same font, rendered once by the harness, in both polarities.
+#include <X11/Xutil.h>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+#include "e2e_internal.h"
+
+enum { FIRST_GLYPH = 32, LAST_GLYPH = 126 };
+
+struct GlyphTable {
+  int width = 0, height = 0, ascent = 0;
+  std::vector<std::vector<unsigned>> rows;  // per glyph: one bit mask per pixel row
+};
+static GlyphTable glyphs;
+
+static unsigned long black(Display *dpy) { return BlackPixel(dpy, DefaultScreen(dpy)); }
+
+static void glyphs_render() {
+  Display *dpy = e2e_connection();
+  const char *name = getenv("E2E_FONT") ? getenv("E2E_FONT") : "9x15";
+  XFontStruct *font = XLoadQueryFont(dpy, name);
+  if (!font)
+    e2e_abort("the harness's X server lacks the font (package xfonts-base)");
+  glyphs.width = font->max_bounds.width;
+  glyphs.height = font->max_bounds.ascent + font->max_bounds.descent;
+  glyphs.ascent = font->ascent;
+  int n = LAST_GLYPH - FIRST_GLYPH + 1;
+  int screen = DefaultScreen(dpy);
+  Pixmap pixmap = XCreatePixmap(dpy, RootWindow(dpy, screen), n * glyphs.width, glyphs.height,
+                                DefaultDepth(dpy, screen));
+  XGCValues values{};
+  values.font = font->fid;
+  values.foreground = black(dpy);
+  values.background = WhitePixel(dpy, screen);
+  GC gc = XCreateGC(dpy, pixmap, GCFont | GCForeground | GCBackground, &values);
+  for (int i = 0; i < n; i++) {
+    char c = static_cast<char>(FIRST_GLYPH + i);
+    XDrawImageString(dpy, pixmap, gc, i * glyphs.width, glyphs.ascent, &c, 1);
+  }
+  XImage *image = XGetImage(dpy, pixmap, 0, 0, n * glyphs.width, glyphs.height, AllPlanes, ZPixmap);
+  glyphs.rows.assign(n, std::vector<unsigned>(glyphs.height, 0));
+  for (int i = 0; i < n; i++)
+    for (int y = 0; y < glyphs.height; y++)
+      for (int x = 0; x < glyphs.width; x++)
+        if (XGetPixel(image, i * glyphs.width + x, y) == black(dpy))
+          glyphs.rows[i][y] |= 1u << x;
+  XDestroyImage(image);
+  XFreeGC(dpy, gc);
+  XFreePixmap(dpy, pixmap);
+  XFreeFont(dpy, font);
+}
+
+void e2e_cell_size(int *width, int *height) {
+  if (!glyphs.width)
+    glyphs_render();
+  *width = glyphs.width;
+  *height = glyphs.height;
+}
+
+// The glyph that matches a cell best; the first pixel row is not compared because
+// the cell cursor's box leaves it uninverted.
+static char decode_cell(const std::vector<unsigned> &bits, bool *inverse) {
+  unsigned mask = (1u << glyphs.width) - 1;
+  int best = 1 << 30;
+  char best_char = '?';
+  for (size_t g = 0; g < glyphs.rows.size(); g++) {
+    int normal = 0, inverted = 0;
+    for (int y = 1; y < glyphs.height; y++) {
+      normal += __builtin_popcount(bits[y] ^ glyphs.rows[g][y]);
+      inverted += __builtin_popcount((~bits[y] & mask) ^ glyphs.rows[g][y]);
+    }
+    int score = normal < inverted ? normal : inverted;
+    if (score < best) {
+      best = score;
+      best_char = static_cast<char>(FIRST_GLYPH + g);
+      *inverse = inverted < normal;
+    }
+    if (best == 0)
+      break;
+  }
+  return best <= glyphs.width ? best_char : '?';
+}
+
+void e2e_decode_window(Window window, E2eScreen *screen) {
+  if (!glyphs.width)
+    glyphs_render();
+  Display *dpy = e2e_connection();
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(dpy, window, &attributes))
+    return;
+  XImage *image =
+      XGetImage(dpy, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (!image)
+    return;
+  int w = glyphs.width, h = glyphs.height;
+  screen->cols = attributes.width / w;
+  screen->rows = 0;
+  while ((screen->rows + 1) * h - 1 - glyphs.ascent + h <= attributes.height)
+    screen->rows++;
+  screen->text.assign(screen->rows, std::string(screen->cols, ' '));
+  screen->inverse.assign(screen->rows, std::vector<bool>(screen->cols, false));
+  std::vector<unsigned> bits(h);
+  unsigned long ink = black(dpy);
+  for (int r = 0; r < screen->rows; r++) {
+    int top = (r + 1) * h - 1 - glyphs.ascent;
+    for (int c = 0; c < screen->cols; c++) {
+      for (int y = 0; y < h; y++) {
+        bits[y] = 0;
+        for (int x = 0; x < w; x++)
+          if (XGetPixel(image, c * w + x, top + y) == ink)
+            bits[y] |= 1u << x;
+      }
+      bool inverse = false;
+      screen->text[r][c] = decode_cell(bits, &inverse);
+      screen->inverse[r][c] = inverse;
+    }
+  }
+  XDestroyImage(image);
+}
+
+std::string e2e_write_image(Window window, const std::string &base) {
+  Display *dpy = e2e_connection();
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(dpy, window, &attributes))
+    return "";
+  XImage *image =
+      XGetImage(dpy, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (!image)
+    return "";
+  std::string ppm = base + ".ppm";
+  FILE *out = fopen(ppm.c_str(), "wb");
+  if (out) {
+    fprintf(out, "P6\n%d %d\n255\n", attributes.width, attributes.height);
+    for (int y = 0; y < attributes.height; y++)
+      for (int x = 0; x < attributes.width; x++) {
+        unsigned long p = XGetPixel(image, x, y);
+        unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
+                                static_cast<unsigned char>(p >> 8), static_cast<unsigned char>(p)};
+        fwrite(rgb, 1, 3, out);
+      }
+    fclose(out);
+  }
+  XDestroyImage(image);
+  std::string png = base + ".png";
+  std::string command = "convert '" + ppm + "' '" + png + "' 2>/dev/null && rm -f '" + ppm + "'";
+  return system(command.c_str()) == 0 ? png : ppm;
+}

@@ -1,0 +1,87 @@
+// Start-up as a person sees it: the title once, then the top line of the cursor
+// cell; the usage text and option errors on the terminal.
+#include <gtest/gtest.h>
+#include "e2e_harness.h"
+
+static const char *const usage_text =
+    "Plexa [-h] [-c] [-m] [-n] [-r] [-x] [-fn font] [filename]\n\n"
+    "         -c:  Column order recalculation.  Default row order.\n"
+    "         -m:  Manual recalculation.  Default automatic\n"
+    "         -n:  Standard Data entry mode.  Default numeric\n"
+    "         -r:  Row order recalculation.  Default row order\n"
+    "         -x:  File read/write use encryption.  Default off.\n\n"
+    "        -fn:  Change the font size\n\n"
+    "         -h:  Command line help \n"
+    "Options can be changed through ctrl-t toggle commands.\n\n";
+
+TEST(Startup, TitleShowsOnceThenTheTopLineOfA0) {
+  E2eSession s;
+  EXPECT_EQ(s.row_text(0), "plexa 6.21 alpha5:  Type '?' for help.");
+  s.key("Right");
+  s.key("Left");
+  EXPECT_EQ(s.row_text(0), "A0 (10 2 0) []");
+}
+
+TEST(Startup, FrameOfAnEmptySheet) {
+  E2eSession s;
+  EXPECT_EQ(s.screen.cols, 80);
+  EXPECT_EQ(s.row_text(3), "         A         B         C         D         E         F         G");
+  EXPECT_EQ(s.row_text(4), "0");
+  EXPECT_EQ(s.row_text(24), "20");
+  EXPECT_TRUE(s.inverse_at(3, 0));
+  EXPECT_TRUE(s.inverse_at(4, 0));
+  int row, col;
+  ASSERT_TRUE(s.find_cursor(&row, &col));
+  EXPECT_EQ(row, 4);
+  EXPECT_EQ(col, 4);
+}
+
+struct CommandCase {
+  const char *name;
+  std::vector<std::string> args;
+  int status;
+  std::string out, err;
+};
+
+TEST(Startup, UsageAndOptionErrors) {
+  std::string nul(1, '\0');
+  const CommandCase cases[] = {
+      {"help", {"-h"}, 1, usage_text, ""},
+      {"help with more letters", {"-hx"}, 1, usage_text, ""},
+      {"unknown letter", {"-q"}, 1, usage_text, "plexa: unrecognized option: \"q\"\n"},
+      {"lone dash", {"-"}, 1, usage_text, "plexa: unrecognized option: \"" + nul + "\"\n"},
+  };
+  for (const CommandCase &c : cases) {
+    std::string out, err;
+    EXPECT_EQ(e2e_run_command(c.args, &out, &err), c.status) << c.name;
+    EXPECT_EQ(out, c.out) << c.name;
+    EXPECT_EQ(err, c.err) << c.name;
+  }
+}
+
+TEST(Startup, WithoutADisplayItSaysSo) {
+  std::string out, err;
+  EXPECT_EQ(e2e_run_command({}, &out, &err, false), 1);
+  // the message names the program as it was started, path and all
+  const std::string tail = "plexa: Can't open display \n";
+  ASSERT_GE(err.size(), tail.size());
+  EXPECT_EQ(err.substr(err.size() - tail.size()), tail);
+}
+
+TEST(Startup, UnknownFontIsRefused) {
+  std::string out, err;
+  EXPECT_EQ(e2e_run_command({"-fn", "no-such-font"}, &out, &err), 1);
+  EXPECT_NE(err.find("doesn't know font \"no-such-font\" \n"), std::string::npos) << err;
+}
+
+TEST(Startup, FontOptionAsLastArgumentKeepsTheDefault) {
+  E2eSession s({"-fn"});
+  EXPECT_EQ(s.row_text(0), "plexa 6.21 alpha5:  Type '?' for help.");
+  EXPECT_EQ(s.screen.cols, 80);
+}
+
+TEST(Startup, QuitWithoutChangesExitsAtOnce) {
+  E2eSession s;
+  s.type("q");
+  EXPECT_EQ(s.wait_exit(), 0);
+}
