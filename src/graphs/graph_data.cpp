@@ -112,6 +112,17 @@ bool graph_cell_number(int row, int col, double *value) {
   return true;
 }
 
+double graph_cell_value(int row, int col) {
+  const Cell *c = cell_at(row, col);
+  return c ? c->value : 0.0;
+}
+
+void graph_copy_text(char *dst, size_t size, const char *src) {
+  size_t n = strnlen(src, size - 1);
+  memcpy(dst, src, n);
+  dst[n] = '\0';
+}
+
 bool graph_cell_label(int row, int col, const char **label) {
   const Cell *c = cell_at(row, col);
   if (!c || !c->label)

@@ -37,7 +37,7 @@ static void graph_range_dialog(int r) {
   for (;;) {
     snprintf(buf, sizeof buf, "Input column label for range %s-- 2 character max.: ", name);
     prompt_string(buf, 3);
-    snprintf(g.label, sizeof g.label, "%s", buf);
+    graph_copy_text(g.label, sizeof g.label, buf);
     int col = graph_label_column(buf);
     if (col >= 0) {
       g.column = col;
@@ -94,7 +94,7 @@ static void graph_legend_menu() {
     char buf[100];
     snprintf(buf, sizeof buf, "Enter the legend for %s : ", letter_labels[item - 1]);
     prompt_string(buf, 40);
-    snprintf(graph.legends[item - 1], sizeof graph.legends[0], "%s", buf);
+    graph_copy_text(graph.legends[item - 1], sizeof graph.legends[0], buf);
     char text[200];
     snprintf(text, sizeof text, "The legend for %s  is:  %s ", letter_labels[item - 1], buf);
     graph_message(text);
@@ -146,7 +146,7 @@ static void graph_titles_menu() {
     char buf[100];
     snprintf(buf, sizeof buf, "Enter %s  title: ", labels[item - 1]);
     prompt_string(buf, 40);
-    snprintf(graph.titles[item - 1], sizeof graph.titles[0], "%s", buf);
+    graph_copy_text(graph.titles[item - 1], sizeof graph.titles[0], buf);
   }
 }
 

@@ -74,7 +74,7 @@ void graph_run_window(char type) {
   bool exposed = false, closing = false;
   while (!closing) {
     XEvent ev;
-    XNextEvent(display, &ev);
+    wait_for_event(&ev);
     switch (ev.type) {
     case KeyPress:
     case ButtonPress: closing = true; break;

@@ -2,6 +2,7 @@
 // in their own X windows. graph_data.cpp holds everything that needs no X (the
 // record, scales, geometry, the data walks) so it is unit-tested headless.
 #pragma once
+#include <cstddef>
 
 enum { GRAPH_RANGES = 7 };  // index 0 = X range, 1..6 = ranges A..F
 
@@ -47,6 +48,10 @@ int graph_py(const AxisScale &ys, double y);  // window y of a data value
 // Whether the cell at (row, col) holds a valid number / a label, without creating it.
 bool graph_cell_number(int row, int col, double *value);
 bool graph_cell_label(int row, int col, const char **label);
+// The numeric value of the cell whatever it holds (0 for an empty slot).
+double graph_cell_value(int row, int col);
+// Copies at most size-1 characters of src and terminates dst.
+void graph_copy_text(char *dst, size_t size, const char *src);
 bool graph_range_defined(int r);
 // Min and max of the valid numbers of range r (own rows); false when none.
 bool graph_range_minmax(int r, double *min, double *max, int *count);

@@ -126,12 +126,6 @@ void plot_draw_bar() {
   }
 }
 
-static double cell_value(int row, int col) {
-  if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols || !table.rows[row][col])
-    return 0.0;
-  return table.rows[row][col]->value;
-}
-
 void plot_stacked_bar() {
   if (refuse_without_labels())
     return;
@@ -151,7 +145,7 @@ void plot_stacked_bar() {
       if ((int)sums.size() < q)
         sums.resize(q, 0.0);
       for (int k = 0; k < q; k++) {
-        double v = cell_value(g.start_row + k, g.column);
+        double v = graph_cell_value(g.start_row + k, g.column);
         sums[k] += v;
         lo = any && lo < v ? lo : v;
         any = true;

@@ -7,19 +7,13 @@
 
 static double pie_total;
 
-static double cell_value(int row, int col) {
-  if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols || !table.rows[row][col])
-    return 0.0;
-  return table.rows[row][col]->value;
-}
-
 // Walks the counted pairs: the k-th row of range A with the k-th X row that holds a
 // label. Range A is used as it stands, defined or not.
 static int next_pair(int k, const char **label, double *value) {
   const GraphRange &xr = graph.ranges[0], &a = graph.ranges[1];
   for (; xr.start_row + k <= xr.end_row && a.start_row + k <= a.end_row; k++)
     if (graph_cell_label(xr.start_row + k, xr.column, label)) {
-      *value = cell_value(a.start_row + k, a.column);
+      *value = graph_cell_value(a.start_row + k, a.column);
       return k;
     }
   return -1;
