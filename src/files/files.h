@@ -76,6 +76,10 @@ void child_default_signals();  // in a forked child: default SIGINT/SIGPIPE, no 
 int wait_for_child(pid_t pid);  // the wait status, or -1
 
 // --- listing and table export ---
+// The listing's line buffer: print_buf_kb * 1024 bytes from zarnxmalloc, kept between
+// listings and grown a kilobyte at a time when a line needs more.
+extern char *print_buf;
+extern int print_buf_kb;
 void printfile(const char *name, int row0, int col0, int row1, int col1);
 void write_table(const char *name, int row0, int col0, int row1, int col1);
 void write_escaped(FILE *out, const char *text, int delimiter);

@@ -1,0 +1,79 @@
+// The common start and end of the listing and the table export: the default name,
+// the question before overwriting the current database, opening and closing the
+// output; and the text of a cell's number.
+#include <cstring>
+#include "files/export.h"
+#include "files/files.h"
+#include "format/format.h"
+#include "frontend.h"
+#include "sheet/sheet.h"
+
+int export_open(const char *name, const char *extension, ExportOutput *exp) {
+  *exp = ExportOutput{};
+  if (!name)
+    name = "";
+  if (!name[0] && extension)
+    name = exp->derived = change_extension(cur_file, extension);
+  exp->name = name;
+  if (cur_file[0] && strcmp(name, cur_file) == 0 &&
+      ask_yes_no("Confirm that you want to destroy the data base: (y,n)") != 1) {
+    export_close(exp);
+    return -1;
+  }
+  // An empty name (the frame style has no default) names no file at all.
+  exp->out = name[0] ? open_output(name, &exp->child) : nullptr;
+  if (!exp->out) {
+    show_error("Can't create file \"%s\"", name);
+    export_close(exp);
+    return -1;
+  }
+  return 0;
+}
+
+void export_close(ExportOutput *exp) {
+  if (exp->out)
+    close_output(exp->out, exp->child);  // shows its own message on failure
+  if (exp->derived)
+    zarnxfree(exp->derived);
+  *exp = ExportOutput{};
+}
+
+int export_number_text(const Cell *cell, int col, char *buf) {
+  if (cell->error) {
+    strcpy(buf, cell->error == EVAL_ERROR ? "ERROR" : "INVALID");
+    return 0;
+  }
+  int width = table.col_width[col];
+  buf[0] = '\0';
+  int made = cell->format ? format_picture(cell->format, cell->value, buf, EXPORT_TEXT_SIZE)
+                          : format_column_value(table.col_format[col], width, table.col_precision[col],
+                                                cell->value, buf, EXPORT_TEXT_SIZE);
+  if (!made) {
+    int n = width < EXPORT_TEXT_SIZE ? width : EXPORT_TEXT_SIZE - 1;
+    memset(buf, '*', n);
+    buf[n] = '\0';
+  }
+  return 1;
+}
+
+void export_clip(int *row0, int *col0, int *row1, int *col1) {
+  auto order = [](int *a, int *b, int limit) {
+    if (*a > *b) {
+      int t = *a;
+      *a = *b;
+      *b = t;
+    }
+    if (*a < 0)
+      *a = 0;
+    if (*b > limit)
+      *b = limit;
+  };
+  order(row0, row1, table.alloc_rows - 1);
+  order(col0, col1, table.alloc_cols - 1);
+}
+
+Cell *export_cell_at(int row, int col) {
+  if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols)
+    return nullptr;
+  return table.rows[row][col];
+}
