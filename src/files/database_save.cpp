@@ -79,6 +79,31 @@ static void write_hidden(FILE *out, int row0, int col0, int row1, int col1) {
       fprintf(out, "hide %d\n", r);
 }
 
+// One corner as "$A$0", "A0" and so on.
+static void write_corner(FILE *out, const CellRef &ref) {
+  fprintf(out, "%s%s%s%d", ref.flags & FIXED_COL ? "$" : "", column_name(ref.cell->col),
+          ref.flags & FIXED_ROW ? "$" : "", ref.cell->row);
+}
+
+// The "define" lines, oldest name first: reading them back defines the names in
+// their original order, so the newest is again the one preferred when a formula
+// that refers to its cells is printed. (Newest first would reverse the order at
+// every save and load.)
+static void write_names(FILE *out) {
+  const RangeName *r = range_names;
+  while (r && r->next)
+    r = r->next;
+  for (; r; r = r->prev) {
+    fprintf(out, "define \"%s\" ", r->name);
+    write_corner(out, r->range.first);
+    if (r->is_range) {
+      putc(':', out);
+      write_corner(out, r->range.second);
+    }
+    putc('\n', out);
+  }
+}
+
 // --- cells ---
 
 // Writes the line the builder left in line_buf, noting a line that was cut.
@@ -142,7 +167,7 @@ void write_database(FILE *out, int row0, int col0, int row1, int col1) {
   write_options_line(out);
   write_column_formats(out);
   write_hidden(out, row0, col0, row1, col1);
-  write_range_names(out);
+  write_names(out);
   if (mdir)
     fprintf(out, "mdir \"%s\"\n", mdir);
   write_cells(out, row0, col0, row1, col1);

@@ -133,6 +133,7 @@ TEST_F(LayoutTest, EmptySheetIsHeaderAndGoto) {
   EXPECT_EQ(database_text(0, 0, 0, 0), std::string(header) + "goto A0\n");
 }
 
+// Range names come oldest first, so that loading defines them in their order.
 TEST_F(LayoutTest, LinesComeInTheirOrder) {
   format_cols(1, 1, 14, 4, 0);  // B
   table.col_is_hidden[2] = 1;    // C
@@ -150,8 +151,8 @@ TEST_F(LayoutTest, LinesComeInTheirOrder) {
                                            "format B 14 4 0\n"
                                            "hide C\n"
                                            "hide 3\n"
-                                           "define \"newer\" $A$1:C$4\n"
                                            "define \"older\" A0\n"
+                                           "define \"newer\" $A$1:C$4\n"
                                            "mdir \"/macros\"\n"
                                            "set rndinfinity\n"
                                            "goto B7\n");
