@@ -74,3 +74,5 @@ int e2e_run_command(const std::vector<std::string> &args, std::string *out, std:
 
 // The harness's X server display name (":N"), started on first use.
 const char *e2e_display_name();
+// Stops the harness's X server (the next use starts a new one): a server gone away.
+void e2e_stop_xserver();

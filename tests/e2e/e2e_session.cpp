@@ -7,6 +7,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +53,8 @@ static std::string read_file(const std::string &path) {
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);
+  rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);  // the abort of SIGQUIT leaves no core behind
   setenv("HOME", home.c_str(), 1);
   setenv("TZ", "UTC", 1);
   if (with_display)

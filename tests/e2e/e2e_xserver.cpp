@@ -13,6 +13,13 @@ static pid_t xvfb_pid = -1;
 static std::string xvfb_display;
 static Display *harness_connection;
 
+static void xvfb_stop();
+
+void e2e_stop_xserver() {
+  xvfb_stop();
+  xvfb_display.clear();
+}
+
 static void xvfb_stop() {
   if (harness_connection)
     XCloseDisplay(harness_connection);
@@ -64,7 +71,10 @@ const char *e2e_display_name() {
   if (number.empty())
     e2e_abort("Xvfb did not start (packages xvfb and xfonts-base are needed)");
   xvfb_display = ":" + number;
-  atexit(xvfb_stop);
+  static bool stop_registered;
+  if (!stop_registered)
+    atexit(xvfb_stop);
+  stop_registered = true;
   return xvfb_display.c_str();
 }
 

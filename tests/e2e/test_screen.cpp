@@ -1,0 +1,104 @@
+// The character screen and the key reader: resizing, exposure, the help screens,
+// scrolling by one and re-centring, and clicks that move the cell cursor.
+#include <gtest/gtest.h>
+#include "e2e_harness.h"
+
+static void expect_cursor_at(E2eSession &s, int row, int col) {
+  s.read();
+  int r = -1, c = -1;
+  ASSERT_TRUE(s.find_cursor(&r, &c)) << s.dump();
+  EXPECT_EQ(r, row);
+  EXPECT_EQ(c, col);
+}
+
+TEST(Screen, ResizeTo100By40ShowsMoreRowsAndColumns) {
+  E2eSession s;
+  s.resize(100, 40);
+  EXPECT_EQ(s.screen.cols, 100);
+  EXPECT_EQ(s.row_text(3),
+            "         A         B         C         D         E         F         G         H         I");
+  EXPECT_EQ(s.row_text(38), "34");  // screen_lines 39: sheet rows on text rows 4 to 38
+  EXPECT_EQ(s.row_text(39), "");
+}
+
+TEST(Screen, ShiftAloneReturnsNothing) {
+  E2eSession s;
+  s.key("Shift_L");
+  s.type("l");
+  EXPECT_EQ(s.row_text(0), "B0 (10 2 0) []");
+}
+
+TEST(Help, IndexPageThenAPageThenBack) {
+  E2eSession s;
+  s.type("?");
+  // drawn over the start of the top line, which is not cleared first
+  EXPECT_EQ(s.row_text(0).substr(0, 22), "Which Screen? [a-p, q]");
+  EXPECT_EQ(s.row_text(3), "     Overview:");
+  EXPECT_EQ(s.row_text(22), "     Q:   Return to main spreadsheet");
+  s.type("c");
+  EXPECT_EQ(s.row_text(2), "     C: Set Options");
+  s.type("x");
+  EXPECT_EQ(s.row_text(3), "     Overview:");
+  s.type("Q");
+  EXPECT_EQ(s.row_text(0), "A0 (10 2 0) []");
+  EXPECT_EQ(s.row_text(3), "         A         B         C         D         E         F         G");
+}
+
+TEST(Help, EveryPageStartsWithItsTitle) {
+  const char *const titles[] = {
+      " B: Toggle Options", " C: Set Options", " D: Cell cursor movement (always OK):",
+      " E: Cell entry and editing commands:", " F: Line Editor", " G: File commands:",
+      " H: Row and column commands:", " I: Range commands:", " J: Miscellaneous commands:",
+      " K: Variable names:", " L: Range functions:", " M: Numeric functions:",
+      " N: String functions:", " O: Financial functions:", " P: Time and date functions:"};
+  E2eSession s;
+  s.type("?");
+  char letter = 'b';
+  for (const char *title : titles) {
+    s.type(std::string(1, letter++));
+    EXPECT_EQ(s.row_text(2), std::string("    ") + title) << letter;
+  }
+}
+
+TEST(Scrolling, OneColumnPastTheRightEdgeScrollsByOne) {
+  E2eSession s;
+  s.type("llllll");  // G, the last column that fits
+  EXPECT_EQ(s.row_text(3).substr(0, 10), "         A");
+  s.type("l");
+  EXPECT_EQ(s.row_text(3), "         B         C         D         E         F         G         H");
+  expect_cursor_at(s, 4, 64);
+  s.type("hhhhhh");  // back to B, the first shown
+  s.type("h");
+  EXPECT_EQ(s.row_text(3).substr(0, 10), "         A");
+}
+
+TEST(Scrolling, OneRowPastTheBottomScrollsByOne) {
+  E2eSession s;
+  s.type("20j");
+  EXPECT_EQ(s.row_text(4), "0");
+  s.type("j");
+  EXPECT_EQ(s.row_text(4), "1");
+  EXPECT_EQ(s.row_text(24), "21");
+  expect_cursor_at(s, 24, 4);
+}
+
+TEST(Scrolling, AJumpRecentresTheCursor) {
+  E2eSession s;
+  s.type("60j");
+  // 21 rows shown: nine rows above the cursor row
+  EXPECT_EQ(s.row_text(4), "51");
+  EXPECT_EQ(s.row_text(13), "60");
+  expect_cursor_at(s, 13, 4);
+  s.type("30l");
+  EXPECT_EQ(s.row_text(0), "AE60 (10 2 0) []");
+  EXPECT_EQ(s.row_text(3), "         AB        AC        AD        AE        AF        AG        AH");
+  expect_cursor_at(s, 13, 34);
+}
+
+TEST(Click, Button1MovesTheCursorToTheCell) {
+  E2eSession s;
+  s.click(25, 7);  // column C (text columns 24-33), sheet row 3
+  expect_cursor_at(s, 7, 24);
+  s.type("\x1bq");  // the click opened an empty line: leave it
+  EXPECT_EQ(s.row_text(0), "C3 (10 2 0) []");
+}

@@ -1,0 +1,140 @@
+// The ways out: quitting with and without unsaved changes, the window manager's
+// close, signals and the emergency save into ZARN.SAVE.
+#include <gtest/gtest.h>
+#include <csignal>
+#include "e2e_harness.h"
+
+static const char *const chance_question = "Do you want a chance to save the data?";
+
+// ^T n switches numeric entry on, which counts as an unsaved change.
+static void make_modified(E2eSession &s) {
+  s.ctrl('t');
+  s.type("n");
+  ASSERT_EQ(s.row_text(1), "Numeric input enabled.");
+}
+
+TEST(Quit, WithoutChangesExitsWithStatusZero) {
+  E2eSession s;
+  s.type("q");
+  EXPECT_EQ(s.wait_exit(), 0);
+}
+
+TEST(Quit, UnsavedWithoutFileAnsweringYesStaysInTheSheet) {
+  E2eSession s;
+  make_modified(s);
+  s.type("q");
+  EXPECT_EQ(s.row_text(1), chance_question);
+  s.type("y");
+  EXPECT_TRUE(s.running());
+  s.type("q");
+  s.type("n");
+  EXPECT_EQ(s.wait_exit(), 0);
+}
+
+TEST(Quit, UnsavedWithFileAnsweringYesSavesAndExits) {
+  E2eSession s({"new.plx"});
+  make_modified(s);
+  s.type("q");
+  EXPECT_EQ(s.row_text(1), "File \"new.plx\" is modified, save before exiting?");
+  s.type("y");
+  EXPECT_EQ(s.wait_exit(), 0);
+  EXPECT_TRUE(s.file_exists("new.plx"));
+}
+
+TEST(Quit, UnsavedWithFileAnsweringNoExitsWithoutSaving) {
+  E2eSession s({"new.plx"});
+  make_modified(s);
+  s.type("qn");
+  EXPECT_EQ(s.wait_exit(), 0);
+  EXPECT_FALSE(s.file_exists("new.plx"));
+}
+
+TEST(Quit, AnotherKeyIsNoAnswerAndTheProgramStays) {
+  E2eSession s({"new.plx"});
+  make_modified(s);
+  s.type("qx");
+  EXPECT_EQ(s.row_text(1), "y or n response required");
+  EXPECT_TRUE(s.running());
+  EXPECT_FALSE(s.file_exists("new.plx"));
+}
+
+TEST(Quit, UnwritableFileKeepsTheProgramRunning) {
+  E2eSession s({"no/such/folder/new.plx"});
+  make_modified(s);
+  s.type("qy");
+  EXPECT_TRUE(s.running());
+}
+
+TEST(WindowClose, WithoutChangesEndsTheProgram) {
+  E2eSession s;
+  s.close_window();
+  EXPECT_EQ(s.wait_exit(), 0);
+}
+
+TEST(WindowClose, WithUnsavedChangesAsksFirst) {
+  E2eSession s;
+  make_modified(s);
+  s.close_window();
+  EXPECT_EQ(s.row_text(1), chance_question);
+  EXPECT_TRUE(s.running());
+  s.type("n");
+  EXPECT_EQ(s.wait_exit(), 0);
+}
+
+TEST(Signals, TermWithoutChangesExitsWithoutAQuestion) {
+  E2eSession s;
+  s.signal(SIGTERM);
+  EXPECT_EQ(s.wait_exit(), 1);
+  EXPECT_FALSE(s.file_exists("home/ZARN.SAVE"));
+}
+
+TEST(Signals, TermWithChangesAsksAndSavesIntoTheHomeFolder) {
+  E2eSession s;
+  make_modified(s);
+  s.signal(SIGTERM);
+  EXPECT_EQ(s.row_text(1), chance_question);
+  s.type("y");
+  EXPECT_EQ(s.wait_exit(), 1);
+  EXPECT_TRUE(s.file_exists("home/ZARN.SAVE"));
+}
+
+TEST(Signals, TermWithChangesAnsweredNoSavesNothing) {
+  E2eSession s;
+  make_modified(s);
+  s.signal(SIGTERM);
+  s.type("n");
+  EXPECT_EQ(s.wait_exit(), 1);
+  EXPECT_FALSE(s.file_exists("home/ZARN.SAVE"));
+}
+
+TEST(Signals, QuitSignalAsksThenAborts) {
+  E2eSession s;
+  make_modified(s);
+  s.signal(SIGQUIT);
+  EXPECT_EQ(s.row_text(1), chance_question);
+  s.type("y");
+  EXPECT_EQ(s.wait_exit(), 128 + SIGABRT);
+  EXPECT_TRUE(s.file_exists("home/ZARN.SAVE"));
+}
+
+TEST(Signals, AFaultSavesWithoutADialogue) {
+  E2eSession s;
+  make_modified(s);
+  s.signal(SIGSEGV);
+  EXPECT_EQ(s.wait_exit(), 1);
+  EXPECT_TRUE(s.file_exists("home/ZARN.SAVE"));
+}
+
+TEST(Signals, InterruptIsIgnored) {
+  E2eSession s;
+  s.signal(SIGINT);
+  EXPECT_TRUE(s.running());
+}
+
+TEST(XServer, LosingTheServerSavesWithoutADialogue) {
+  E2eSession s;
+  make_modified(s);
+  e2e_stop_xserver();
+  EXPECT_EQ(s.wait_exit(), 1);
+  EXPECT_TRUE(s.file_exists("home/ZARN.SAVE"));
+}
