@@ -1,0 +1,193 @@
+// The command loop's keys in the real window: counts, motions, the pre-filled
+// command lines, the one-key prompts and their refusals, the shell escape without
+// a terminal, and quitting.
+#include <gtest/gtest.h>
+#include <string>
+#include "e2e_harness.h"
+
+namespace {
+
+// The top line of the cursor cell when it is empty, in the default column format.
+std::string empty_cell(const std::string &name) { return name + " (10 2 0) []"; }
+
+TEST(CommandKeys, CountsRepeatMotions) {
+  E2eSession s;
+  s.type("12j");
+  EXPECT_EQ(s.row_text(0), empty_cell("A12"));
+  s.ctrl('u');
+  s.type("j");
+  EXPECT_EQ(s.row_text(0), empty_cell("A16"));
+  s.ctrl('u');
+  s.ctrl('u');
+  s.type("j");
+  EXPECT_EQ(s.row_text(0), empty_cell("A32"));
+  s.type("3l");
+  EXPECT_EQ(s.row_text(0), empty_cell("D32"));
+  s.type("0");  // no count typed: column A
+  EXPECT_EQ(s.row_text(0), empty_cell("A32"));
+  s.type("^");
+  EXPECT_EQ(s.row_text(0), empty_cell("A0"));
+}
+
+TEST(CommandKeys, ArrowKeysAndVi) {
+  E2eSession s;
+  s.key("Down");
+  s.key("Down");
+  s.key("Right");
+  EXPECT_EQ(s.row_text(0), empty_cell("B2"));
+  s.type("k");
+  s.type("h");
+  EXPECT_EQ(s.row_text(0), empty_cell("A1"));
+  s.type(" ");
+  EXPECT_EQ(s.row_text(0), empty_cell("B1"));
+  s.key("Home");
+  EXPECT_EQ(s.row_text(0), empty_cell("A0"));
+}
+
+struct PrefillCase {
+  const char *name;
+  const char *keys;
+  const char *top_line;
+  const char *message;  // row 1 afterwards
+};
+
+TEST(CommandKeys, PrefilledLines) {
+  const PrefillCase cases[] = {
+      {"equals", "=", "i> let A0 = _", ""},
+      {"label", "\"", "i> label A0 = \"_", ""},
+      {"leftstring", "<", "i> leftstring A0 = \"_", ""},
+      {"rightstring", ">", "i> rightstring A0 = \"_", ""},
+      {"goto", "g", "i> goto [v] _", ""},
+      {"picture_format", "F", "i> fmt [format] A0 \"_", ""},
+      {"column_format", "f", "i> format [for column] A _", "Current format is 10 2 0"},
+      {"columns_format", "3f", "i> format [for columns] A:C _", "Current format is 10 2 0"},
+      // 81 characters: the window's edge cuts the last one
+      {"set", "S", "i> set _",
+       "Options:byrows,bycols,iterations=n,tblstyle=(0|tbl|latex|slatex|tex|frame),<MORE"},
+      {"dot_starts_a_number", ".", "i> let A0 = ._", ""},
+  };
+  for (const PrefillCase &c : cases) {
+    E2eSession s;
+    s.type(c.keys);
+    EXPECT_EQ(s.row_text(0), c.top_line) << c.name;
+    EXPECT_EQ(s.row_text(1), c.message) << c.name;
+  }
+}
+
+TEST(CommandKeys, ReturnOpensAnEmptyLineAndCtrlGAbandonsIt) {
+  E2eSession s;
+  s.type("\n");
+  EXPECT_EQ(s.row_text(0), "i> _");
+  s.type("abc");
+  EXPECT_EQ(s.row_text(0), "i> abc_");
+  s.ctrl('g');
+  EXPECT_EQ(s.row_text(0), empty_cell("A0"));
+}
+
+TEST(CommandKeys, EscapeThenQAbandonsTheLine) {
+  E2eSession s;
+  s.type("=12\x1b");
+  EXPECT_EQ(s.row_text(0), "e> let A0 = 12_");
+  s.type("q");
+  EXPECT_EQ(s.row_text(0), empty_cell("A0"));
+}
+
+TEST(CommandKeys, CursorKeysMoveWhileALineIsEdited) {
+  E2eSession s;
+  s.type("=");
+  s.key("Down");
+  s.key("Right");
+  EXPECT_EQ(s.row_text(0), "i> let A0 = _");
+  s.ctrl('v');  // the cursor cell's name
+  EXPECT_EQ(s.row_text(0), "i> let A0 = B1_");
+}
+
+TEST(CommandKeys, TabSelectsARangeIntoTheLine) {
+  E2eSession s;
+  s.type("l3j=@sum(");
+  EXPECT_EQ(s.row_text(0), "i> let B3 = @sum(_");
+  s.type("\t");  // anchored at B3
+  s.key("Up");
+  s.key("Up");
+  s.key("Up");
+  s.key("Left");
+  s.type("\t");
+  EXPECT_EQ(s.row_text(0), "i> let B3 = @sum(A0:B3 _");
+  s.type("\x08)");
+  EXPECT_EQ(s.row_text(0), "i> let B3 = @sum(A0:B3)_");
+}
+
+TEST(CommandKeys, CloseParenthesisEndsTheSelection) {
+  E2eSession s;
+  s.type("2j=@max(\t");
+  s.key("Down");
+  s.key("Right");
+  s.type(")");
+  EXPECT_EQ(s.row_text(0), "i> let A2 = @max(A2:B3)_");
+}
+
+struct RefusalCase {
+  const char *name;
+  const char *keys;
+  char ctrl;  // a control key sent before keys, or 0
+  const char *message;
+};
+
+TEST(CommandKeys, RefusedKeysSayWhy) {
+  const RefusalCase cases[] = {
+      {"unknown_letter", "Y", 0, "No such command (Y)"},
+      {"unknown_control", "", 'k', "No such command (^K)"},
+      {"toggle_q", "q", 't', "Invalid toggle command"},
+      {"end_of_block_z", "z", 'e', "Invalid ^E command"},
+      {"region_z", "rz", 0, "Invalid region command"},
+      {"increment_nothing", "+", 0, ""},
+  };
+  for (const RefusalCase &c : cases) {
+    E2eSession s;
+    if (c.ctrl)
+      s.ctrl(c.ctrl);
+    s.type(c.keys);
+    EXPECT_EQ(s.row_text(1), c.message) << c.name;
+    EXPECT_EQ(s.row_text(0), empty_cell("A0")) << c.name;
+  }
+}
+
+TEST(CommandKeys, OneKeyPromptsShowTheirChoices) {
+  E2eSession s;
+  s.ctrl('t');
+  EXPECT_EQ(s.row_text(1), "Toggle: a:auto,c:cell,e:ext funcs,n:numeric,t:top,x:encrypt,$:pre-scale,<MORE>");
+  s.type("\x1b");
+  s.type("r");
+  EXPECT_EQ(s.row_text(1), "Range: x:erase v:value c:copy f:fill d:def u:undef s:show l:lock U:unlock F:fmt");
+  s.type("\x1b");
+  EXPECT_EQ(s.row_text(1), "");
+}
+
+TEST(CommandKeys, MessageLastsOneKey) {
+  E2eSession s;
+  s.type("Y");
+  EXPECT_EQ(s.row_text(1), "No such command (Y)");
+  s.type("j");
+  EXPECT_EQ(s.row_text(1), "");
+}
+
+TEST(CommandKeys, ShellEscapeWithoutATerminal) {
+  E2eSession s;
+  s.type("!");
+  EXPECT_EQ(s.row_text(1), "No command read from the terminal");
+  EXPECT_EQ(s.stdout_text(), "! ");
+  EXPECT_TRUE(s.running());
+}
+
+TEST(CommandKeys, QuitKeysEndAnUnchangedSheet) {
+  for (const char *keys : {"q", "Q"}) {
+    E2eSession s;
+    s.type(keys);
+    EXPECT_EQ(s.wait_exit(), 0) << keys;
+  }
+  E2eSession s;
+  s.ctrl('c');
+  EXPECT_EQ(s.wait_exit(), 0);
+}
+
+}  // namespace
