@@ -43,7 +43,8 @@ static const char HELP_TEXT[] =
     "    2   no key, an empty key, or a usage error\n"
     "\n"
     "EXAMPLE\n"
-    "    crypt 3<keyfile CRYPT_KEY_FD=3 <sheet.zarn >sheet.zarn.enc\n";
+    "    CRYPT_KEY_FD=3 crypt 3<keyfile <sheet.zarn >sheet.zarn.enc\n"
+    "    CRYPT_KEY_FD=3 crypt 3<keyfile <sheet.zarn.enc >sheet.zarn\n";
 
 static int crypt_usage() {
   fputs("usage: CRYPT_KEY_FD=n crypt < input > output (crypt --help for more)\n", stderr);

@@ -23,12 +23,15 @@ static int crypt_key_fd() {
   return static_cast<int>(fd);
 }
 
-// Reads the key into key->bytes (CRYPT_KEY_MAX + 1 bytes); the length, or -1 on a
-// read error, or CRYPT_KEY_MAX + 1 when the key is too long.
+// Room for the longest key, its newline and one byte more that tells a longer key.
+enum : size_t { CRYPT_KEY_ROOM = CRYPT_KEY_MAX + 2 };
+
+// Reads the key into bytes (CRYPT_KEY_ROOM bytes); the length, or -1 on a read
+// error. A length of CRYPT_KEY_ROOM means the key goes on beyond it.
 static ssize_t crypt_read_key_bytes(int fd, unsigned char *bytes) {
   size_t len = 0;
-  while (len <= CRYPT_KEY_MAX) {
-    ssize_t n = read(fd, bytes + len, CRYPT_KEY_MAX + 1 - len);
+  while (len < CRYPT_KEY_ROOM) {
+    ssize_t n = read(fd, bytes + len, CRYPT_KEY_ROOM - len);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0)
@@ -47,7 +50,7 @@ int crypt_read_key(CryptKey *key) {
     fputs(NO_KEY_MESSAGE, stderr);
     return CRYPT_USAGE;
   }
-  key->bytes = static_cast<unsigned char *>(sodium_malloc(CRYPT_KEY_MAX + 1));
+  key->bytes = static_cast<unsigned char *>(sodium_malloc(CRYPT_KEY_ROOM));
   if (!key->bytes) {
     fputs("crypt: out of memory\n", stderr);
     return CRYPT_FAILED;
@@ -60,7 +63,7 @@ int crypt_read_key(CryptKey *key) {
     return CRYPT_USAGE;
   }
   key->len = static_cast<size_t>(len);
-  if (key->len > 0 && key->bytes[key->len - 1] == '\n')
+  if (key->len > 0 && key->len < CRYPT_KEY_ROOM && key->bytes[key->len - 1] == '\n')
     key->len--;
   const char *problem = key->len == 0 ? "crypt: empty key\n" : key->len > CRYPT_KEY_MAX ? "crypt: key too long\n" : nullptr;
   if (problem) {

@@ -98,7 +98,8 @@ static void exponent_shift_point(char *text, char *e_pos, int n) {
 }
 
 // Rewrites "d.dddE+ee" so that the exponent is a multiple of three; the exponent
-// keeps its number of digits, so the text keeps its length.
+// keeps its sign and its number of digits (an exponent that becomes 0 is "+00"),
+// so the text keeps its length.
 static void column_exponent_of_three(char *text) {
   char *e_pos = strchr(text, 'E');
   if (!e_pos)

@@ -110,6 +110,12 @@ TEST(CryptTool, EachEncryptionHasItsOwnSalt) {
   EXPECT_NE(a.substr(HEADER), b.substr(HEADER));
 }
 
+TEST(CryptTool, LongestKeyIsAccepted) {
+  std::string key(4096, 'k');
+  std::string sealed = seal("text", key + "\n");
+  EXPECT_EQ(run_crypt(sealed, key).out, "text");
+}
+
 TEST(CryptTool, OneTrailingNewlineOfTheKeyIsDropped) {
   std::string sealed = seal("sheet text\n", "secret\n");
   EXPECT_EQ(run_crypt(sealed, "secret").out, "sheet text\n");
@@ -173,6 +179,7 @@ TEST(CryptTool, KeyProblemsAreUsageErrors) {
       {"empty key", "7", "", "crypt: empty key\n"},
       {"only a newline", "7", "\n", "crypt: empty key\n"},
       {"key too long", "7", std::string(5000, 'k'), "crypt: key too long\n"},
+      {"longest key with a newline and more", "7", std::string(4096, 'k') + "\nk", "crypt: key too long\n"},
   };
   for (auto &c : cases) {
     CryptResult r = run_crypt("plain", c.key, c.fd_text);
