@@ -133,17 +133,10 @@ static double number_hvlookup(ExprNode *node) {
 
 // --- the dispatcher ---
 
-double eval_number(ExprNode *node) {
-  if (!node) {
-    eval_error = EVAL_INVALID;
-    return 0.0;
-  }
+// Everything but the few kinds that make up most formulas; kept out of line so
+// that eval_number itself stays small.
+__attribute__((noinline)) static double number_other(ExprNode *node) {
   switch (node->op) {
-  case OP_NUMBER: return node->e.k;
-  case OP_REF: return number_ref(&node->e.v);
-  case OP_ADD: return eval_number(node->e.o.left) + eval_number(node->e.o.right);
-  case OP_SUB: return eval_number(node->e.o.left) - eval_number(node->e.o.right);
-  case OP_MUL: return eval_number(node->e.o.left) * eval_number(node->e.o.right);
   case OP_DIV: return number_div(node);
   case OP_MOD: {
     double left = eval_number(node->e.o.left);
@@ -207,5 +200,38 @@ double eval_number(ExprNode *node) {
     eval_error = EVAL_ERROR;
     return 0.0;
   default: return number_illegal();
+  }
+}
+
+// An operand: constants and references are read in place, anything else is
+// evaluated. Saves a call for the leaves, which are half of every tree.
+static inline double number_operand(ExprNode *node) {
+  if (node && node->op == OP_NUMBER)
+    return node->e.k;
+  if (node && node->op == OP_REF)
+    return number_ref(&node->e.v);
+  return eval_number(node);
+}
+
+// The left operand is always evaluated before the right one.
+double eval_number(ExprNode *node) {
+  if (!node) {
+    eval_error = EVAL_INVALID;
+    return 0.0;
+  }
+  double left;
+  switch (node->op) {
+  case OP_NUMBER: return node->e.k;
+  case OP_REF: return number_ref(&node->e.v);
+  case OP_ADD:
+    left = number_operand(node->e.o.left);
+    return left + number_operand(node->e.o.right);
+  case OP_SUB:
+    left = number_operand(node->e.o.left);
+    return left - number_operand(node->e.o.right);
+  case OP_MUL:
+    left = number_operand(node->e.o.left);
+    return left * number_operand(node->e.o.right);
+  default: return number_other(node);
   }
 }

@@ -98,6 +98,9 @@ TEST_F(EvalNumber, ErrorsThatComeLaterWin) {
   // The later of an INVALID (the reference) and an ERROR (1/0) stays.
   check_cases({
       {"left before right", [] { return op(OP_ADD, ref(0, 0), op(OP_DIV, n(1), n(0))); }, 1, EVAL_ERROR},
+      {"left before right, reversed", [] { return op(OP_SUB, op(OP_DIV, n(1), n(0)), ref(0, 0)); }, -1, EVAL_INVALID},
+      {"multiplication, left first", [] { return op(OP_MUL, op(OP_DIV, n(1), n(0)), ref(0, 0)); }, 0, EVAL_INVALID},
+      {"comparison, left first", [] { return op(OP_LT, ref(0, 0), op(OP_MOD, n(1), n(0))); }, 0, EVAL_ERROR},
       {"power: exponent first", [] { return op(OP_POW, ref(0, 0), op(OP_DIV, n(1), n(0))); }, 1, EVAL_INVALID},
       {"@hypot: second argument first",
        [] { return fn2(OP_HYPOT, ref(0, 0), op(OP_DIV, n(1), n(0))); }, 1, EVAL_INVALID},
