@@ -1,0 +1,217 @@
+// Expressions back into command-language text: expr_to_text appends a tree's
+// text to line_buf at line_pos, with parentheses only where the precedence needs
+// them, so that the grammar reads the text back to the same tree.
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include "formula/expr_text.h"
+#include "formula/formula.h"
+#include "formula/lexer.h"
+#include "formula/parser.h"
+#include "sheet/range_names.h"
+#include "sheet/sheet.h"
+
+// --- the buffer ---
+
+void text_append(const char *text) {
+  if (line_pos < 0 || line_pos >= LINE_BUF_SIZE)
+    line_pos = line_pos < 0 ? 0 : LINE_BUF_SIZE - 1;
+  size_t room = size_t(LINE_BUF_SIZE - 1 - line_pos);
+  size_t n = strlen(text);
+  if (n > room) {
+    n = room;
+    line_truncated = 1;
+  }
+  memcpy(line_buf + line_pos, text, n);
+  line_pos += int(n);
+  line_buf[line_pos] = '\0';
+}
+
+void text_appendf(const char *fmt, ...) {
+  char piece[LINE_BUF_SIZE];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = vsnprintf(piece, sizeof piece, fmt, ap);
+  va_end(ap);
+  text_append(piece);
+  if (n >= int(sizeof piece))
+    line_truncated = 1;
+}
+
+// "%.15g" would write "inf", which reads back as an unknown word; "1e999" reads
+// back as infinity.
+void text_append_number(double value) {
+  if (std::isinf(value)) {
+    text_append(value > 0 ? "1e999" : "-1e999");
+    return;
+  }
+  char piece[32];
+  snprintf(piece, sizeof piece, "%.15g", value);
+  text_append(piece);
+}
+
+static void text_append_char(char c) {
+  char piece[2] = {c, '\0'};
+  text_append(piece);
+}
+
+// --- references ---
+
+// The name whose corners are exactly a and b, of the kind asked for.
+static const char *text_name_of(const Cell *a, const Cell *b, int is_range) {
+  for (RangeName *r = range_names; r; r = r->next)
+    if (r->range.first.cell == a && r->range.second.cell == b && (r->is_range != 0) == is_range)
+      return r->name;
+  return nullptr;
+}
+
+static void text_ref(const CellRef &ref) {
+  if (!ref.cell) {
+    text_append("VAR?");
+    return;
+  }
+  if (const char *name = text_name_of(ref.cell, ref.cell, 0)) {
+    text_append(name);
+    return;
+  }
+  text_appendf("%s%s%s%d", ref.flags & FIXED_COL ? "$" : "", column_name(ref.cell->col),
+               ref.flags & FIXED_ROW ? "$" : "", ref.cell->row);
+}
+
+static void text_range(const RangeRef &r) {
+  if (const char *name = text_name_of(r.first.cell, r.second.cell, 1)) {
+    text_append(name);
+    return;
+  }
+  text_ref(r.first);
+  text_append_char(':');
+  text_ref(r.second);
+}
+
+// --- precedence ---
+
+static int text_precedence(int op) {
+  switch (op) {
+    case OP_COND: return 1;
+    case OP_ALT: return 2;
+    case OP_OR: return 3;
+    case OP_AND: return 4;
+    case OP_LT: case OP_EQ: case OP_GT: return 6;
+    case OP_ADD: case OP_SUB: case OP_CONCAT: return 8;
+    case OP_MUL: case OP_DIV: case OP_MOD: return 10;
+    case OP_POW: return 12;
+    default: return 99;
+  }
+}
+
+// --- functions ---
+
+// The elements of an OP_LIST chain in written order (the chain runs backwards),
+// each followed by ','.
+static void text_list(ExprNode *list) {
+  if (!list)
+    return;
+  text_list(list->e.o.left);
+  expr_to_text(list->e.o.right, 0);
+  text_append_char(',');
+}
+
+// @max(e,L) and @min(e,L): the last ',' becomes the closing ')'.
+static void text_maxmin(ExprNode *node) {
+  expr_to_text(node->e.o.right, 0);
+  text_append_char(',');
+  int before = line_pos;
+  text_list(node->e.o.left);
+  if (line_pos > before && line_buf[line_pos - 1] == ',')
+    line_pos--;
+  text_append_char(')');
+}
+
+static void text_args(ExprNode *first, ExprNode *second) {
+  expr_to_text(first, 0);
+  text_append_char(',');
+  expr_to_text(second, 0);
+}
+
+// The pair node of a three-argument function may be missing in a damaged tree.
+static void text_three(ExprNode *node) {
+  ExprNode *pair = node->e.o.right;
+  expr_to_text(node->e.o.left, 0);
+  text_append_char(',');
+  text_args(pair ? pair->e.o.left : nullptr, pair ? pair->e.o.right : nullptr);
+}
+
+static void text_lookup(ExprNode *node, int with_offset) {
+  ExprNode *left = node->e.o.left, *range = node->e.o.right;
+  expr_to_text(with_offset && left ? left->e.o.left : left, 0);
+  text_append(with_offset ? "," : ", ");
+  expr_to_text(range, 0);
+  if (with_offset) {
+    text_append_char(',');
+    expr_to_text(left ? left->e.o.right : nullptr, 0);
+  }
+}
+
+static void text_function(ExprNode *node, const FunctionForm *f) {
+  text_append(f->name);
+  switch (f->shape) {
+    case FN_NONE: return;
+    case FN_RANGE: text_range(node->e.r); break;
+    case FN_MAXMIN: text_maxmin(node); return;
+    case FN_ONE: expr_to_text(node->e.o.right, 0); break;
+    case FN_TWO: case FN_MATRIX2: text_args(node->e.o.left, node->e.o.right); break;
+    case FN_THREE_ARGS: case FN_THREE_ALT: case FN_MATRIX3: text_three(node); break;
+    case FN_LOOKUP: text_lookup(node, 0); break;
+    case FN_HVLOOKUP: text_lookup(node, 1); break;
+  }
+  text_append_char(')');
+}
+
+// --- nodes ---
+
+static void text_prefixed(const char *prefix, ExprNode *operand) {
+  text_append(prefix);
+  expr_to_text(operand, 30);
+}
+
+static void text_binary(ExprNode *node, int p) {
+  expr_to_text(node->e.o.left, p);
+  text_append_char(char(node->op));
+  expr_to_text(node->e.o.right, p + 1);
+}
+
+static void text_node(ExprNode *node, int p) {
+  switch (node->op) {
+    case OP_NUMBER: text_append_number(node->e.k); return;
+    case OP_STRING: text_appendf("\"%s\"", node->e.s); return;
+    case OP_REF: text_ref(node->e.v); return;
+    case OP_NEG: text_prefixed("-", node->e.o.right); return;
+    case OP_NOT: text_prefixed("~", node->e.o.right); return;
+    case OP_FIXED: text_prefixed("fixed ", node->e.o.right); return;
+    case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_MOD: case OP_POW:
+    case OP_LT: case OP_EQ: case OP_GT: case OP_AND: case OP_OR: case OP_CONCAT:
+    case OP_COND: case OP_ALT: case OP_ARGS:
+      text_binary(node, p);
+      return;
+  }
+  if (const FunctionForm *f = function_by_op(node->op))
+    text_function(node, f);
+  else if (is_range_op(node->op))
+    text_range(node->e.r);  // the range operand of a lookup or matrix function
+  else
+    text_append("?");
+}
+
+void expr_to_text(ExprNode *node, int context) {
+  if (!node) {
+    text_append("?");
+    return;
+  }
+  int p = text_precedence(node->op);
+  if (p < context)
+    text_append_char('(');
+  text_node(node, p);
+  if (p < context)
+    text_append_char(')');
+}

@@ -1,0 +1,9 @@
+// Appending text to line_buf at line_pos without ever writing past it: text that
+// does not fit is cut at the buffer's end and line_truncated is set. Used by the
+// expression printer and the edit-line builders.
+#pragma once
+
+void text_append(const char *text);
+void text_appendf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// A number as the command language reads it back ("%.15g"; infinity as 1e999).
+void text_append_number(double value);

@@ -1,0 +1,117 @@
+// Cells, ranges, areas, file and range names and the plain numbers of statements:
+//   cell:  ['$'] col ['$'] row | cell-name
+//   range: cell ':' cell | range-name
+//   area:  range | cell
+//   name:  string | cell          (a cell stands for its label text)
+#include "formula/parser.h"
+#include "screen/session.h"
+#include "sheet/sheet.h"
+
+int parser_at_cell() {
+  return parser.tok == TOK_COLUMN || parser.tok == '$' || parser.tok == TOK_CELL_NAME;
+}
+
+int parser_at_area() { return parser_at_cell() || parser.tok == TOK_RANGE_NAME; }
+
+// cell: ['$'] col ['$'] row
+static int parse_cell_letters(CellRef *out) {
+  int flags = 0;
+  if (parser_accept('$'))
+    flags |= FIXED_COL;
+  if (parser.tok != TOK_COLUMN)
+    return parser_expect(TOK_COLUMN);
+  int col = parser.value.ival;
+  parser_advance();
+  if (parser_accept('$'))
+    flags |= FIXED_ROW;
+  int row = 0;
+  if (!parse_integer(&row))
+    return 0;
+  out->flags = flags;
+  out->cell = lookup_cell(row, col);
+  return 1;
+}
+
+int parse_cell(CellRef *out) {
+  if (parser.failed)
+    return 0;
+  if (parser.tok == TOK_CELL_NAME) {
+    *out = parser.value.cval;
+    parser_advance();
+    return 1;
+  }
+  return parse_cell_letters(out);
+}
+
+int parse_range(RangeRef *out) {
+  if (parser.failed)
+    return 0;
+  if (parser.tok == TOK_RANGE_NAME) {
+    *out = parser.value.rval;
+    parser_advance();
+    return 1;
+  }
+  return parse_cell(&out->first) && parser_expect(':') && parse_cell(&out->second);
+}
+
+int parse_area(RangeRef *out) {
+  if (parser.failed)
+    return 0;
+  if (parser.tok == TOK_RANGE_NAME)
+    return parse_range(out);
+  if (!parse_cell(&out->first))
+    return 0;
+  if (parser_accept(':'))
+    return parse_cell(&out->second);
+  out->second = out->first;
+  return 1;
+}
+
+RangeRef parser_highlighted_range() {
+  RangeRef r;
+  r.first = CellRef{0, lookup_cell(anchor_row, anchor_col)};
+  r.second = CellRef{0, lookup_cell(cursor_row, cursor_col)};
+  return r;
+}
+
+char *parse_name() {
+  if (parser.failed)
+    return nullptr;
+  if (parser.tok == TOK_STRING)
+    return parser_take_string();
+  CellRef ref;
+  if (!parse_cell(&ref))
+    return nullptr;
+  return zarnxstrdup(ref.cell->label ? ref.cell->label : "NULL_STRING");
+}
+
+int parse_integer(int *out) {
+  if (parser.failed || parser.tok != TOK_INTEGER)
+    return parser_expect(TOK_INTEGER);
+  *out = parser.value.ival;
+  parser_advance();
+  return 1;
+}
+
+// number: { '+' | '-' } (integer | real)
+int parse_signed_number(double *out) {
+  int negative = 0;
+  for (;;) {
+    if (parser_accept('-'))
+      negative = !negative;
+    else if (!parser_accept('+'))
+      break;
+  }
+  if (parser.failed)
+    return 0;
+  double v;
+  if (parser.tok == TOK_INTEGER)
+    v = parser.value.ival;
+  else if (parser.tok == TOK_REAL)
+    v = parser.value.fval;
+  else
+    return parser_expect(TOK_REAL);
+  parser_advance();
+  *out = negative ? -v : v;
+  return 1;
+}

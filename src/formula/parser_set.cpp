@@ -1,0 +1,106 @@
+// The "set" statement: "set" { option }. Every option of the line is read first
+// and they are applied in order only when the whole line was read.
+//   option: "auto" | "autocalc" | ('!' | '~') ("auto" | "autocalc")
+//         | "bycols" | "byrows" | ['!'] ("numeric" | "prescale" | "extfun"
+//         | "cellcur" | "toprow" | "rndinfinity")
+//         | ("iterations" | "craction" | "rowlimit" | "collimit") '=' integer
+//         | "tblstyle" '=' (integer | "tbl" | "latex" | "tex" | "slatex" | "frame")
+#include "files/files.h"
+#include "formula/formula.h"
+#include "formula/parser.h"
+#include "formula/parser_statements.h"
+#include "screen/session.h"
+#include "sheet/sheet.h"
+
+struct SetOption {
+  int word;   // the option's keyword
+  int value;  // 1 or 0 for the switches; the number of the "=" options
+};
+
+// A line of 1023 characters holds fewer options than this.
+enum { MAX_SET_OPTIONS = LINE_BUF_SIZE / 2 };
+
+static void set_apply(const SetOption &o) {
+  switch (o.word) {
+    case K_AUTO:
+    case K_AUTOCALC: autocalc = o.value; break;
+    case K_BYCOLS: calc_order = 1; break;
+    case K_BYROWS: calc_order = 2; break;
+    case K_NUMERIC: numeric_mode = o.value; break;
+    case K_PRESCALE: prescale = o.value ? 0.01 : 1.0; break;
+    case K_EXTFUN: extfun = o.value; break;
+    case K_CELLCUR: cell_cursor = o.value; break;
+    case K_TOPROW: show_top_line = o.value; break;
+    case K_RNDINFINITY: rndinfinity = o.value; redraw_all++; break;
+    case K_ITERATIONS: set_iteration_limit(o.value); break;
+    case K_TBLSTYLE: tblstyle = o.value; break;
+    case K_CRACTION: craction = o.value; break;
+    case K_ROWLIMIT: rowlimit = o.value; break;
+    case K_COLLIMIT: collimit = o.value; break;
+  }
+}
+
+// The table style after "tblstyle =": a number or one of the style words.
+static int set_style(int *out) {
+  static const int words[] = {K_TBL_STYLE, K_LATEX, K_TEX, K_SLATEX, K_FRAME};
+  for (int i = 0; i < 5; i++)
+    if (parser_accept(words[i]))
+      return *out = i + 1, 1;
+  return parse_integer(out);
+}
+
+// After '!' or '~': the switch being turned off. '~' only goes with auto/autocalc.
+static int set_negated(int tilde, SetOption *o) {
+  int w = parser.tok;
+  int ok = w == K_AUTO || w == K_AUTOCALC;
+  if (!tilde)
+    ok = ok || w == K_NUMERIC || w == K_PRESCALE || w == K_EXTFUN || w == K_CELLCUR ||
+         w == K_TOPROW || w == K_RNDINFINITY;
+  if (!ok) {
+    parser_syntax_error();
+    return 0;
+  }
+  parser_advance();
+  *o = SetOption{w, 0};
+  return 1;
+}
+
+// One option into o; 0 after a syntax error.
+static int set_option(SetOption *o) {
+  int w = parser.tok;
+  switch (w) {
+    case '!':
+    case '~': parser_advance(); return set_negated(w == '~', o);
+    case K_AUTO: case K_AUTOCALC: case K_BYCOLS: case K_BYROWS: case K_NUMERIC:
+    case K_PRESCALE: case K_EXTFUN: case K_CELLCUR: case K_TOPROW: case K_RNDINFINITY:
+      parser_advance();
+      *o = SetOption{w, 1};
+      return 1;
+    case K_ITERATIONS: case K_CRACTION: case K_ROWLIMIT: case K_COLLIMIT:
+      parser_advance();
+      *o = SetOption{w, 0};
+      return parser_expect('=') && parse_integer(&o->value);
+    case K_TBLSTYLE:
+      parser_advance();
+      *o = SetOption{w, 0};
+      return parser_expect('=') && set_style(&o->value);
+    default: parser_syntax_error(); return 0;
+  }
+}
+
+void stmt_set() {
+  SetOption options[MAX_SET_OPTIONS];
+  int n = 0;
+  while (!parser.failed && parser.tok != TOK_EOL) {
+    if (n == MAX_SET_OPTIONS) {
+      parser_syntax_error();
+      return;
+    }
+    if (!set_option(&options[n++]))
+      return;
+  }
+  if (!parser_at_end())
+    return;
+  for (int i = 0; i < n; i++)
+    set_apply(options[i]);
+}

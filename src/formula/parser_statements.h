@@ -1,0 +1,9 @@
+// The statements of the command language, one function each, shared by the
+// parser's files. Each reads the rest of its line after the statement word and
+// runs its action only once the whole line was read without an error.
+#pragma once
+
+void stmt_load(int replace);  // parser_files.cpp
+void stmt_mdir();
+void stmt_output(int kind);   // K_PUT, K_WRITE or K_TBL
+void stmt_set();              // parser_set.cpp

@@ -1,0 +1,96 @@
+// Test helpers for formula trees: builders for expected trees, a structural
+// comparison, a dump that names every node (for failure messages), and the
+// parsing of one formula text on its own.
+#pragma once
+#include <cstdio>
+#include <string>
+#include "formula/expr.h"
+#include "formula/formula.h"
+#include "formula/lexer.h"
+#include "formula/parser.h"
+#include "sheet/sheet.h"
+
+namespace trees {
+
+inline ExprNode *k(double v) { return new_number_node(OP_NUMBER, v); }
+inline ExprNode *s(const char *text) { return new_string_node(zarnxstrdup(text)); }
+inline ExprNode *r(int row, int col, int flags = 0) {
+  return new_ref_node(OP_REF, CellRef{flags, lookup_cell(row, col)});
+}
+inline ExprNode *bin(int op, ExprNode *a, ExprNode *b) { return new_node(op, a, b); }
+inline ExprNode *un(int op, ExprNode *a) { return new_node(op, nullptr, a); }
+inline ExprNode *fn0(int op) { return new_node(op, nullptr, nullptr); }
+inline ExprNode *rng(int op, int r1, int c1, int r2, int c2, int f1 = 0, int f2 = 0) {
+  return new_range_node(op, RangeRef{{f1, lookup_cell(r1, c1)}, {f2, lookup_cell(r2, c2)}});
+}
+// An OP_LIST chain of the elements in written order (linked backwards).
+inline ExprNode *list(std::initializer_list<ExprNode *> elements) {
+  ExprNode *chain = nullptr;
+  for (ExprNode *e : elements)
+    chain = new_node(OP_LIST, chain, e);
+  return chain;
+}
+
+inline bool same_ref(const CellRef &a, const CellRef &b) {
+  return a.flags == b.flags && a.cell == b.cell;
+}
+
+inline bool expr_equal(const ExprNode *a, const ExprNode *b) {
+  if (!a || !b)
+    return a == b;
+  if (a->op != b->op)
+    return false;
+  if (is_range_op(a->op))
+    return same_ref(a->e.r.first, b->e.r.first) && same_ref(a->e.r.second, b->e.r.second);
+  switch (a->op) {
+    case OP_NUMBER: return a->e.k == b->e.k || (a->e.k != a->e.k && b->e.k != b->e.k);
+    case OP_STRING: return std::string(a->e.s) == b->e.s;
+    case OP_REF: return same_ref(a->e.v, b->e.v);
+    default: return expr_equal(a->e.o.left, b->e.o.left) && expr_equal(a->e.o.right, b->e.o.right);
+  }
+}
+
+inline std::string dump_ref(const CellRef &ref) {
+  if (!ref.cell)
+    return "null";
+  return std::string(ref.flags & FIXED_COL ? "$" : "") + column_name(ref.cell->col) +
+         (ref.flags & FIXED_ROW ? "$" : "") + std::to_string(ref.cell->row);
+}
+
+// Every node as (code children...), leaves by value.
+inline std::string dump(const ExprNode *e) {
+  if (!e)
+    return "nil";
+  if (is_range_op(e->op))
+    return "[" + std::to_string(e->op) + " " + dump_ref(e->e.r.first) + ":" +
+           dump_ref(e->e.r.second) + "]";
+  char num[40];
+  switch (e->op) {
+    case OP_NUMBER: snprintf(num, sizeof num, "%.17g", e->e.k); return num;
+    case OP_STRING: return std::string("\"") + e->e.s + "\"";
+    case OP_REF: return dump_ref(e->e.v);
+    default: {
+      std::string code = e->op < 256 ? std::string(1, char(e->op)) : std::to_string(e->op);
+      return "(" + code + " " + dump(e->e.o.left) + " " + dump(e->e.o.right) + ")";
+    }
+  }
+}
+
+// Parses text as one whole formula; null (and the error reported) when it is not.
+// A blank goes first so that the statement words are not looked up.
+inline ExprNode *parse_text(const char *text) {
+  snprintf(line_buf, sizeof line_buf, " %s", text);
+  line_pos = 1;
+  parser_start();
+  ExprNode *e = parse_formula();
+  if (e && !parser_at_end()) {
+    free_expr(e);
+    e = nullptr;
+  }
+  if (parser.string_owned)
+    zarnxfree(parser.value.sval);
+  parser.string_owned = 0;
+  return e;
+}
+
+}  // namespace trees
