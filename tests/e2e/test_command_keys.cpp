@@ -4,8 +4,39 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "e2e_harness.h"
+// After gtest: Xlib's macros (None, Bool) would break its templates.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
+
+// Types a keysym the server's keymap lacks: binds it to a keycode without keysyms
+// first (the program hears of it through MappingNotify), then presses that key.
+void press_unmapped_keysym(KeySym sym) {
+  Display *d = XOpenDisplay(e2e_display_name());
+  ASSERT_NE(d, nullptr);
+  int min, max, per;
+  XDisplayKeycodes(d, &min, &max);
+  KeySym *map = XGetKeyboardMapping(d, min, max - min + 1, &per);
+  int spare = 0;
+  for (int code = max; code >= min && !spare; code--) {
+    bool empty = true;
+    for (int i = 0; i < per; i++)
+      empty = empty && map[(code - min) * per + i] == NoSymbol;
+    if (empty)
+      spare = code;
+  }
+  XFree(map);
+  ASSERT_NE(spare, 0);
+  KeySym both[2] = {sym, sym};  // the same keysym with and without Shift
+  XChangeKeyboardMapping(d, spare, 2, both, 1);
+  XSync(d, False);
+  XTestFakeKeyEvent(d, spare, True, CurrentTime);
+  XTestFakeKeyEvent(d, spare, False, CurrentTime);
+  XSync(d, False);
+  XCloseDisplay(d);
+}
 
 // The top line of the cursor cell when it is empty, in the default column format.
 std::string empty_cell(const std::string &name) { return name + " (10 2 0) []"; }
@@ -161,6 +192,66 @@ TEST(CommandKeys, OneKeyPromptsShowTheirChoices) {
   EXPECT_EQ(s.row_text(1), "Range: x:erase v:value c:copy f:fill d:def u:undef s:show l:lock U:unlock F:fmt");
   s.type("\x1b");
   EXPECT_EQ(s.row_text(1), "");
+}
+
+TEST(CommandKeys, TogglesReportTheirNewState) {
+  E2eSession s;
+  struct Step {
+    const char *key;
+    const char *message;
+  } steps[] = {
+      {"a", "Automatic recalculation disabled."}, {"A", "Automatic recalculation enabled."},
+      {"n", "Numeric input enabled."},             {"N", "Numeric input disabled."},
+      {"c", "Cell highlighting disabled."},        {"c", "Cell highlighting enabled."},
+      {"e", "External functions enabled."},        {"$", "Prescale enabled."},
+      {"$", "Prescale disabled."},                 {"r", "Down row after new line"},
+      {"r", "Right column after new line"},        {"r", "No action after new line"},
+      {"z", "Row and column limits set"},          {"l", "Autolabel disabled."},
+  };
+  for (const Step &step : steps) {
+    s.ctrl('t');
+    s.type(step.key);
+    EXPECT_EQ(s.row_text(1), step.message) << step.key;
+  }
+  s.ctrl('t');
+  s.type("\x1b");  // nothing toggled: the prompt stays until the next key
+  EXPECT_EQ(s.row_text(1), "Toggle: a:auto,c:cell,e:ext funcs,n:numeric,t:top,x:encrypt,$:pre-scale,<MORE>");
+}
+
+TEST(CommandKeys, TopLineToggle) {
+  E2eSession s;
+  s.ctrl('t');
+  s.type("t");
+  EXPECT_EQ(s.row_text(1), "Top line disabled.");
+  s.type("j");
+  EXPECT_EQ(s.row_text(0), "");
+  s.type("=");  // an edited line still shows
+  EXPECT_EQ(s.row_text(0), "i> let A1 = _");
+}
+
+TEST(CommandKeys, NumericModeDigitsStartAnEntry) {
+  E2eSession s({"-n"});
+  s.type("5");
+  EXPECT_EQ(s.row_text(0), "i> let A0 = 5_");
+  s.type("7");  // further digits are typed into the line
+  EXPECT_EQ(s.row_text(0), "i> let A0 = 57_");
+  s.ctrl('g');
+  s.type("lll");
+  EXPECT_EQ(s.row_text(0), empty_cell("D0"));
+  s.ctrl('u');
+  s.type("0");  // after ^U a digit counts, and 0 goes to column A
+  EXPECT_EQ(s.row_text(0), empty_cell("A0"));
+  s.type("-");
+  EXPECT_EQ(s.row_text(0), "i> let A0 = -_");
+}
+
+TEST(CommandKeys, BytesAboveAsciiAreWeird) {
+  E2eSession s;
+  press_unmapped_keysym(XK_Egrave);  // Latin-1 200, which arrives as -56
+  s.wait_idle();
+  s.read();
+  // the message ends in the newline of its text, drawn as the font's glyph for it
+  EXPECT_EQ(s.row_text(1).substr(0, 28), "Weird character, decimal -56") << s.dump();
 }
 
 TEST(CommandKeys, MessageLastsOneKey) {
