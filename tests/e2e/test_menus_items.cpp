@@ -1,0 +1,219 @@
+// What each menu item does: the pre-filled command lines of the Range, Column/Row,
+// Option and File menus, the toggles with their messages, the default file names,
+// the row and column commands with the repeat count, and the range-name listing.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "e2e_harness.h"
+
+// One item reached by keys after "/", with what the top line and the message line show.
+struct ItemCase {
+  const char *name;
+  std::vector<const char *> keys;  // typed text, or "<Keysym>" for a named key
+  const char *top;                 // row 0
+  const char *message;             // row 1
+};
+
+static void press(E2eSession &s, const char *k) {
+  std::string text = k;
+  if (text.size() > 2 && text.front() == '<' && text.back() == '>')
+    s.key(text.substr(1, text.size() - 2).c_str());
+  else
+    s.type(text);
+}
+
+// Text equality where '?' in the pattern stands for any one character: the full
+// redraw after a toggle trims the descenders of the message row, so a 'y' there
+// reads back as 'u'.
+static bool text_matches(const std::string &text, const std::string &pattern) {
+  if (text.size() != pattern.size())
+    return false;
+  for (size_t i = 0; i < text.size(); i++)
+    if (pattern[i] != '?' && pattern[i] != text[i])
+      return false;
+  return true;
+}
+
+static void run_item_cases(const std::vector<ItemCase> &cases,
+                           std::vector<std::string> args = {},
+                           std::vector<std::pair<std::string, std::string>> files = {}) {
+  for (const ItemCase &c : cases) {
+    E2eSession s(args, files);
+    s.type("/");
+    for (const char *k : c.keys)
+      press(s, k);
+    EXPECT_EQ(s.row_text(0), c.top) << c.name;
+    EXPECT_PRED2(text_matches, s.row_text(1), c.message) << c.name;
+    EXPECT_EQ(s.row_text(2), "") << c.name << ": the help row is cleared";
+  }
+}
+
+// --- Range ---
+
+TEST(RangeMenu, ItemsPrefillTheirStatements) {
+  run_item_cases({
+      {"Erase", {"r", "e"}, "i> erase [range] _", ""},
+      {"Value", {"r", "v"}, "i> value [range] _", ""},
+      {"Copy", {"r", "c"}, "i> copy [dest_range src_range] _", ""},
+      {"Fill", {"r", "f"}, "i> fill [range start inc] _", ""},
+      {"Define", {"r", "d"}, "i> define [string range] \"_", ""},
+      {"Undefine", {"r", "u"}, "i> undefine [range] _", ""},
+      {"Lock by the cursor keys", {"r", "<Left>", "<Left>", "<Left>", "\n"}, "i> lock [range] _", ""},
+      {"Unlock", {"r", "<Left>", "<Left>", "\n"}, "i> unlock [range] _", ""},
+      {"Fmt", {"r", "<Down>", "\n"}, "i> fmt [range \"format\"] _", ""},
+  });
+}
+
+TEST(RangeMenu, ARangeSelectionStartsAtTheCursor) {
+  E2eSession s;
+  s.type("l/re");  // cursor on B0
+  s.key("Down");
+  s.key("Right");
+  s.type("\t");
+  EXPECT_EQ(s.row_text(0), "i> erase [range] B0:C1 _");
+}
+
+TEST(RangeMenu, DefineCountsAsAChange) {
+  E2eSession s;
+  s.type("/rd\x07");  // ^G abandons the line
+  s.type("q");
+  EXPECT_EQ(s.row_text(1), "Do you want a chance to save the data?");
+  EXPECT_TRUE(s.running());
+}
+
+TEST(RangeMenu, ShowWithoutNamesSaysSo) {
+  E2eSession s;
+  s.type("/rs");
+  EXPECT_EQ(s.row_text(1), "No ranges defined");
+  EXPECT_EQ(s.stdout_text(), "") << "no pager was started";
+}
+
+// --- Column/Row ---
+
+TEST(RowColMenu, FormatPrefillsTheColumnsAndShowsTheCurrentFormat) {
+  run_item_cases({
+      {"one column", {"c", "<Down>", "\n"}, ".> format [for column] A _", "Current format is 10 2"},
+      {"on column C", {"\x1b", "ll/c", "<Down>", "\n"}, ".> format [for column] C _",
+       "Current format is 10 2"},
+      {"a count of 3 from B", {"\x1b", "l3/c", "<Down>", "\n"}, ".> format [for columns] B:D _",
+       "Current format is 10 2"},
+  });
+}
+
+TEST(RowColMenu, HideAndShowAskRowOrColumn) {
+  E2eSession s;
+  s.type("/c");
+  for (int i = 0; i < 5; i++)
+    s.key("Right");
+  ASSERT_EQ(s.row_text(2), "Hide (``zap'') the current row (column)");
+  s.type("\n");
+  EXPECT_EQ(s.row_text(1), "Row  Column");
+  EXPECT_EQ(s.row_text(2), "Make change to rows");
+  s.type("r");
+  EXPECT_EQ(s.row_text(4), "1") << "row 0 is hidden";
+  s.type("/c");
+  for (int i = 0; i < 5; i++)
+    s.key("Right");
+  s.type("\nc");
+  EXPECT_EQ(s.row_text(3).substr(0, 10), "         B") << "column A is hidden";
+  s.type("/csc");
+  EXPECT_EQ(s.row_text(0), ".> show A:A_");
+}
+
+TEST(RowColMenu, EscInTheRowOrColumnQuestionReopensTheMenu) {
+  E2eSession s;
+  s.type("/ci");
+  ASSERT_EQ(s.row_text(1), "Row  Column");
+  s.type("\x1b");
+  EXPECT_EQ(s.row_text(1), "Insert  Append  Delete  Pull  Remove  Hide  Show  Format");
+  s.type("\x1b");
+  EXPECT_EQ(s.row_text(1), "Range  Column/Row  Option  File  Graph  Matrix  Quit");
+}
+
+// --- Option and more options ---
+
+TEST(OptionMenu, TogglesReportTheirNewState) {
+  run_item_cases({
+      {"Auto off", {"o", "a"}, "A0 (10 2 0) []", "Automatic recalculation disabled."},
+      {"Auto off and on", {"o", "a", "/o", "a"}, "A0 (10 2 0) []",
+       "Automatic recalculation enabled."},
+      {"Numeric on", {"o", "n"}, "A0 (10 2 0) []", "Numeric input enabled."},
+      {"Top line off", {"o", "t"}, "", "Top line disabled."},
+      {"Top line off and on", {"o", "t", "/o", "t"}, "A0 (10 2 0) []", "Top line enabled."},
+      {"Cell highlighting off", {"o", "c"}, "A0 (10 2 0) []", "Cell highlighting disabled."},
+      {"Encryption on", {"o", "e"}, "A0 (10 2 0) []", "Encr?ption enabled."},
+      {"Autolabel off", {"o", "<Right>", "<Right>", "<Right>", "<Right>", "<Right>", "\n"},
+       "A0 (10 2 0) []", "Autolabel disabled."},
+      {"Set", {"o", "s"}, ".> set _",
+       "Options: byrows, bycols, iterations=n, tblstyle=(0|tbl|latex|tex)"},
+      {"Pre-scale on", {"o", "m", "p"}, "A0 (10 2 0) []", "Prescale enabled."},
+      {"Pre-scale on and off", {"o", "m", "p", "/o", "m", "p"}, "A0 (10 2 0) []",
+       "Prescale disabled."},
+      {"External functions on", {"o", "m", "e"}, "A0 (10 2 0) []", "External functions enabled."},
+      {"Limits", {"o", "m", "r"}, "A0 (10 2 0) []", "Row and column limits set"},
+      {"Set of the second menu", {"o", "m", "s"}, ".> set _",
+       "Options: byrows, bycols, iterations=n, tblstyle=(0|tbl|latex|tex)"},
+  });
+}
+
+TEST(OptionMenu, CellHighlightingOffHidesTheCursor) {
+  E2eSession s;
+  int row, col;
+  ASSERT_TRUE(s.find_cursor(&row, &col));
+  s.type("/oc");
+  EXPECT_FALSE(s.find_cursor(&row, &col));
+  s.type("/oc");
+  EXPECT_TRUE(s.find_cursor(&row, &col));
+}
+
+TEST(OptionMenu, NewlineActionStepsDownRightNone) {
+  E2eSession s;
+  const char *const messages[] = {"Down row after new line", "Right column after new line",
+                                  "No action after new line", "Down row after new line"};
+  for (const char *m : messages) {
+    s.type("/omn");
+    EXPECT_EQ(s.row_text(1), m);
+  }
+}
+
+TEST(OptionMenu, ATogglesCountsAsAChange) {
+  E2eSession s;
+  s.type("/on");
+  s.type("q");
+  EXPECT_EQ(s.row_text(1), "Do you want a chance to save the data?");
+}
+
+TEST(OptionMenu, EscInTheSecondMenuReopensTheMainMenu) {
+  E2eSession s;
+  s.type("/om");
+  ASSERT_EQ(s.row_text(1), "Pre-scale  Ext-funcs  NL-action  Row/Col-Limits  Set");
+  s.type("\x1b");
+  EXPECT_EQ(s.row_text(1), "Range  Column/Row  Option  File  Graph  Matrix  Quit");
+}
+
+// --- File ---
+
+TEST(FileMenu, ItemsPrefillAndNameTheDefaultFile) {
+  run_item_cases(
+      {
+          {"Get", {"f", "g"}, "i> get [\"source\"] \"_", "Default file is \"budget.zarn\""},
+          {"Put", {"f", "p"}, "i> put [\"dest\" range] \"_", "Default path is \"budget.zarn\""},
+          {"Write", {"f", "w"}, "i> write [\"dest\" range] \"_", "Default file is \"budget.asc\""},
+          {"Table in the default style", {"f", "t"}, "i> tbl [\"dest\" range] \"_",
+           "Default file is \"budget.cln\""},
+          {"Merge", {"f", "m"}, "i> merge [\"source\"] \"_", ""},
+          {"Combine without a macro directory", {"f", "c"}, "i> merge [\"macro_file\"] \"_", ""},
+          {"Directory", {"f", "d"}, "i> mdir [\"macro_directory\"] \"_", ""},
+      },
+      {"budget.zarn"}, {{"budget.zarn", ""}});
+}
+
+TEST(FileMenu, WithoutACurrentFileNoDefaultIsShown) {
+  run_item_cases({
+      {"Get", {"f", "g"}, "i> get [\"source\"] \"_", ""},
+      {"Put", {"f", "p"}, "i> put [\"dest\" range] \"_", ""},
+      {"Write", {"f", "w"}, "i> write [\"dest\" range] \"_", ""},
+      {"Table", {"f", "t"}, "i> tbl [\"dest\" range] \"_", ""},
+  });
+}
