@@ -41,7 +41,9 @@ static long heap_calls = -1;
 
 // --- the sheets ---
 
-enum { BENCH_MAX_ROWS = 20000, BENCH_DATA_COLS = 10 };
+// Every sheet has the same shape, 50 formula columns, and only its number of rows
+// grows with the number of cells: 200, 2000 and 20000 rows.
+enum { BENCH_FORMULA_COLS = 50, BENCH_DATA_COLS = 10 };
 enum BenchForm { FORM_SCALE, FORM_SUM };
 
 static ExprNode *bench_ref(int row, int col) {
@@ -60,13 +62,13 @@ static ExprNode *bench_sum(int row) {
   return new_range_node(OP_SUM, r);
 }
 
-// Data in the columns the formulas read (A, or A..J), then `cells` formulas in
-// as many columns of up to BENCH_MAX_ROWS rows as they need; recalculated once
-// so that a sweep finds every value current.
+// Data in the columns the formulas read (A, or A..J), then the formulas in
+// BENCH_FORMULA_COLS columns; recalculated once so that a sweep finds every
+// value current.
 static void bench_build_sheet(BenchForm form, long cells) {
   reset_sheet();
-  int rows = cells < BENCH_MAX_ROWS ? static_cast<int>(cells) : BENCH_MAX_ROWS;
-  int cols = static_cast<int>(cells / rows);
+  int cols = BENCH_FORMULA_COLS;
+  int rows = static_cast<int>(cells / cols);
   int data_cols = form == FORM_SCALE ? 1 : BENCH_DATA_COLS;
   for (int r = 0; r < rows; r++) {
     for (int c = 0; c < data_cols; c++) {
@@ -111,7 +113,7 @@ BENCHMARK(BM_SweepSum)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::k
 static void BM_SweepScaleChanging(benchmark::State &state) {
   long cells = state.range(0);
   bench_build_sheet(FORM_SCALE, cells);
-  int rows = cells < BENCH_MAX_ROWS ? static_cast<int>(cells) : BENCH_MAX_ROWS;
+  int rows = static_cast<int>(cells / BENCH_FORMULA_COLS);
   double bump = 0;
   for (auto _ : state) {
     state.PauseTiming();
