@@ -217,3 +217,115 @@ TEST(FileMenu, WithoutACurrentFileNoDefaultIsShown) {
       {"Table", {"f", "t"}, "i> tbl [\"dest\" range] \"_", ""},
   });
 }
+
+// --- items that change the sheet (a small loaded sheet) ---
+
+static const char *const small_sheet = "let A0 = 1\nlet B0 = A0+1\nlet A1 = 5\n";
+
+// Sheet rows 0..4 as the window shows them after keys typed from the cursor at A0.
+struct SheetCase {
+  const char *name;
+  const char *keys;
+  std::vector<const char *> rows;  // text rows 4, 5, ...
+};
+
+static void run_sheet_cases(const std::vector<SheetCase> &cases) {
+  for (const SheetCase &c : cases) {
+    E2eSession s({"s.zarn"}, {{"s.zarn", small_sheet}});
+    s.type(c.keys);
+    for (size_t i = 0; i < c.rows.size(); i++)
+      EXPECT_EQ(s.row_text(4 + int(i)), c.rows[i]) << c.name << ", sheet row " << i;
+    EXPECT_EQ(s.row_text(1), "") << c.name << ": no message";
+  }
+}
+
+TEST(RowColMenu, RowCommandsWithTheRepeatCount) {
+  run_sheet_cases({
+      {"as loaded", "", {"0         1.00      2.00", "1         5.00", "2"}},
+      {"Append a row three times", "j3/car",
+       {"0         1.00      2.00", "1         5.00", "2         5.00", "3         5.00",
+        "4         5.00", "5"}},
+      {"Insert two rows", "j2/cir",
+       {"0         1.00      2.00", "1", "2", "3         5.00", "4"}},
+      {"Delete a row", "/cdr", {"0         5.00", "1"}},
+      {"Delete and pull back", "/cdr/cpr", {"0         1.00      2.00", "1         5.00", "2"}},
+  });
+}
+
+TEST(RowColMenu, ColumnCommandsWithTheRepeatCount) {
+  run_sheet_cases({
+      {"Append a column twice", "2/cac",
+       {"0         1.00      1.00      1.00      2.00", "1         5.00      5.00      5.00"}},
+      {"Insert a column", "/cic", {"0                   1.00      2.00", "1                   5.00"}},
+      {"Delete column B", "l/cdc", {"0         1.00", "1         5.00"}},
+      {"Delete column B and pull it back", "l/cdc/cpc",
+       {"0         1.00      2.00", "1         5.00"}},
+  });
+}
+
+TEST(RowColMenu, RemoveLeavesTheValues) {
+  struct Case {
+    const char *name;
+    const char *keys;
+    const char *top;
+  } cases[] = {
+      {"a row", "/crrl", "B0 (10 2 0) [2]"},
+      {"a column", "l/crcl\x02", "B0 (10 2 0) [2]"},  // away and back to redraw the top line
+      {"another row keeps the formula", "j/crrkl", "B0 (10 2 0) [A0+1]"},
+  };
+  for (const Case &c : cases) {
+    E2eSession s({"s.zarn"}, {{"s.zarn", small_sheet}});
+    s.type(c.keys);
+    EXPECT_EQ(s.row_text(0), c.top) << c.name;
+    EXPECT_EQ(s.row_text(4), "0         1.00      2.00") << c.name;
+  }
+}
+
+TEST(RangeMenu, APrefilledLineCompletedAndEntered) {
+  E2eSession s({"s.zarn"}, {{"s.zarn", small_sheet}});
+  s.type("/rf");
+  s.type("C0:C2 10 5\n");
+  EXPECT_EQ(s.row_text(4), "0         1.00      2.00     10.00");
+  EXPECT_EQ(s.row_text(5), "1         5.00               15.00");
+  EXPECT_EQ(s.row_text(6), "2                            20.00");
+}
+
+TEST(RangeMenu, ShowListsTheNamesSortedThroughThePager) {
+  setenv("PAGER", "cat > names.out", 1);
+  E2eSession s({"s.zarn"},
+               {{"s.zarn", std::string(small_sheet) + "define \"top\" A0:B0\ndefine \"abc\" A1\n"}});
+  s.type("/rs");
+  EXPECT_EQ(s.stdout_text(), "Press RETURN to continue ");
+  s.type("\n");  // the key that ends the wait
+  unsetenv("PAGER");
+  EXPECT_EQ(s.file_text("names.out"),
+            "\n"
+            "Name                           Definition\n"
+            "abc                            A1\n"
+            "top                            A0:B0\n");
+  EXPECT_EQ(s.row_text(4), "0         1.00      2.00");
+  EXPECT_TRUE(s.running());
+}
+
+TEST(FileMenu, TableProposesTheExtensionOfTheTableStyle) {
+  struct Case {
+    const char *style;
+    const char *message;
+  } cases[] = {
+      {"0", "Default file is \"t.cln\""},      {"tbl", "Default file is \"t.tbl\""},
+      {"latex", "Default file is \"t.lat\""},  {"tex", "Default file is \"t.tex\""},
+      {"slatex", "Default file is \"t.stx\""}, {"frame", ""},
+  };
+  for (const Case &c : cases) {
+    E2eSession s({"t.zarn"}, {{"t.zarn", std::string("set tblstyle=") + c.style + "\n"}});
+    s.type("/ft");
+    EXPECT_EQ(s.row_text(0), "i> tbl [\"dest\" range] \"_") << c.style;
+    EXPECT_EQ(s.row_text(1), c.message) << c.style;
+  }
+}
+
+TEST(FileMenu, CombineStartsInTheMacroDirectory) {
+  E2eSession s({"t.zarn"}, {{"t.zarn", "mdir \"/opt/macros\"\n"}});
+  s.type("/fc");
+  EXPECT_EQ(s.row_text(0), "i> merge [\"macro_file\"] \"/opt/macros/_");
+}
