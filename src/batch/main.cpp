@@ -109,7 +109,10 @@ int main(int argc, char **argv) {
     fatal_error("plexa-batch: can't create the cell table");
   batch_run_args(&options);
   recalc();
+  int failures_before = output_failures;
   int written = batch_write(&options);
+  if (output_failures != failures_before)
+    written = -1;
   zarnxfree(options.args);
   bool problems = written != 0 || load_failures > 0 || batch_rejected_lines > 0;
   return problems ? EXIT_PROBLEM : EXIT_OK;

@@ -47,6 +47,7 @@ void load_stream(FILE *in, const char *name);
 extern const char *home_dir;       // HOME (or "/") from the first "~" expansion; null before
 void forget_home_dir();            // the next "~" expansion reads HOME again
 extern int output_dash_is_stdout;  // plexa-batch: the output name "-" is standard output
+extern int output_failures;        // outputs that could not be opened or written, from start-up
 // Files that could not be read and lines refused while loading, counted from
 // start-up (plexa-batch turns them into its exit status).
 extern int load_failures;

@@ -14,6 +14,7 @@
 #include "frontend.h"
 
 int output_dash_is_stdout;
+int output_failures;
 
 enum { OUTPUT_TEMP, OUTPUT_DIRECT, OUTPUT_STDOUT, OUTPUT_PIPE };
 enum { MAX_OUTPUTS = 8 };
@@ -145,6 +146,7 @@ FILE *open_output(const char *name, pid_t *child) {
   OutputRecord *r = output_free_slot();
   if (!r) {
     errno = EMFILE;
+    output_failures++;
     return nullptr;
   }
   snprintf(r->shown, sizeof r->shown, "%s", name);
@@ -159,6 +161,8 @@ FILE *open_output(const char *name, pid_t *child) {
     out = output_open_file(r, name);
   }
   r->stream = out;
+  if (!out)
+    output_failures++;
   return out;
 }
 
@@ -182,6 +186,7 @@ static int output_flush_close(FILE *out, bool sync) {
 }
 
 static int output_failed(const char *shown, int err) {
+  output_failures++;
   show_error("Can't write file \"%s\": %s", shown, strerror(err));
   return -1;
 }
