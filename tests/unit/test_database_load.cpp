@@ -1,0 +1,378 @@
+// Loading and merging databases: names (current file, "*" and the macro
+// directory, "~"), replace and merge, "#" lines, lines in pieces of 1023
+// characters, hostile input, statements refused from files, external functions
+// switched on by a file, nesting, and the unsaved-changes question.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include "fake_ui.h"
+#include "files/files.h"
+#include "formula/formula.h"
+#include "formula/lexer.h"
+#include "screen/session.h"
+#include "sheet/range_names.h"
+#include "sheet/sheet.h"
+#include "sheet_fixture.h"
+
+namespace {
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char pattern[] = "/tmp/plexa-load-XXXXXX";
+    path = mkdtemp(pattern);
+  }
+  ~TempDir() { std::string cmd = "rm -rf '" + path + "'"; (void)!system(cmd.c_str()); }
+  std::string operator/(const std::string &name) const { return path + "/" + name; }
+};
+
+void write_file(const std::string &path, const std::string &text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+bool file_exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+
+const Cell *cell_at(int row, int col) {
+  return row < table.alloc_rows && col < table.alloc_cols ? table.rows[row][col] : nullptr;
+}
+
+double value_at(int row, int col) {
+  const Cell *c = cell_at(row, col);
+  return c && (c->flags & CELL_VALID) ? c->value : -12345.0;
+}
+
+std::string label_at(int row, int col) {
+  const Cell *c = cell_at(row, col);
+  return c && c->label ? c->label : "";
+}
+
+// Executes a line as if typed.
+void type_line(const std::string &text) {
+  snprintf(line_buf, sizeof line_buf, "%s", text.c_str());
+  line_pos = 0;
+  parse_line();
+  line_pos = -1;
+}
+
+struct LoadTest : ::testing::Test {
+  TempDir dir;
+  void SetUp() override {
+    reset_sheet();
+    cur_file[0] = '\0';
+    if (mdir)
+      zarnxfree(mdir);
+    mdir = nullptr;
+    extfun = 0;
+    allow_file_extfun = 0;
+    encrypt_files = 0;
+    load_failures = 0;
+  }
+  void TearDown() override {
+    EXPECT_EQ(check_table_invariants(), "");
+    SetUp();
+  }
+  std::string file(const std::string &name, const std::string &text) {
+    write_file(dir / name, text);
+    return dir / name;
+  }
+};
+
+// --- the statements a file may not run ---
+
+TEST(RefusedStatement, FirstWordAsTheLexerSeesIt) {
+  struct { const char *line; const char *refused; } cases[] = {
+      {"put \"x\"", "put"},
+      {"PUT \"x\" A0:B2", "put"},
+      {"  \tPuT \"|cat\"", "put"},
+      {"write \"x.asc\"", "write"},
+      {"tbl \"|lpr\"", "tbl"},
+      {"[hint] put \"x\"", "put"},
+      {"[a] [b]tbl \"x\"", "tbl"},
+      {"putx \"x\"", nullptr},
+      {"put1", nullptr},
+      {"let A0 = 1", nullptr},
+      {"label A0 = \"put\"", nullptr},
+      {"get \"x\"", nullptr},
+      {"merge \"x\"", nullptr},
+      {"", nullptr},
+      {"[unclosed put", nullptr},
+      {"# put", nullptr},
+  };
+  for (auto &c : cases) {
+    const char *got = load_refused_statement(c.line);
+    if (c.refused)
+      EXPECT_STREQ(got, c.refused) << c.line;
+    else
+      EXPECT_EQ(got, nullptr) << c.line;
+  }
+}
+
+TEST_F(LoadTest, PutWriteTblFromFileRefusedAndLoadingGoesOn) {
+  std::string out = dir / "out";
+  std::string name = file("macro", "put \"" + out + "\"\n"
+                                   "write \"" + out + ".asc\"\n"
+                                   "tbl \"|touch " + out + ".tbl\"\n"
+                                   "let A0 = 5\n");
+  load_file(name.c_str(), 0);
+  EXPECT_FALSE(file_exists(out));
+  EXPECT_FALSE(file_exists(out + ".asc"));
+  EXPECT_FALSE(file_exists(out + ".tbl"));
+  EXPECT_EQ(value_at(0, 0), 5);
+  EXPECT_EQ(load_failures, 3);
+  ASSERT_EQ(fake_ui.messages.size(), 3u);
+  EXPECT_EQ(fake_ui.messages[0], "Refused \"put\" from a file (line 1 of file \"" + name + "\")");
+  EXPECT_EQ(fake_ui.messages[2], "Refused \"tbl\" from a file (line 3 of file \"" + name + "\")");
+}
+
+TEST_F(LoadTest, TypedPutKeepsItsPower) {
+  type_line("let A0 = 3");
+  type_line("put \"" + (dir / "typed") + "\"");
+  EXPECT_TRUE(file_exists(dir / "typed"));
+}
+
+TEST_F(LoadTest, FileSwitchingExternalFunctionsOnAsks) {
+  std::string name = file("ext", "set extfun\nlet A0 = 1\n");
+  struct { const char *what; int answer; int allow; int extfun; size_t questions; } cases[] = {
+      {"no answer leaves them off", -1, 0, 0, 1},
+      {"no leaves them off", 0, 0, 0, 1},
+      {"yes switches them on", 1, 0, 1, 1},
+      {"the batch flag needs no question", -1, 1, 1, 0},
+  };
+  for (auto &c : cases) {
+    SetUp();
+    fake_ui.yes_no_answers = {c.answer};
+    allow_file_extfun = c.allow;
+    load_file(name.c_str(), 0);
+    EXPECT_EQ(extfun, c.extfun) << c.what;
+    ASSERT_EQ(fake_ui.questions.size(), c.questions) << c.what;
+    if (c.questions) {
+      EXPECT_EQ(fake_ui.questions[0],
+                "File \"" + name + "\" turns external functions on, allow?: (y,n)");
+    }
+    EXPECT_EQ(value_at(0, 0), 1) << c.what;
+  }
+}
+
+TEST_F(LoadTest, TypedSetExtfunNeedsNoQuestion) {
+  type_line("set extfun");
+  EXPECT_EQ(extfun, 1);
+  EXPECT_TRUE(fake_ui.questions.empty());
+}
+
+// --- replace and merge ---
+
+TEST_F(LoadTest, MergeKeepsNameAndLeavesSheetModified) {
+  snprintf(cur_file, sizeof cur_file, "current");
+  type_line("let B0 = 2");
+  std::string name = file("more", "let A0 = 1\n");
+  modified = 0;
+  load_file(name.c_str(), 0);
+  EXPECT_STREQ(cur_file, "current");
+  EXPECT_NE(modified, 0);
+  EXPECT_EQ(value_at(0, 0), 1);
+  EXPECT_EQ(value_at(0, 1), 2);
+}
+
+TEST_F(LoadTest, ReplaceErasesTakesTheNameAndIsUnmodified) {
+  type_line("let B0 = 2");
+  modified = 0;
+  std::string name = file("other", "let A0 = 1\n");
+  load_file(name.c_str(), 1);
+  EXPECT_EQ(cur_file, name);
+  EXPECT_EQ(modified, 0);
+  EXPECT_EQ(value_at(0, 0), 1);
+  EXPECT_EQ(cell_at(0, 1), nullptr);
+}
+
+TEST_F(LoadTest, ReplaceOverUnsavedWorkAsksFirst) {
+  std::string name = file("other", "let A0 = 1\n");
+  snprintf(cur_file, sizeof cur_file, "current");
+  type_line("let B0 = 2");
+  load_file(name.c_str(), 1);  // no answer: stop
+  EXPECT_EQ(fake_ui.questions, std::vector<std::string>{"File \"current\" is modified, save first? "});
+  EXPECT_EQ(value_at(0, 1), 2);
+  EXPECT_STREQ(cur_file, "current");
+  fake_ui.yes_no_answers = {0};  // n: go on without saving
+  load_file(name.c_str(), 1);
+  EXPECT_EQ(value_at(0, 0), 1);
+  EXPECT_EQ(cell_at(0, 1), nullptr);
+}
+
+TEST_F(LoadTest, ReloadingTheCurrentFileDoesNotAsk) {
+  std::string name = file("same", "let A0 = 1\n");
+  snprintf(cur_file, sizeof cur_file, "%s", name.c_str());
+  type_line("let A0 = 9");
+  load_file(name.c_str(), 1);
+  EXPECT_TRUE(fake_ui.questions.empty());
+  EXPECT_EQ(value_at(0, 0), 1);
+}
+
+TEST_F(LoadTest, EmptyNameMeansTheCurrentFile) {
+  std::string name = file("cur", "let A0 = 4\n");
+  snprintf(cur_file, sizeof cur_file, "%s", name.c_str());
+  load_file("", 0);
+  EXPECT_EQ(value_at(0, 0), 4);
+}
+
+TEST_F(LoadTest, FormulasWaitForTheRecalculationAtTheEnd) {
+  std::string name = file("f", "let A1 = A0*2\nlet A0 = 21\n");
+  load_file(name.c_str(), 0);
+  EXPECT_EQ(value_at(1, 0), 42);
+  EXPECT_EQ(loading_depth, 0);
+  EXPECT_EQ(line_pos, -1);
+}
+
+// --- failures ---
+
+TEST_F(LoadTest, UnreadableNamesLeaveTheSheet) {
+  type_line("let A0 = 7");
+  modified = 0;  // no question before the replacing loads
+  std::string missing = dir / "missing";
+  struct { const char *what; std::string name; std::string message; } cases[] = {
+      {"missing file", missing, "Can't read file \"" + missing + "\""},
+      {"a directory", dir.path, "Can't read file \"" + dir.path + "\""},
+      {"unknown user", "~nosuchuserqq/f", "Can't read file \"Can't find user nosuchuserqq\""},
+  };
+  for (auto &c : cases) {
+    fake_ui_reset();
+    autolabel = 1;
+    load_file(c.name.c_str(), 1);
+    EXPECT_EQ(fake_ui_last_message(), c.message) << c.what;
+    EXPECT_EQ(value_at(0, 0), 7) << c.what;
+    EXPECT_EQ(autolabel, 1) << c.what;
+  }
+  EXPECT_EQ(load_failures, 3);
+}
+
+TEST_F(LoadTest, AutolabelOffWhileLoadingAndRestored) {
+  std::string name = file("names", "define \"total\" B0\n");
+  autolabel = 1;
+  load_file(name.c_str(), 0);
+  EXPECT_EQ(autolabel, 1);
+  EXPECT_EQ(label_at(0, 0), "");  // no label made for the name
+  ASSERT_NE(range_names, nullptr);
+  EXPECT_STREQ(range_names->name, "total");
+}
+
+// --- "*" and the macro directory ---
+
+TEST_F(LoadTest, StarNameLooksInTheMacroDirectory) {
+  file("macro", "let A0 = 11\n");
+  type_line("mdir \"" + dir.path + "\"");
+  ASSERT_NE(mdir, nullptr);
+  load_file("*macro", 0);
+  EXPECT_EQ(value_at(0, 0), 11);
+}
+
+TEST_F(LoadTest, StarNameWithoutMacroDirectoryIsLiteral) {
+  file("*macro", "let A0 = 12\n");
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.path.c_str()), 0);
+  load_file("*macro", 0);
+  ASSERT_EQ(chdir(here), 0);
+  EXPECT_EQ(value_at(0, 0), 12);
+}
+
+TEST_F(LoadTest, MacroFilesMayLoadFiles) {
+  std::string inner = file("inner", "let A1 = 2\n");
+  std::string outer = file("outer", "let A0 = 1\nmerge \"" + inner + "\"\nlet A2 = 3\n");
+  load_file(outer.c_str(), 0);
+  EXPECT_EQ(value_at(0, 0), 1);
+  EXPECT_EQ(value_at(1, 0), 2);
+  EXPECT_EQ(value_at(2, 0), 3);
+}
+
+TEST_F(LoadTest, FileThatMergesItselfStops) {
+  std::string name = dir / "loop";
+  write_file(name, "let A0 = 1\nmerge \"" + name + "\"\n");
+  load_file(name.c_str(), 0);
+  EXPECT_EQ(fake_ui.messages, std::vector<std::string>{"Files nested too deeply, \"" + name + "\" not read"});
+  EXPECT_EQ(load_failures, 1);
+  EXPECT_EQ(value_at(0, 0), 1);
+  EXPECT_EQ(loading_depth, 0);
+}
+
+// --- "#" lines and pieces ---
+
+TEST_F(LoadTest, HashLinesSkippedAnywhere) {
+  std::string name = file("c", "# let A0 = 1\nlet A1 = 2\n#let A2 = 3\n  # not a comment\n");
+  load_file(name.c_str(), 0);
+  EXPECT_EQ(cell_at(0, 0), nullptr);
+  EXPECT_EQ(value_at(1, 0), 2);
+  EXPECT_EQ(cell_at(2, 0), nullptr);
+}
+
+TEST_F(LoadTest, LongLineReadInPiecesOf1023) {
+  // The first piece ends inside the label's text; the second is a statement.
+  std::string head = "leftstring A0 = \"";
+  std::string line = head + std::string(1023 - head.size(), 'x') + "let B0 = 7";
+  std::string name = file("long", line + "\nlet C0 = 8\n");
+  load_file(name.c_str(), 0);
+  EXPECT_EQ(label_at(0, 0), std::string(1023 - head.size(), 'x'));
+  EXPECT_EQ(value_at(0, 1), 7);
+  EXPECT_EQ(value_at(0, 2), 8);
+}
+
+TEST_F(LoadTest, LineOfExactly1023CharactersIsOnePiece) {
+  std::string head = "leftstring A0 = \"";
+  std::string text(1023 - head.size() - 1, 'y');
+  std::string name = file("exact", head + text + "\"\nlet B0 = 1\n");
+  load_file(name.c_str(), 0);
+  EXPECT_EQ(label_at(0, 0), text);
+  EXPECT_EQ(value_at(0, 1), 1);
+  EXPECT_TRUE(fake_ui.notes.empty());
+}
+
+// --- hostile input ---
+
+TEST_F(LoadTest, NulBytesEndTheirLineOnly) {
+  std::string text = std::string("let A0 = 5") + '\0' + "garbage\nlet A1 = 6\n" + '\0' + "\n";
+  load_file(file("nul", text).c_str(), 0);
+  EXPECT_EQ(value_at(0, 0), 5);
+  EXPECT_EQ(value_at(1, 0), 6);
+}
+
+TEST_F(LoadTest, RandomBytesAroundGoodLines) {
+  std::mt19937 rng(4711);
+  std::string text;
+  for (int i = 0; i < 200; i++) {
+    text += "let A" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    for (int k = int(rng() % 300); k > 0; k--) {
+      char ch = char(rng() % 256);
+      text += ch == '\n' ? ' ' : ch;
+    }
+    text += "\n";
+  }
+  load_file(file("random", text).c_str(), 0);
+  for (int i = 0; i < 200; i++)
+    ASSERT_EQ(value_at(i, 0), i) << i;
+}
+
+TEST_F(LoadTest, HugeLineAndManyBadLines) {
+  std::string text = "let A0 = 1\n" + std::string(10 << 20, 'x') + "\nlet A1 = 2\n";
+  for (int i = 0; i < 100000; i++)
+    text += "let = = syntax\n";
+  text += "let A2 = 3\n";
+  load_file(file("huge", text).c_str(), 0);
+  EXPECT_EQ(value_at(0, 0), 1);
+  EXPECT_EQ(value_at(1, 0), 2);
+  EXPECT_EQ(value_at(2, 0), 3);
+  EXPECT_FALSE(fake_ui.notes.empty());  // the first bad line is reported
+}
+
+TEST_F(LoadTest, StreamLoadIsAMergeWithoutRecalculation) {
+  FILE *in = fmemopen(const_cast<char *>("let A0 = 2\nlet A1 = A0+1\n"), 25, "r");
+  load_stream(in, "-");
+  fclose(in);
+  EXPECT_EQ(value_at(0, 0), 2);
+  EXPECT_NE(modified, 0);
+  recalc();
+  EXPECT_EQ(value_at(1, 0), 3);
+}
+
+}  // namespace
