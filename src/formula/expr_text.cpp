@@ -175,8 +175,11 @@ static void text_prefixed(const char *prefix, ExprNode *operand) {
   expr_to_text(operand, 30);
 }
 
+// Comparisons do not chain, so a comparison on either side keeps its parentheses:
+// (a<b)<c printed as a<b<c would not read back.
 static void text_binary(ExprNode *node, int p) {
-  expr_to_text(node->e.o.left, p);
+  int comparison = node->op == OP_LT || node->op == OP_EQ || node->op == OP_GT;
+  expr_to_text(node->e.o.left, comparison ? p + 1 : p);
   text_append_char(char(node->op));
   expr_to_text(node->e.o.right, p + 1);
 }

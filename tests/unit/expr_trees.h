@@ -35,7 +35,19 @@ inline bool same_ref(const CellRef &a, const CellRef &b) {
   return a.flags == b.flags && a.cell == b.cell;
 }
 
-inline bool expr_equal(const ExprNode *a, const ExprNode *b) {
+// Numbers compare exactly, or with printed set only as far as "%.15g" shows them.
+inline bool same_number(double a, double b, bool printed) {
+  if (a == b || (a != a && b != b))
+    return true;
+  if (!printed)
+    return false;
+  char ta[40], tb[40];
+  snprintf(ta, sizeof ta, "%.15g", a);
+  snprintf(tb, sizeof tb, "%.15g", b);
+  return std::string(ta) == tb;
+}
+
+inline bool expr_equal(const ExprNode *a, const ExprNode *b, bool printed = false) {
   if (!a || !b)
     return a == b;
   if (a->op != b->op)
@@ -43,10 +55,12 @@ inline bool expr_equal(const ExprNode *a, const ExprNode *b) {
   if (is_range_op(a->op))
     return same_ref(a->e.r.first, b->e.r.first) && same_ref(a->e.r.second, b->e.r.second);
   switch (a->op) {
-    case OP_NUMBER: return a->e.k == b->e.k || (a->e.k != a->e.k && b->e.k != b->e.k);
+    case OP_NUMBER: return same_number(a->e.k, b->e.k, printed);
     case OP_STRING: return std::string(a->e.s) == b->e.s;
     case OP_REF: return same_ref(a->e.v, b->e.v);
-    default: return expr_equal(a->e.o.left, b->e.o.left) && expr_equal(a->e.o.right, b->e.o.right);
+    default:
+      return expr_equal(a->e.o.left, b->e.o.left, printed) &&
+             expr_equal(a->e.o.right, b->e.o.right, printed);
   }
 }
 

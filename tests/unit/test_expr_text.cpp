@@ -65,6 +65,8 @@ TEST_F(ExprTextTest, ParenthesesOnlyWhereNeeded) {
       {"or inside and", "(1|2)&3", "(1|2)&3"},
       {"comparison inside and", "A0<1&B0>2", "A0<1&B0>2"},
       {"sum inside comparison", "(A0<1)+2", "(A0<1)+2"},
+      {"comparison on the left of a comparison", "(1<2)<3", "(1<2)<3"},
+      {"comparison on the right of a comparison", "1=(2>3)", "1=(2>3)"},
       {"concat", "\"a\"#\"b\"#C0", "\"a\"#\"b\"#C0"},
       {"mod and div", "A0%(B0/C0)", "A0%(B0/C0)"},
       {"group in a function argument dropped", "@abs((1+2))", "@abs(1+2)"},

@@ -353,7 +353,7 @@ TEST_F(FileStatementTest, PutGetAndMergeFromTheCommandLine) {
   EXPECT_EQ(run(get.c_str()), 0);
   EXPECT_STREQ(line_buf, get.c_str());
   ASSERT_TRUE(at(0, 0) && at(1, 0));
-  EXPECT_TRUE(expr_equal(at(1, 0)->expr, bin('+', r(0, 0), k(1))));
+  EXPECT_TRUE(has_formula(1, 0, bin('+', r(0, 0), k(1))));
 
   std::string merge = "merge \"" + path("a.db") + "\"";
   put_value(5, 5, 9);
