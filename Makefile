@@ -1,9 +1,10 @@
 # Two entry points: `make run` opens the program, `make test` builds and runs every test
-# (a normal build, then one with address and undefined-behaviour sanitizers).
+# (a normal build, then one with address and undefined-behaviour sanitizers, then a
+# short run of every fuzz target when clang++ is installed).
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build build-asan run test test-normal test-asan bench install clean
+.PHONY: all deps build build-asan run test test-normal test-asan test-fuzz bench install clean
 
 all: build
 
@@ -27,7 +28,12 @@ test-normal: build
 test-asan: build-asan
 	cd build-asan && ctest --output-on-failure -j $(JOBS) -L unit
 
-test: test-normal test-asan
+# FUZZ_SECONDS per target; the long runs are done by hand with the same script.
+FUZZ_SECONDS ?= 20
+test-fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) ./scripts/fuzz-smoke
+
+test: test-normal test-asan test-fuzz
 
 bench: build
 	@./scripts/run-bench
@@ -37,4 +43,4 @@ install: build
 	cmake --install build --prefix $(DESTDIR)$(PREFIX)
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

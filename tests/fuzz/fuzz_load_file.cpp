@@ -20,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (fuzz_mentions_files((const char *)data, size))
     return 0;
   fuzz_reset_sheet();
-  write_file("input.plx", data, size);
-  load_file("input.plx", 1);
+  write_file(fuzz_path("input.plx"), data, size);
+  load_file(fuzz_path("input.plx"), 1);
   std::string first = fuzz_database_text();
-  write_file("saved.plx", (const uint8_t *)first.data(), first.size());
+  write_file(fuzz_path("saved.plx"), (const uint8_t *)first.data(), first.size());
   fuzz_reset_sheet();
-  load_file("saved.plx", 1);
+  load_file(fuzz_path("saved.plx"), 1);
   std::string second = fuzz_database_text();
   if (first != second) {
     fprintf(stderr, "round trip differs:\n--- first\n%s--- second\n%s", first.c_str(), second.c_str());

@@ -23,15 +23,34 @@ extern "C" pid_t fork() {
   return -1;
 }
 
+static char sandbox_dir[] = "/tmp/plexa-fuzz-XXXXXX";
+
+// Removes the files the targets wrote and the directory itself.
+static void sandbox_remove() {
+  static const char *const names[] = {"input.plx", "saved.plx", "ZARN.SAVE"};
+  for (const char *n : names)
+    unlink(fuzz_path(n));
+  rmdir(sandbox_dir);
+}
+
+// The working directory is left alone: libFuzzer keeps relative corpus and
+// artifact paths, which a chdir would send elsewhere.
 void fuzz_init() {
   static bool done = false;
   if (done)
     return;
   done = true;
-  char dir[] = "/tmp/plexa-fuzz-XXXXXX";
-  if (mkdtemp(dir) && chdir(dir) == 0)
-    setenv("HOME", dir, 1);
+  if (!mkdtemp(sandbox_dir))
+    abort();
+  setenv("HOME", sandbox_dir, 1);
+  atexit(sandbox_remove);
   grow_table(TABLE_CREATE, 0, 0);
+}
+
+const char *fuzz_path(const char *name) {
+  static char path[sizeof sandbox_dir + 64];
+  snprintf(path, sizeof path, "%s/%s", sandbox_dir, name);
+  return path;
 }
 
 void fuzz_reset_sheet() {

@@ -1,13 +1,15 @@
-// Shared set-up of the fuzz targets: a fresh sheet per input, a private working
-// directory, and no child processes (popen and fork fail inside the targets, so a
+// Shared set-up of the fuzz targets: a fresh sheet per input, a private temporary
+// directory (also HOME) for the files they write, and no child processes (popen and fork fail inside the targets, so a
 // generated "|command" or @ext never reaches a shell).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// Creates the table once and chdirs into a private temporary directory.
+// Creates the table and the private directory once (removed at exit).
 void fuzz_init();
+// Absolute path of name in the private directory (a static buffer).
+const char *fuzz_path(const char *name);
 // Empties the sheet and the options between inputs.
 void fuzz_reset_sheet();
 // Whether text names a statement that reads or writes files, in any letter case.

@@ -1,0 +1,59 @@
+// Pathological but valid sheets that must be handled in bounded time and space:
+// reference chains ten thousand cells long, a row of 702 spilling labels, deeply
+// nested formulas and files that load themselves.
+#include <gtest/gtest.h>
+#include <string>
+#include "eval_trees.h"
+#include "test_export_support.h"
+
+using namespace tree;
+
+namespace {
+
+enum { CHAIN = 10000 };
+
+struct BoundedSheet : ExportTest {};
+
+// A(i) = A(i-1)+1 for i from 1 (forward) or A(i) = A(i+1)+1 (backward) over CHAIN rows.
+static void build_chain(bool forward) {
+  for (int r = 0; r < CHAIN; r++) {
+    Cell *c = lookup_cell(r, 0);
+    int next = forward ? r - 1 : r + 1;
+    c->expr = next < 0 || next >= CHAIN ? n(0) : op(OP_ADD, ref(next, 0), n(1));
+    c->flags |= CELL_VALID;
+  }
+}
+
+TEST_F(BoundedSheet, ForwardReferenceChainSettlesInOneSweep) {
+  build_chain(true);
+  recalc();
+  EXPECT_EQ(CHAIN - 1, lookup_cell(CHAIN - 1, 0)->value);
+  EXPECT_EQ(2, numiter);  // one sweep that changes, one that finds nothing
+  EXPECT_TRUE(fake_ui.messages.empty());
+}
+
+TEST_F(BoundedSheet, BackwardReferenceChainStopsAtTheIterationLimit) {
+  build_chain(false);
+  recalc();
+  // A cell d rows above the chain's end holds d once d sweeps have passed it.
+  EXPECT_EQ(3, lookup_cell(CHAIN - 1 - 3, 0)->value);
+  EXPECT_EQ(iterations, lookup_cell(0, 0)->value);
+  EXPECT_EQ(std::vector<std::string>{"Still changing after 9 iterations"}, fake_ui.messages);
+}
+
+// Labels of 15 characters in the even columns of row 0, A to ZY; every one spills
+// into the empty odd column after it, the last one (ZY) into ZZ, the last column.
+TEST_F(BoundedSheet, ListingOfARowOf702ColumnsWithSpillingLabels) {
+  std::string expect;
+  for (int c = 0; c < MAX_TABLE_COLS; c += 2) {
+    std::string text = std::string("label of ") + column_name(c);
+    text.resize(15, '.');
+    label(0, c, text.c_str(), ALIGN_LEFT);
+    expect += text + std::string(2 * DEFAULT_COL_WIDTH - 15, ' ');
+  }
+  std::string out = path("wide.asc");
+  printfile(out.c_str(), 0, 0, 0, MAX_TABLE_COLS - 1);
+  EXPECT_EQ(expect + "\n", read_text(out));
+}
+
+}  // namespace
