@@ -1,0 +1,193 @@
+// Evaluation through the command language: lines as the user types them, each
+// followed by the recalculation the command loop makes, and the values, texts,
+// error states and messages they leave behind.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include "eval_trees.h"
+#include "fake_ui.h"
+#include "formula/eval_functions.h"
+#include "formula/lexer.h"
+
+namespace {
+
+struct Expect {
+  int row, col;
+  double value;
+  int error;
+  const char *label;  // null: the cell has no label
+};
+
+struct LineCase {
+  const char *name;
+  std::vector<const char *> lines;
+  std::vector<Expect> cells;
+  std::vector<std::string> messages;  // every message, in order
+};
+
+void run_line(const char *text) {
+  snprintf(line_buf, sizeof line_buf, "%s", text);
+  line_pos = 0;
+  parse_line();
+  recalc();
+}
+
+class EvalLines : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_sheet();
+    extfun = 0;
+    rndinfinity = 0;
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    clear_time_cache();
+  }
+  void TearDown() override {
+    extfun = 0;
+    rndinfinity = 0;
+    prescale = 1.0;
+    EXPECT_EQ("", check_table_invariants());
+  }
+  static void check(const std::vector<LineCase> &cases) {
+    for (const LineCase &c : cases) {
+      SCOPED_TRACE(c.name);
+      reset_sheet();
+      rndinfinity = 0;
+      for (const char *line : c.lines)
+        run_line(line);
+      for (const Expect &e : c.cells) {
+        SCOPED_TRACE(testing::Message() << "cell " << column_name(e.col) << e.row);
+        Cell *cell = table.rows[e.row][e.col];
+        ASSERT_NE(nullptr, cell);
+        EXPECT_DOUBLE_EQ(e.value, cell->value);
+        EXPECT_EQ(e.error, cell->error);
+        if (e.label) {
+          ASSERT_NE(nullptr, cell->label);
+          EXPECT_STREQ(e.label, cell->label);
+        } else {
+          EXPECT_EQ(nullptr, cell->label);
+        }
+      }
+      EXPECT_EQ(c.messages, fake_ui.messages);
+    }
+  }
+};
+
+TEST_F(EvalLines, NumericFormulas) {
+  check({
+      {"division by zero", {"let A0 = 1/0", "let A1 = 5%0"}, {{0, 0, 0, EVAL_ERROR, nullptr}, {1, 0, 0, EVAL_ERROR, nullptr}}, {}},
+      {"a reference to a cell in error", {"let A0 = 1/B9", "let A1 = A0+1"},
+       {{0, 0, 0, EVAL_ERROR, nullptr}, {1, 0, 1, EVAL_INVALID, nullptr}}, {}},
+      {"the list form of @max clears an earlier error", {"let A0 = 1/0+@max(1,2)"}, {{0, 0, 2, EVAL_OK, nullptr}}, {}},
+      {"an error inside @max stays", {"let A0 = @max(1/0,2)"}, {{0, 0, 2, EVAL_ERROR, nullptr}}, {}},
+      {"@rnd to even", {"let A0 = @rnd(2.5)", "let A1 = @rnd(3.5)"},
+       {{0, 0, 2, EVAL_OK, nullptr}, {1, 0, 4, EVAL_OK, nullptr}}, {}},
+      {"@rnd up after set rndinfinity", {"set rndinfinity", "let A0 = @rnd(2.5)"}, {{0, 0, 3, EVAL_OK, nullptr}}, {}},
+      {"@pmt with h of 1", {"let A0 = @pmt(1000, 0, 12)"}, {{0, 0, 0, EVAL_ERROR, nullptr}}, {}},
+      {"@avg, @prod and @stddev of nothing", {"let A0 = @avg(C0:C9)", "let A1 = @prod(C0:C9)", "let A2 = @stddev(C0:C9)"},
+       {{0, 0, 0, EVAL_OK, nullptr}, {1, 0, 1, EVAL_OK, nullptr}, {2, 0, 0, EVAL_OK, nullptr}}, {}},
+      {"-2^2 is 4", {"let A0 = -2^2"}, {{0, 0, 4, EVAL_OK, nullptr}}, {}},
+      {"<= is not greater", {"let A0 = 2 <= 2", "let A1 = 3 <> 3"},
+       {{0, 0, 1, EVAL_OK, nullptr}, {1, 0, 0, EVAL_OK, nullptr}}, {}},
+      {"the conditional", {"let B0 = 4", "let A0 = B0 > 3 ? 10 : 20"}, {{0, 0, 10, EVAL_OK, nullptr}}, {}},
+      {"@index and @vlookup", {"let A0 = 1", "let A1 = 3", "let A2 = 5", "let A3 = 7", "let B2 = 50",
+                                "let B1 = 30", "let C0 = @vlookup(4, A0:B9, 1)", "let C1 = @index(3, A0:A9)"},
+       {{0, 2, 30, EVAL_OK, nullptr}, {1, 2, 5, EVAL_OK, nullptr}}, {}},
+      {"@nval", {"let B3 = 8", "let A0 = @nval(\"b\", 3)", "let A1 = @nval(\"abc\", 3)"},
+       {{0, 0, 8, EVAL_OK, nullptr}, {1, 0, 0, EVAL_OK, nullptr}}, {}},
+      {"a matrix function is kept with an error", {"let A0 = @matrix_trans(B0:C1, D0:E1)"},
+       {{0, 0, 0, EVAL_ERROR, nullptr}}, {}},
+  });
+}
+
+TEST_F(EvalLines, DatesAndTimes) {
+  check({
+      {"@dts in 1996", {"let A0 = @dts(2, 29, 1996)"}, {{0, 0, 825552000, EVAL_OK, nullptr}}, {}},
+      {"@dts of a common year", {"let A0 = @dts(2, 29, 1997)"}, {{0, 0, 0, EVAL_ERROR, nullptr}},
+       {"@dts: invalid argument"}},
+      {"@dts in 2000", {"let A0 = @dts(1, 1, 2000)"}, {{0, 0, 946684800, EVAL_OK, nullptr}}, {}},
+      {"a date literal in 2000", {"let A0 = 2_29_00"}, {{0, 0, 951782400, EVAL_OK, nullptr}}, {}},
+      {"a date literal after 2038", {"let A0 = 1_1_69", "let A1 = @year(A0)"},
+       {{0, 0, 3124224000.0, EVAL_OK, nullptr}, {1, 0, 2069, EVAL_OK, nullptr}}, {}},
+      {"@tts", {"let A0 = @tts(23, 59, 59)", "let A1 = @tts(24, 0, 0)"},
+       {{0, 0, 86399, EVAL_OK, nullptr}, {1, 0, 0, EVAL_ERROR, nullptr}}, {"@tts: Invalid argument"}},
+      {"@date", {"label A0 = @date(0)"}, {{0, 0, 0, EVAL_OK, "Thu Jan  1 00:00:00 1970"}}, {}},
+  });
+}
+
+TEST_F(EvalLines, StringFormulas) {
+  check({
+      {"concatenation with an empty cell", {"label A0 = \"a\"#B0"}, {{0, 0, 0, EVAL_OK, "a"}}, {}},
+      {"a number is no text", {"let B0 = 5", "label A0 = B0"}, {{0, 0, 0, EVAL_OK, nullptr}}, {}},
+      {"@substr", {"label A0 = @substr(\"hello\",2,4)", "label A1 = @substr(\"abc\",4,9)"},
+       {{0, 0, 0, EVAL_OK, "ell"}, {1, 0, 0, EVAL_OK, nullptr}}, {}},
+      {"@upper and @capital", {"label A0 = @upper(\"Ab1\")", "label A1 = @capital(\"o'neil\")"},
+       {{0, 0, 0, EVAL_OK, "AB1"}, {1, 0, 0, EVAL_OK, "O'Neil"}}, {}},
+      {"@coltoa", {"label A0 = @coltoa(25)"}, {{0, 0, 0, EVAL_OK, "AA"}}, {}},
+      {"@fmt", {"label A0 = @fmt(\"%.1f%%\", 12.34)"}, {{0, 0, 0, EVAL_OK, "12.3%"}}, {}},
+      // once when assigned, then in both sweeps (the first finds the text new)
+      {"@ext while disabled", {"label A0 = @ext(\"echo\", 1)"}, {{0, 0, 0, EVAL_OK, ""}},
+       {"Warning: external functions disabled; using null value",
+        "Warning: external functions disabled; using null value",
+        "Warning: external functions disabled; using null value"}},
+      {"a string formula follows its cells", {"label B0 = \"x\"", "label A0 = B0#\"y\"", "label B0 = \"z\""},
+       {{0, 0, 0, EVAL_OK, "zy"}}, {}},
+  });
+}
+
+TEST_F(EvalLines, ExternalFunctionThroughTheShell) {
+  run_line("set extfun");
+  run_line("label A0 = @ext(\"echo\", 3)");
+  EXPECT_STREQ("3", table.rows[0][0]->label);
+  fake_ui_reset();
+  // A string cell in error counts as changed in every sweep.
+  run_line("label A1 = @ext(\"\", 1)");
+  EXPECT_EQ(EVAL_ERROR, table.rows[1][0]->error);
+  EXPECT_EQ("Warning: external function given null command name", fake_ui.messages.at(0));
+  EXPECT_EQ("Still changing after 9 iterations", fake_ui_last_message());
+}
+
+TEST_F(EvalLines, Assignments) {
+  check({
+      {"prescale", {"set prescale", "let A0 = 1234", "let A1 = 1234.5"},
+       {{0, 0, 12.34, EVAL_OK, nullptr}, {1, 0, 1234.5, EVAL_OK, nullptr}}, {}},
+      {"text in a numeric formula", {"let A0 = B0+1", "let B0 = 2", "let A0 = \"text\""},
+       {{0, 0, 3, EVAL_OK, nullptr}}, {"Illegal numeric expression"}},
+  });
+  // Until the next recalculation the refused line leaves its error state.
+  reset_sheet();
+  run_line("let A0 = B0+1");
+  snprintf(line_buf, sizeof line_buf, "let A0 = \"text\"");
+  line_pos = 0;
+  parse_line();
+  EXPECT_EQ(EVAL_ERROR, table.rows[0][0]->error);
+  EXPECT_NE(nullptr, table.rows[0][0]->expr);
+  reset_sheet();
+  run_line("leftstring A0 = B0#\"x\"");
+  EXPECT_TRUE(table.rows[0][0]->flags & CELL_LEFT);
+  run_line("rightstring A0 = B0#\"x\"");
+  EXPECT_FALSE(table.rows[0][0]->flags & (CELL_LEFT | CELL_CENTRE));
+  EXPECT_TRUE(table.rows[0][0]->expr != nullptr);
+}
+
+TEST_F(EvalLines, Recalculation) {
+  check({
+      {"a cycle", {"let A1 = A2+1", "let A2 = A1+1"},
+       {{1, 0, 19, EVAL_OK, nullptr}, {2, 0, 20, EVAL_OK, nullptr}},
+       {"Still changing after 9 iterations"}},
+      {"a cycle with one iteration", {"set iterations = 1", "let A1 = A2+1", "let A2 = A1+1"},
+       {{1, 0, 1, EVAL_OK, nullptr}, {2, 0, 2, EVAL_OK, nullptr}}, {}},
+      {"an iteration count of 0", {"set iterations = 0"}, {}, {"iteration count must be at least 1"}},
+  });
+  reset_sheet();
+  run_line("let B1 = 1");
+  run_line("let A1 = B1*2");
+  run_line("let A0 = A1");
+  run_line("let B1 = 2");
+  EXPECT_EQ(3, numiter);
+  EXPECT_EQ(4, table.rows[0][0]->value);
+}
+
+}  // namespace
