@@ -37,13 +37,15 @@ void graph_open_window(const char *title, const char *fail_message) {
   // ending the program's connection.
   wm_delete = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, graph_window, &wm_delete, 1);
+  // Events are selected before the window is mapped: without a window manager the
+  // first Expose comes at once, and a mask set after mapping would miss it.
+  XSelectInput(display, graph_window, KeyPressMask | ButtonPressMask | ExposureMask);
   XMapWindow(display, graph_window);
   XWindowAttributes got;
   if (!XGetWindowAttributes(display, graph_window, &got)) {
     fputs(fail_message, stderr);
     exit(1);
   }
-  XSelectInput(display, graph_window, KeyPressMask | ButtonPressMask | ExposureMask);
 }
 
 static void draw_plot(char type) {

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 #include "e2e_harness.h"
+#include "e2e_internal.h"
 
 // A sheet: X labels in column A, range A in column B, range B in column C.
 static const char *const sheet =
@@ -67,6 +69,18 @@ static Window find_named(Display *dpy, const char *name) {
   return found;
 }
 
+// Keeps a picture of every plot the tests draw, in the build's e2e-graphs folder.
+static void keep_picture(Window w, const char *name) {
+  const char *failures = getenv("E2E_FAILURE_DIR");
+  std::string dir = std::string(failures ? failures : "e2e-failures") + "/../e2e-graphs";
+  std::filesystem::create_directories(dir);
+  std::string file = name;
+  for (char &c : file)
+    if (!isalnum((unsigned char)c))
+      c = '_';
+  e2e_write_image(w, dir + "/" + file);
+}
+
 // Waits for the graph window named name, then for its drawing to settle.
 static bool grab_graph(const char *name, GraphPicture *pic, Window *win_out = nullptr) {
   TestDisplay t;
@@ -101,6 +115,7 @@ static bool grab_graph(const char *name, GraphPicture *pic, Window *win_out = nu
   }
   if (win_out)
     *win_out = w;
+  keep_picture(w, name);
   return true;
 }
 
@@ -108,6 +123,17 @@ static bool graph_gone(const char *name) {
   TestDisplay t;
   for (int i = 0; i < 100; i++) {
     if (!find_named(t.dpy, name))
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// Waits until row starts with text (prompts show their answer and a mark after it).
+static bool wait_prefix(E2eSession &s, int row, const std::string &text) {
+  for (int i = 0; i < 150; i++) {
+    s.read();
+    if (s.screen.text.size() > (size_t)row && s.screen.text[row].compare(0, text.size(), text) == 0)
       return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -139,16 +165,16 @@ TEST(GraphDialogs, RangeDialogRefusesBadAnswersAndAsksAgain) {
   E2eSession s({"g.plx"}, {{"g.plx", sheet}});
   open_graph_menu(s);
   s.type("X");
-  ASSERT_TRUE(s.wait_row(0, "Input column label for range X-- 2 character max.:")) << s.dump();
+  ASSERT_TRUE(wait_prefix(s, 0, "Input column label for range X-- 2 character max.:")) << s.dump();
   s.type("1\n");
   EXPECT_TRUE(s.wait_row(0, "Input must be character(s)")) << s.dump();
-  EXPECT_TRUE(s.wait_row(0, "Input column label for range X-- 2 character max.:")) << s.dump();
+  EXPECT_TRUE(wait_prefix(s, 0, "Input column label for range X-- 2 character max.:")) << s.dump();
   s.type("a\n");
-  ASSERT_TRUE(s.wait_row(0, "Input starting row number, 200 max., for range X :")) << s.dump();
+  ASSERT_TRUE(wait_prefix(s, 0, "Input starting row number, 200 max., for range X :")) << s.dump();
   s.type("201\n");
   EXPECT_TRUE(s.wait_row(0, "Input error !")) << s.dump();
   s.type("2\n");
-  ASSERT_TRUE(s.wait_row(0, "Input ending row number >=  2 for range X")) << s.dump();
+  ASSERT_TRUE(wait_prefix(s, 0, "Input ending row number >=  2 for range X")) << s.dump();
   s.type("1\n");
   EXPECT_TRUE(s.wait_row(0, "Input error !")) << s.dump();
   s.type("2\n");
