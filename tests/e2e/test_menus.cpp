@@ -144,6 +144,8 @@ TEST(MenuRoutine, InitialsInEitherCaseChooseAnItem) {
       {"o Option", "o", option_labels},
       {"F File", "F", file_labels},
       {"more options from the option menu", "om", more_labels},
+      {"g Graph", "g", "Type  X  A  B  C  D  E  F  Reset  View  Options"},
+      {"m Matrix", "m", "Transpose  Addition  Subtraction  Multiplication  Invert"},
   };
   for (const Case &c : cases) {
     E2eSession s;
@@ -275,4 +277,24 @@ TEST(MenuRoutine, AnExposureRedrawsTheSheetAndThenTheMenu) {
   EXPECT_EQ(s.row_text(4), "0");
   s.type("\x1b");
   EXPECT_EQ(s.row_text(1), "");
+}
+
+// --- the window around an open menu ---
+
+TEST(MenuRoutine, AResizeWhileAMenuIsUpTakesEffect) {
+  E2eSession s;
+  s.type("/l");
+  s.resize(100, 40);
+  EXPECT_EQ(s.row_text(1), main_labels);
+  EXPECT_EQ(highlighted(s), "Column/Row");
+  s.type("\x1b");
+  EXPECT_EQ(s.screen.cols, 100);
+  EXPECT_EQ(s.row_text(38), "34") << "the sheet uses the new height";
+}
+
+TEST(MenuRoutine, ClosingTheWindowDuringAMenuRunsTheQuitPath) {
+  E2eSession s;
+  s.type("/");
+  s.close_window();
+  EXPECT_EQ(s.wait_exit(), 0);
 }

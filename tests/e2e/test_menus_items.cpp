@@ -121,6 +121,18 @@ TEST(RowColMenu, HideAndShowAskRowOrColumn) {
   EXPECT_EQ(s.row_text(0), ".> show A:A_");
 }
 
+TEST(RowColMenu, HideCountsAsAChangeEvenWhenTheQuestionIsCancelled) {
+  E2eSession s;
+  s.type("/c");
+  for (int i = 0; i < 5; i++)
+    s.key("Right");
+  s.type("\n\x1b\x1b\x1b");  // Row or Column? ESC; the Column/Row menu: ESC; the main menu: ESC
+  EXPECT_EQ(s.row_text(1), "");
+  EXPECT_EQ(s.row_text(4), "0") << "nothing hidden";
+  s.type("q");
+  EXPECT_EQ(s.row_text(1), "Do you want a chance to save the data?");
+}
+
 TEST(RowColMenu, EscInTheRowOrColumnQuestionReopensTheMenu) {
   E2eSession s;
   s.type("/ci");
