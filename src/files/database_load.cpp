@@ -28,7 +28,8 @@ static void load_resolve_name(const char *name, char *out) {
 // Opens a database for reading; a directory counts as unreadable. Shows the
 // message and counts the failure when it cannot.
 FILE *load_open(char *expanded) {
-  FILE *in = expand_home(expanded) ? fopen(expanded, "r") : nullptr;
+  // "e": close-on-exec, so that no child (a pipe's shell, crypt) inherits it
+  FILE *in = expand_home(expanded) ? fopen(expanded, "re") : nullptr;
   struct stat st;
   if (in && fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
     fclose(in);

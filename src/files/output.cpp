@@ -96,7 +96,7 @@ void output_resolve(const char *path, char *out) {
 
 // Existing special files (terminals, /dev/null, FIFOs) are written in place.
 static FILE *output_open_direct(OutputRecord *r) {
-  FILE *out = fopen(r->target, "w");
+  FILE *out = fopen(r->target, "we");  // children never inherit it
   if (out)
     r->kind = OUTPUT_DIRECT;
   return out;
