@@ -1,0 +1,173 @@
+// Redraw cost of the sheet display under its own Xvfb: a full redraw of an 80 x 26
+// and of a 250 x 80 window full of numbers and labels, timed from the first drawing
+// request to XSync, and the drawing requests of an incremental redraw after one
+// cell changed. Links the window program's screen and display files directly.
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include "frontend.h"
+#include "screen/screen.h"
+#include "screen/session.h"
+#include "sheet/sheet.h"
+
+// --- stand-ins for the user-facing functions the engine calls ---
+void show_error(const char *, ...) {}
+void show_note(const char *) {}
+int ask_yes_no(const char *) { return -1; }
+char *prompt_string(char *buf, int, int) { buf[0] = '\0'; return buf; }
+void finish_child(FILE *stream, pid_t) { if (stream) fclose(stream); }
+void fatal_error(const char *message) { fprintf(stderr, "%s\n", message); exit(1); }
+char title_text[100];
+
+// --- the X server and the window ---
+
+static pid_t xvfb_pid = -1;
+
+static void redraw_stop_xvfb() {
+  if (xvfb_pid > 0) {
+    kill(xvfb_pid, SIGTERM);
+    waitpid(xvfb_pid, nullptr, 0);
+  }
+}
+
+static bool redraw_start_xvfb() {
+  int fds[2];
+  if (pipe(fds) < 0)
+    return false;
+  xvfb_pid = fork();
+  if (xvfb_pid == 0) {
+    close(fds[0]);
+    freopen("/dev/null", "w", stderr);
+    std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+           "2600x1600x24", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char c;
+  pollfd p{fds[0], POLLIN, 0};
+  while (poll(&p, 1, 15000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+    number += c;
+  close(fds[0]);
+  if (number.empty())
+    return false;
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  atexit(redraw_stop_xvfb);
+  return true;
+}
+
+// Waits until the server has exposed the window, so drawing reaches its pixels.
+static void redraw_wait_exposed() {
+  while (!screen_exposed) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == Expose && event.xexpose.count == 0)
+      screen_exposed = 1;
+  }
+}
+
+static void redraw_resize(int cols, int lines) {
+  if (screen_cols == cols && screen_lines == lines)
+    return;
+  XResizeWindow(display, main_window, cols * char_width, (lines + 1) * char_height);
+  XSync(display, False);
+  for (;;) {
+    XEvent event;
+    XNextEvent(display, &event);
+    resize_screen(&event);
+    if (event.type == ConfigureNotify && screen_cols == cols)
+      break;
+  }
+  XSync(display, True);  // drop the exposures: the benchmark redraws itself
+}
+
+// Numbers in every other column, labels between them, over the whole view.
+static void redraw_fill_sheet(int rows, int cols) {
+  for (int r = 0; r < rows; r++)
+    for (int c = 0; c < cols; c++) {
+      Cell *cell = lookup_cell(r, c);
+      if (c % 2) {
+        cell->value = r * 1000.0 + c + 0.25;
+        cell->flags |= CELL_VALID;
+      } else {
+        char text[32];
+        snprintf(text, sizeof text, "item %d.%d", r, c);
+        set_label(cell, text, CELL_LEFT);
+      }
+    }
+}
+
+static bool redraw_setup() {
+  static int state = 0;  // 0 not tried, 1 ready, -1 failed
+  if (state)
+    return state > 0;
+  state = -1;
+  if (!redraw_start_xvfb())
+    return false;
+  static char name[] = "bench_redraw";
+  char *argv[] = {name, nullptr};
+  open_screen(1, argv);
+  grow_table(TABLE_CREATE, 0, 0);
+  redraw_wait_exposed();
+  redraw_fill_sheet(100, 60);
+  state = 1;
+  return true;
+}
+
+// --- the figures ---
+
+static void full_redraw(benchmark::State &state, int cols, int lines) {
+  if (!redraw_setup()) {
+    state.SkipWithError("no Xvfb");
+    return;
+  }
+  redraw_resize(cols, lines);
+  unsigned long requests = 0;
+  for (auto _ : state) {
+    redraw_all++;
+    unsigned long first = XNextRequest(display);
+    update_screen(0);
+    XSync(display, False);
+    requests = XNextRequest(display) - first;
+  }
+  state.counters["requests"] = static_cast<double>(requests);
+}
+
+static void BM_FullRedraw80x26(benchmark::State &state) { full_redraw(state, 80, 25); }
+static void BM_FullRedraw250x80(benchmark::State &state) { full_redraw(state, 250, 80); }
+
+// One changed cell: its field, the two inversions of the cursor box and the top
+// line are all that is drawn.
+static void BM_IncrementalOneCell(benchmark::State &state) {
+  if (!redraw_setup()) {
+    state.SkipWithError("no Xvfb");
+    return;
+  }
+  redraw_resize(80, 25);
+  redraw_all++;
+  update_screen(0);
+  Cell *cell = lookup_cell(5, 3);
+  unsigned long requests = 0;
+  for (auto _ : state) {
+    cell->value += 1;
+    cell->flags |= CELL_CHANGED;
+    unsigned long first = XNextRequest(display);
+    update_screen(1);
+    XSync(display, False);
+    requests = XNextRequest(display) - first - 1;  // less the XSync itself
+  }
+  state.counters["requests"] = static_cast<double>(requests);
+}
+
+// Wall-clock time: the X server's work counts, not only this process's.
+BENCHMARK(BM_FullRedraw80x26)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullRedraw250x80)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IncrementalOneCell)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_MAIN();
