@@ -17,7 +17,20 @@ enum {
 };
 enum { CHOICE_ROW = 1, CHOICE_COLUMN = 2 };  // ORDER: rowcol_choice_labels
 
-static int rowcol_count() { return count > 0 ? count : 1; }
+// The repeat count, at least 1 and at most the table's limit in that direction, so
+// that no command computes a row or column past the int range from a huge count.
+static int rowcol_count(int limit) {
+  if (count < 1)
+    return 1;
+  return count < limit ? count : limit;
+}
+
+// The last of n rows (columns) from first, kept inside the table so that a count
+// past its end does not grow it for nothing: no cell lies beyond.
+static int rowcol_last(int first, int n, int allocated) {
+  int last = first + n - 1;
+  return last < allocated ? last : allocated - 1;
+}
 
 static void rowcol_rows(int item, int n) {
   switch (item) {
@@ -26,7 +39,7 @@ static void rowcol_rows(int item, int n) {
   case ROWCOL_DELETE: delete_rows(n); break;
   case ROWCOL_PULL: for (int i = 0; i < n; i++) pull_rows(); break;
   case ROWCOL_REMOVE:
-    valueize_range(cursor_row, 0, cursor_row + n - 1, table.last_col);
+    valueize_range(cursor_row, 0, rowcol_last(cursor_row, n, table.alloc_rows), table.last_col);
     modified = 1;
     break;
   case ROWCOL_HIDE: hide_rows(n); break;
@@ -42,7 +55,7 @@ static void rowcol_cols(int item, int n) {
   case ROWCOL_DELETE: remove_cols(cursor_col, n); break;
   case ROWCOL_PULL: for (int i = 0; i < n; i++) pull_cols(); break;
   case ROWCOL_REMOVE:
-    valueize_range(0, cursor_col, table.last_row, cursor_col + n - 1);
+    valueize_range(0, cursor_col, table.last_row, rowcol_last(cursor_col, n, table.alloc_cols));
     modified = 1;
     break;
   case ROWCOL_HIDE: hide_cols(n); break;
@@ -60,9 +73,7 @@ static void rowcol_format(int n) {
   if (n == 1) {
     snprintf(line, sizeof line, "format [for column] %s ", first);
   } else {
-    int last = cursor_col + n - 1;
-    if (last >= MAX_TABLE_COLS)
-      last = MAX_TABLE_COLS - 1;  // no column beyond ZZ to name
+    int last = rowcol_last(cursor_col, n, MAX_TABLE_COLS);  // no column beyond ZZ to name
     snprintf(line, sizeof line, "format [for columns] %s:%s ", first, column_name(last));
   }
   menu_prefill_line(line);
@@ -87,14 +98,14 @@ void rowcol_menu(int item) {
   if (item < ROWCOL_INSERT || item > ROWCOL_FORMAT)
     return;
   if (item == ROWCOL_FORMAT) {
-    rowcol_format(rowcol_count());
+    rowcol_format(rowcol_count(MAX_TABLE_COLS));
     return;
   }
   int choice = run_menu(ROWCOL_CHOICE_ITEMS, rowcol_choice_labels, rowcol_choice_helps);
   if (choice == CHOICE_ROW)
-    rowcol_rows(item, rowcol_count());
+    rowcol_rows(item, rowcol_count(MAX_TABLE_ROWS));
   else if (choice == CHOICE_COLUMN)
-    rowcol_cols(item, rowcol_count());
+    rowcol_cols(item, rowcol_count(MAX_TABLE_COLS));
   else
     rowcol_menu(-1);  // ESC steps back to the full menu
   if (item == ROWCOL_HIDE)

@@ -107,6 +107,8 @@ static int menu_event(MenuState *menu, XEvent *event) {
 }
 
 int run_menu(int n, const char *const labels[], const char *const helps[]) {
+  if (n < 1)
+    return 0;  // nothing to choose; there would be no help line to show
   MenuState menu = {n, labels, helps, 1, true};
   clear_rows(1, 1);
   int choice = MENU_KEEP_GOING;

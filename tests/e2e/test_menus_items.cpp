@@ -98,6 +98,8 @@ TEST(RowColMenu, FormatPrefillsTheColumnsAndShowsTheCurrentFormat) {
        "Current format is 10 2"},
       {"a count of 3 from B", {"\x1b", "l3/c", "<Down>", "\n"}, ".> format [for columns] B:D _",
        "Current format is 10 2"},
+      {"a count past ZZ stops there", {"\x1b", "l2147483639/c", "<Down>", "\n"},
+       ".> format [for columns] B:ZZ _", "Current format is 10 2"},
   });
 }
 
@@ -131,6 +133,19 @@ TEST(RowColMenu, HideCountsAsAChangeEvenWhenTheQuestionIsCancelled) {
   EXPECT_EQ(s.row_text(4), "0") << "nothing hidden";
   s.type("q");
   EXPECT_EQ(s.row_text(1), "Do you want a chance to save the data?");
+}
+
+TEST(RowColMenu, AHugeCountIsRefusedAtTheTablesEnd) {
+  E2eSession s;
+  s.type("10j2147483639/c");  // a count near the int limit, from row 10
+  for (int i = 0; i < 5; i++)
+    s.key("Right");
+  s.type("\nr");
+  EXPECT_EQ(s.row_text(1), "You can't hide the last row");
+  EXPECT_TRUE(s.running());
+  s.type("2147483639/crc");  // Remove over as many columns: nothing to change, no growth
+  EXPECT_EQ(s.row_text(1), "");
+  EXPECT_TRUE(s.running());
 }
 
 TEST(RowColMenu, EscInTheRowOrColumnQuestionReopensTheMenu) {
