@@ -1,0 +1,119 @@
+// The sheet display as a person sees it: values in column and picture formats,
+// ERROR and INVALID, asterisks, labels with alignment, fill and overflow, hidden
+// rows and columns, the top line's forms and the ^R/^X highlighting.
+#include <gtest/gtest.h>
+#include "e2e_harness.h"
+
+// Text columns of the fields of a sheet with default widths: A at 4, B at 14 ...
+static std::string field(E2eSession &s, int row, int col, int width = 10) {
+  return s.screen.text[row].substr(4 + 10 * col, width);
+}
+
+static const char *const cells_sheet =
+    "let A0 = 1/0\n"
+    "let B0 = A0+1\n"
+    "format C 5 2 0\n"
+    "let C0 = 123456789\n"
+    "let D0 = 3.14159\n"
+    "leftstring A1 = \"A label that overflows\"\n"
+    "let D1 = 7\n"
+    "rightstring A2 = \"\\-\"\n"
+    "label B2 = \"mid\"\n"
+    "rightstring C2 = \"right\"\n"
+    "leftstring A3 = \"ab\"\n"
+    "let A3 = 5\n"
+    "leftstring B4 = \"Too long for its cell\"\n"
+    "let C4 = 1\n"
+    "fmt D4 \"#,##0.0\"\n"
+    "let D4 = 1234.56\n";
+
+TEST(Display, CellsInTheirFormats) {
+  E2eSession s({"cells.plx"}, {{"cells.plx", cells_sheet}});
+  s.type("l");  // past the title
+  struct Case {
+    const char *name;
+    int row, col, width;
+    const char *text;
+  } cases[] = {
+      {"division by zero", 4, 0, 10, "     ERROR"},
+      {"reference to an error", 4, 1, 10, "   INVALID"},
+      {"number too wide for width 5", 4, 2, 5, "*****"},
+      {"fixed with 2 places", 4, 2, 15, "*****      3.14"},
+      {"label overflowing up to a value", 5, 0, 35, "A label that overflows         7.00"},
+      {"fill pattern exactly to the width", 6, 0, 10, "----------"},
+      {"centred label", 6, 1, 10, "   mid    "},
+      {"right-aligned label", 6, 2, 10, "right"},
+      {"value and short left label in one field", 7, 0, 10, "ab    5.00"},
+      {"label cut before a neighbour's value", 8, 1, 10, "Too long f"},
+      {"picture format beside a width-5 column", 8, 2, 15, " 1.00   1,234.6"},
+  };
+  for (const Case &c : cases) {
+    std::string shown = s.screen.text[c.row].substr(4 + 10 * c.col, c.width);
+    while (!shown.empty() && shown.back() == ' ' && std::string(c.text).back() != ' ')
+      shown.pop_back();
+    EXPECT_EQ(shown, c.text) << c.name;
+  }
+}
+
+TEST(Display, TopLineForms) {
+  E2eSession s({"cells.plx"}, {{"cells.plx", cells_sheet}});
+  struct Case {
+    const char *name;
+    const char *keys;
+    const char *top;
+  } cases[] = {
+      {"formula", "l", "B0 (10 2 0) [A0+1]"},
+      {"column format", "l", "C0 (5 2 0) [123456789]"},
+      {"left label", "hhj", "A1 (10 2 0) <\"A label that overflows\""},
+      {"fill label", "j", "A2 (10 2 0) >\"\\-\""},
+      {"centred label", "l", "B2 (10 2 0) |\"mid\""},
+      {"label and value", "hj", "A3 (10 2 0) <\"ab\" [5]"},
+      {"picture format", "jlll", "D4 (#,##0.0) [1234.56]"},
+      {"empty cell", "j", "D5 (10 2 0) []"},
+  };
+  for (const Case &c : cases) {
+    s.type(c.keys);
+    EXPECT_EQ(s.row_text(0), c.top) << c.name;
+  }
+}
+
+TEST(Display, HiddenRowsAndColumnsTakeNoRoom) {
+  E2eSession s({"hidden.plx"}, {{"hidden.plx",
+                                 "let A0 = 1\nlet B0 = 2\nlet C0 = 3\nlet A2 = 4\n"
+                                 "hide B\nhide 1\n"}});
+  s.type("l");
+  EXPECT_EQ(s.row_text(3), "         A         C         D         E         F         G         H");
+  EXPECT_EQ(s.row_text(4), "0         1.00      3.00");
+  EXPECT_EQ(s.row_text(5), "2         4.00");
+  // the cursor stepped over the hidden column onto C
+  EXPECT_EQ(s.row_text(0), "C0 (10 2 0) [3]");
+  s.type("hjh");
+  EXPECT_EQ(s.row_text(0), "A2 (10 2 0) [4]");
+}
+
+TEST(Display, CtrlRHighlightsPlainNumbersForOneRedraw) {
+  E2eSession s({"mixed.plx"}, {{"mixed.plx", "let A0 = 5\nlet B0 = A0*2\n"}});
+  s.type("jj");  // cursor away from row 0
+  s.ctrl('r');
+  EXPECT_TRUE(s.inverse_at(4, 10));   // A0 holds a plain number
+  EXPECT_FALSE(s.inverse_at(4, 20));  // B0 is a formula
+  s.type("l");
+  EXPECT_FALSE(s.inverse_at(4, 10));
+}
+
+TEST(Display, CtrlXShowsFormulasForOneRedraw) {
+  E2eSession s({"mixed.plx"}, {{"mixed.plx", "let A0 = 5\nlet B0 = A0*2\n"}});
+  s.type("jj");
+  s.ctrl('x');
+  EXPECT_EQ(field(s, 4, 1), "      A0*2");  // right-aligned, in normal video like labels
+  EXPECT_EQ(field(s, 4, 0), "      5.00");
+  s.type("l");
+  EXPECT_EQ(field(s, 4, 1), "     10.00");
+}
+
+TEST(Display, RowNumbersWidenAtAThousandRows) {
+  E2eSession s({"long.plx"}, {{"long.plx", "let A1200 = 1\n"}});
+  s.type("1000j");
+  EXPECT_EQ(s.row_text(13), "1000");
+  EXPECT_TRUE(s.inverse_at(13, 3));
+}
