@@ -388,3 +388,82 @@ TEST_F(FileStatementTest, MdirKeepsTheName) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- values, with the evaluator ---
+
+struct ValueTest : StatementTest {
+  void TearDown() override {
+    unsetenv("TZ");
+    tzset();
+    StatementTest::TearDown();
+  }
+};
+
+TEST_F(ValueTest, ConstantFormulasGiveTheirValues) {
+  struct { const char *name, *line; double value; } cases[] = {
+      {"precedence", "let A0 = 1+2*3", 7},
+      {"minus binds to the operand", "let A0 = -2^2", 4},
+      {"power groups left", "let A0 = 2^3^2", 64},
+      {"less or equal", "let A0 = 1 < = 2", 1},
+      {"not equal", "let A0 = 1 <> 1", 0},
+      {"conditional groups left", "let A0 = 0?5:1?7:9", 7},
+      {"pi", "let A0 = @pi", 3.141592653589793},
+      {"range target takes its first corner", "let A0:B5 = 3", 3},
+  };
+  for (const auto &c : cases) {
+    reset_sheet();
+    EXPECT_EQ(run(c.line), 0) << c.name;
+    ASSERT_TRUE(at(0, 0)) << c.name;
+    EXPECT_EQ(at(0, 0)->value, c.value) << c.name << ": " << fake_ui_last_message();
+    EXPECT_TRUE(!at(5, 1) || !(at(5, 1)->flags & CELL_VALID)) << c.name;
+  }
+}
+
+TEST_F(ValueTest, StringStatementsAlign) {
+  struct { const char *line; const char *label; uint16_t align; } cases[] = {
+      {"label A1 = \"a\"#\"b\"", "ab", CELL_CENTRE},
+      {"leftstring A1 = \"w\"", "w", CELL_LEFT},
+      {"rightstring A1 = \"e\"", "e", 0},
+  };
+  for (const auto &c : cases) {
+    reset_sheet();
+    EXPECT_EQ(run(c.line), 0) << c.line;
+    ASSERT_TRUE(at(1, 0) && at(1, 0)->label) << c.line;
+    EXPECT_STREQ(at(1, 0)->label, c.label) << c.line;
+    EXPECT_EQ(at(1, 0)->flags & (CELL_LEFT | CELL_CENTRE), c.align) << c.line;
+  }
+}
+
+// Date literals are local midnight of the day; years 0-69 are 2000-2069.
+TEST_F(ValueTest, DateLiterals) {
+  struct { const char *zone, *line; double stamp; } cases[] = {
+      {"UTC0", "let A0 = 12_25_95", 819849600},
+      {"UTC0", "let A0 = 1_1_05", 1104537600},
+      {"UTC0", "let A0 = 3_4_69", 3129580800},
+      {"UTC0", "let A0 = 2_29_00", 951782400},
+      {"EST5EDT,M3.2.0,M11.1.0", "let A0 = 12_25_95", 819849600 + 5 * 3600},
+      {"EST5EDT,M3.2.0,M11.1.0", "let A0 = 7_4_05", 1120449600},
+  };
+  for (const auto &c : cases) {
+    reset_sheet();
+    setenv("TZ", c.zone, 1);
+    tzset();
+    EXPECT_EQ(run(c.line), 0) << c.line;
+    EXPECT_EQ(at(0, 0)->value, c.stamp) << c.zone << " " << c.line << ": " << fake_ui_last_message();
+    EXPECT_EQ(fake_ui.messages.size(), 0u) << c.line << ": " << fake_ui_last_message();
+  }
+}
+
+TEST_F(ValueTest, MatrixFunctionsInFormulasAreErrors) {
+  EXPECT_EQ(run("let C0 = @matrix_add(A0:A1,B0:B1,C0:C1)"), 0);
+  ASSERT_TRUE(at(0, 2));
+  recalc();
+  EXPECT_EQ(at(0, 2)->value, 0);
+  EXPECT_EQ(at(0, 2)->error, EVAL_ERROR);
+  edit_line_let(0, 2);
+  EXPECT_STREQ(line_buf, "let C0 = @matrix_add(A0:A1,B0:B1,C0:C1)");
+}
+
+}  // namespace
