@@ -18,14 +18,15 @@ enum {
   RANGE_UNDEFINE, RANGE_SHOW, RANGE_LOCK, RANGE_UNLOCK, RANGE_FMT,
 };
 
-// Lists the range names, sorted, in the pager named by PAGER (default more).
+// Lists the range names, sorted, in the pager named by PAGER (default more; an
+// empty PAGER counts as unset, since "| sort | " alone is no command).
 static void range_show_names() {
   if (!any_range_names()) {
     show_error("No ranges defined");
     return;
   }
   const char *pager = getenv("PAGER");
-  std::string command = std::string("| sort | ") + (pager ? pager : "more");
+  std::string command = std::string("| sort | ") + (pager && pager[0] ? pager : "more");
   pid_t child = 0;
   FILE *out = open_output(command.c_str(), &child);
   if (!out) {

@@ -334,6 +334,29 @@ TEST(RangeMenu, ShowListsTheNamesSortedThroughThePager) {
   EXPECT_TRUE(s.running());
 }
 
+TEST(RangeMenu, ShowWithoutAPagerUsesMore) {
+  struct Case {
+    const char *name;
+    bool set;
+  } cases[] = {{"PAGER unset", false}, {"PAGER empty", true}};
+  for (const Case &c : cases) {
+    if (c.set)
+      setenv("PAGER", "", 1);
+    else
+      unsetenv("PAGER");
+    E2eSession s({"s.zarn"}, {{"s.zarn", std::string(small_sheet) + "define \"top\" A0:B0\n"}});
+    s.type("/rs\n");
+    unsetenv("PAGER");
+    // more writes to a standard output that is not a terminal as it stands
+    EXPECT_EQ(s.stdout_text(),
+              "\nName                           Definition\n"
+              "top                            A0:B0\n"
+              "Press RETURN to continue ")
+        << c.name;
+    EXPECT_TRUE(s.running()) << c.name;
+  }
+}
+
 TEST(FileMenu, TableProposesTheExtensionOfTheTableStyle) {
   struct Case {
     const char *style;
