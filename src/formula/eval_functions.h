@@ -64,7 +64,7 @@ void clear_time_cache();  // forget the last converted time (after TZ changes)
 // --- external functions (ext.cpp) ---
 char *ext_text(ExprNode *command, ExprNode *arg);
 
-// --- the recovery point (recalc.cpp) ---
+// --- the recovery point (eval_recovery.cpp) ---
 // Set with sigsetjmp(eval_recovery, 1) around an evaluation; the SIGFPE handler
 // jumps back to it. eval_trap_fpe/eval_release_fpe bracket the region in which
 // SIGFPE belongs to the evaluator; they nest.

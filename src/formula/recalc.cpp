@@ -1,49 +1,10 @@
 // Whole-sheet recalculation: sweeps over the table by rows or by columns until
-// no value changes or the iteration limit is reached. Also the recovery point
-// that a SIGFPE inside a formula jumps back to, so that the fault marks only
-// that cell.
-#include <cfenv>
-#include <csignal>
+// no value changes or the iteration limit is reached. A SIGFPE inside a formula
+// comes back to the sweep's recovery point and marks only that cell.
 #include <cstring>
 #include "formula/eval_functions.h"
 #include "frontend.h"
 #include "sheet/range_names.h"
-
-// --- the SIGFPE recovery point ---
-
-sigjmp_buf eval_recovery;
-static int fpe_depth;                   // nesting of eval_trap_fpe
-static struct sigaction fpe_previous;   // the handler to put back afterwards
-static fenv_t fpe_env;                  // the floating-point environment to resume with
-
-// Only jumps: the work after a fault is done at the recovery point. The mask
-// saved by sigsetjmp(.., 1) unblocks SIGFPE again on the way back.
-static void eval_fpe_handler(int) { siglongjmp(eval_recovery, 1); }
-
-void eval_trap_fpe() {
-  if (fpe_depth++ > 0)
-    return;
-  struct sigaction action;
-  memset(&action, 0, sizeof action);
-  action.sa_handler = eval_fpe_handler;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGFPE, &action, &fpe_previous);
-  fegetenv(&fpe_env);
-}
-
-// The kernel runs a signal handler with every floating-point trap masked, and
-// jumping out of it never puts the caller's settings back: do it here, with the
-// exception flags of the fault cleared.
-void eval_fpe_recovered() {
-  fesetenv(&fpe_env);
-  feclearexcept(FE_ALL_EXCEPT);
-}
-
-void eval_release_fpe() {
-  if (--fpe_depth > 0)
-    return;
-  sigaction(SIGFPE, &fpe_previous, nullptr);
-}
 
 // --- one cell ---
 
