@@ -298,3 +298,92 @@ TEST(MenuRoutine, ClosingTheWindowDuringAMenuRunsTheQuitPath) {
   s.close_window();
   EXPECT_EQ(s.wait_exit(), 0);
 }
+
+// --- every label and help line as the user reads them ---
+
+TEST(MenuTexts, EveryItemShowsItsHelpLineWhenHighlighted) {
+  struct Menu {
+    const char *name;
+    const char *keys;  // after "/"
+    const char *labels;
+    std::vector<std::pair<const char *, const char *>> items;  // label, help
+  } menus[] = {
+      {"main", "", main_labels,
+       {{"Range", "Erase  Value  Copy  Fill  Define  Show  Undefine Lock Unlock Fmt"},
+        {"Column/Row", "Insert  Append  Delete  Pull  Remove  Hide  Show  Format"},
+        {"Option", "Auto  Numeric  Top  Cell  Encrypt  Pre-scale  Ext-funcs  Set"},
+        {"File", "Get  Put  Write  Table  Merge  Combine  Directory"},
+        {"Graph", "Type  A  B  C  D  E  F  Reset  View  Option"},
+        {"Matrix", "Transpose  Addition  Substraction  Multiplication  Invert"},
+        {"Quit", "Quit this spreadsheet"}}},
+      {"range", "r", range_labels,
+       {{"Erase", "Clear a range"},
+        {"Value", "Remove the expressions from a range, leaving just the values"},
+        {"Copy", "Copy a source range to a destination range"},
+        {"Fill", "Fill a range with constant values"},
+        {"Define", "Assign a name to a cell or a range of cells"},
+        {"Undefine", "Use this command to undefine a previously defined range name"},
+        {"Show", "Shows the currently defined range names"},
+        {"Lock", "Lock a range of cells (disallow input)"},
+        {"Unlock", "Unlock a range of cells (allow input)"},
+        {"Fmt", "Format a range of cells"}}},
+      {"column/row", "c", rowcol_labels,
+       {{"Insert", "Insert a new, empty row (column)"},
+        {"Append", "Append a new copy of the current row (column)"},
+        {"Delete", "Delete the current row (column)"},
+        {"Pull", "Pull deleted cells back into the spreadsheet"},
+        {"Remove", "Remove/Valuize expressions from the affected rows (columns)"},
+        {"Hide", "Hide (``zap'') the current row (column)"},
+        {"Show", "Show hidden rows (columns)"},
+        {"Format", "Set the output format"}}},
+      {"row or column", "ci", "Row  Column",
+       {{"Row", "Make change to rows"}, {"Column", "Make change to columns"}}},
+      {"option", "o", option_labels,
+       {{"Auto", "Recalculate automatically or on ``@'' commands"},
+        {"Numeric", "Make a digit starts a numeric value"},
+        {"Top", "Top line display enable/disable"},
+        {"Cell", "Current cell highlighting enable/disable"},
+        {"Encrypt", "Encrypt/decrypt database and listing files"},
+        {"Auto-Label", "Auto-Label cells"},
+        {"Set", "Set other options"},
+        {"MORE_OPTIONS", "NEXT OPTION MENU"}}},
+      {"more options", "om", more_labels,
+       {{"Pre-scale", "Numeric constants entered are multipled by 0.01"},
+        {"Ext-funcs", "External function execution enable/disable"},
+        {"NL-action", "Newline action (direction)"},
+        {"Row/Col-Limits", "Set the current cell to the limit for NL-Limit"},
+        {"Set", "Set other options"}}},
+      {"file", "f", file_labels,
+       {{"Get", "Get a new database from a file"},
+        {"Put", "Put the current database into a file"},
+        {"Write", "Write the current database into a file in its screen format"},
+        {"Table", "Write the current database to a file in table format"},
+        {"Merge", "Merge files"},
+        {"Combine", "Combine macro files"},
+        {"Directory", "Set directory"}}},
+  };
+  E2eSession s;
+  for (const Menu &m : menus) {
+    s.type(std::string("/") + m.keys);
+    EXPECT_EQ(s.row_text(1), m.labels) << m.name;
+    for (const auto &[label, help] : m.items) {
+      EXPECT_EQ(highlighted(s), label) << m.name;
+      EXPECT_EQ(s.row_text(2), help) << m.name << " " << label;
+      s.key("Right");
+    }
+    EXPECT_EQ(highlighted(s), m.items[0].first) << m.name << ": Right wraps round";
+    // ^G steps back like ESC: the row/column question to its menu, a submenu to the
+    // main menu, the main menu to the sheet.
+    std::vector<const char *> back;
+    if (std::string(m.keys) == "ci")
+      back.push_back(rowcol_labels);
+    if (m.keys[0])
+      back.push_back(main_labels);
+    for (const char *labels : back) {
+      s.type("\x07");
+      EXPECT_EQ(s.row_text(1), labels) << m.name;
+    }
+    s.type("\x07");
+    EXPECT_EQ(s.row_text(1), "") << m.name;
+  }
+}
