@@ -160,8 +160,14 @@ bool start_session() {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     session.win = find_named(session.dpy, DefaultRootWindow(session.dpy), "Plexa");
   }
-  std::this_thread::sleep_for(std::chrono::seconds(2));  // mapped, loaded, drawn
-  return session.win != 0;
+  if (!session.win)
+    return false;
+  // No window manager: the keyboard focus goes to the window explicitly.
+  XWarpPointer(session.dpy, 0, session.win, 0, 0, 0, 0, 100, 100);
+  XSetInputFocus(session.dpy, session.win, RevertToParent, CurrentTime);
+  XSync(session.dpy, False);
+  std::this_thread::sleep_for(std::chrono::seconds(3));  // mapped, loaded, drawn
+  return true;
 }
 
 void stop_session() {
