@@ -204,6 +204,20 @@ TEST(OptionMenu, NewlineActionStepsDownRightNone) {
   }
 }
 
+TEST(OptionMenu, TheLimitsAreTheCursorCellForTheNewlineAction) {
+  E2eSession s;
+  s.type("lj/omr");  // limits at B1
+  ASSERT_EQ(s.row_text(1), "Row and column limits set");
+  s.type("/omn");  // down after an entry
+  s.type("h=5\n");  // an entry on A1, the limit row: right and up to row 0
+  EXPECT_EQ(s.row_text(0), "B0 (10 2 0) []");
+  EXPECT_EQ(s.row_text(5), "1         5.00");
+  s.type("j=6\n");  // B1 is on the limit row too
+  EXPECT_EQ(s.row_text(0), "C0 (10 2 0) []");
+  s.type("h=7\n");  // B0 is above it: down
+  EXPECT_EQ(s.row_text(0), "B1 (10 2 0) [6]");
+}
+
 TEST(OptionMenu, ATogglesCountsAsAChange) {
   E2eSession s;
   s.type("/on");
