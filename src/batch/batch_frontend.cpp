@@ -23,7 +23,9 @@ static void batch_message(const char *text) {
   fprintf(stderr, "%.*s\n", int(n), text);
 }
 
-// Every message is written: message_shown stays 0, so no report is held back.
+// Like the message line, each message sets message_shown, so a parse error that
+// follows another report of the same line is held back; main and the loader clear
+// the flag before every line.
 void show_error(const char *fmt, ...) {
   char text[4096];
   va_list ap;
@@ -31,15 +33,20 @@ void show_error(const char *fmt, ...) {
   vsnprintf(text, sizeof text, fmt, ap);
   va_end(ap);
   batch_message(text);
+  message_shown = 1;
 }
 
 void show_note(const char *text) {
   batch_rejected_lines++;
+  if (message_shown)
+    return;
   batch_message(text);
+  message_shown = 1;
 }
 
 int ask_yes_no(const char *question) {
   batch_message(question);
+  fflush(stderr);
   return -1;
 }
 
@@ -67,6 +74,7 @@ static void batch_read_tty(int fd, char *buf, int size, int echo) {
 }
 
 char *prompt_string(char *buf, int size, int echo) {
+  fflush(stderr);  // the messages before the question come first
   int fd = open("/dev/tty", O_RDWR | O_CLOEXEC);
   if (fd < 0) {
     batch_message(buf);

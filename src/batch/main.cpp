@@ -37,6 +37,7 @@ static void batch_line(const char *text) {
   }
   strcpy(line_buf, text);
   line_pos = 0;
+  message_shown = 0;
   if (parse_line() != 0)
     batch_rejected_lines++;
   line_pos = -1;
@@ -105,6 +106,11 @@ int main(int argc, char **argv) {
   encrypt_files = options.encrypt;
   allow_file_extfun = options.allow_extfun;
   output_dash_is_stdout = 1;
+  report_each_line = 1;
+  // Messages may be many (a file of bad lines): write them in blocks. Prompts and
+  // questions flush them first, and exit flushes the rest.
+  static char error_buffer[1 << 16];
+  setvbuf(stderr, error_buffer, _IOFBF, sizeof error_buffer);
   if (!grow_table(TABLE_CREATE, 0, 0))
     fatal_error("plexa-batch: can't create the cell table");
   batch_run_args(&options);

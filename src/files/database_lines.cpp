@@ -11,6 +11,7 @@
 
 int load_failures;
 int allow_file_extfun;
+int report_each_line;
 
 // The file being loaded, for the messages of its lines.
 struct LoadState {
@@ -86,6 +87,8 @@ static void load_check_extfun(LoadState *st) {
 
 static void load_execute_piece(LoadState *st) {
   line_pos = 0;
+  if (report_each_line)
+    message_shown = 0;
   if (line_buf[0] == '#')
     return;
   const char *refused = load_refused_statement(line_buf);

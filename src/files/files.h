@@ -54,6 +54,9 @@ extern int load_failures;
 // Whether a file being loaded may switch external functions on without asking
 // (plexa-batch -E). Otherwise the user is asked, naming the file.
 extern int allow_file_extfun;
+// plexa-batch: message_shown is cleared before each line of a file, so that every
+// line may report its own first message (the window keeps the load's first one).
+extern int report_each_line;
 
 // --- helpers shared by the file writers ---
 // Creates a fresh temporary file beside target (name into temp), mode bits as

@@ -60,6 +60,13 @@ expect_line "let A0 = 1" "$OUT"
 expect_line "let A1 = 3" "$OUT"
 [ -n "$ERR" ] || fail "no message for the bad line"
 
+case_named "every bad line reported once, in order"
+printf 'let = = one\nlet A0 = 1\nlet = = two\nlet = = three\n' > three.zarn
+run three.zarn
+expect_status 1
+expect_eq "$(printf '%s\n' "$ERR" | wc -l)" "3"
+expect_eq "$(printf '%s\n' "$ERR" | sed -n 2p)" "syntax error: let =<= = two"
+
 case_named "put from a file is refused"
 printf 'put "stolen"\nlet A0 = 1\n' > put.zarn
 run put.zarn
