@@ -29,6 +29,7 @@ static void col_attrs_default(int c) {
 int open_col_gaps(int col, int n) {
   if (n < 1 || col < 0)
     return 0;
+  n = std::min(n, int(MAX_TABLE_COLS));  // a larger count could not fit anyway
   int moving = table.last_col - col + 1;  // columns that move; none when not positive
   int new_last = std::max(table.last_col, col) + n;
   if (new_last >= table.alloc_cols - 1 &&
@@ -104,7 +105,7 @@ void remove_cols(int col, int n) {
 // ---- append ----
 
 // Puts the cursor on the first row of col whose cell holds a plain number.
-static void cursor_to_first_number(int col) {
+static void cursor_to_col_number(int col) {
   cursor_row = 0;
   for (int r = 0; r <= table.last_row; r++) {
     Cell *cell = table.rows[r][col];
@@ -131,5 +132,5 @@ void append_col() {
     if (left)
       copy_cell(lookup_cell(r, col), left, 0, 1);
   }
-  cursor_to_first_number(col);
+  cursor_to_col_number(col);
 }

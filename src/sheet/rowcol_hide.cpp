@@ -1,6 +1,7 @@
 // Hiding and showing rows and columns, and the "show" line offered for the first
 // run of hidden ones. The table's last row and last column are never hidden: the
 // loops that skip hidden rows and columns stop there.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include "formula/lexer.h"
@@ -33,6 +34,7 @@ void hide_rows(int n) {
     show_error("Invalid range");
     return;
   }
+  n = std::min(n, int(MAX_TABLE_ROWS));  // a larger count cannot be hidden anyway
   int last = cursor_row + n - 1;
   if (!row_hideable(last)) {
     show_error("You can't hide the last row");
@@ -48,6 +50,7 @@ void hide_cols(int n) {
     show_error("Invalid range");
     return;
   }
+  n = std::min(n, int(MAX_TABLE_COLS));
   int last = cursor_col + n - 1;
   int grows = last >= table.alloc_cols - 1;
   if ((grows && n >= MAX_TABLE_COLS - 1) || !col_hideable(last)) {

@@ -33,6 +33,7 @@ static int rows_reserve(int need) {
 // The rows from row down move down by n; the new rows take the hidden flag of the
 // row that was at their place, so a row opened at a hidden row is hidden.
 int open_row_gaps(int row, int n) {
+  n = std::min(n, int(MAX_TABLE_ROWS));  // a larger count could not fit anyway
   int last = std::max(table.last_row, row);
   if (n < 1 || row < 0 || !rows_reserve(last + n))
     return 0;
@@ -57,6 +58,7 @@ int open_row_gaps(int row, int n) {
 // cells go to the pull buffer, the rows below move up, and the rows that come in at
 // the bottom of the table are empty and visible (motion relies on a visible last row).
 static void rows_close(int first, int n) {
+  n = std::min(n, int(MAX_TABLE_ROWS));
   int last = std::min(first + n - 1, table.last_row);
   if (first < 0 || last < first)
     return;
@@ -91,6 +93,7 @@ void insert_rows(int n) { open_row_gaps(cursor_row, n); }
 
 void delete_rows(int n) {
   int first = cursor_row;
+  n = std::min(n, int(MAX_TABLE_ROWS));
   if (n < 1 || first < 0 || first >= table.alloc_rows)
     return;
   int last = std::min(first + n - 1, table.alloc_rows - 1);
@@ -108,7 +111,7 @@ void delete_rows(int n) {
 // ---- append ----
 
 // Puts the cursor on the first column of row whose cell holds a plain number.
-static void cursor_to_first_number(int row) {
+static void cursor_to_row_number(int row) {
   cursor_col = 0;
   for (int c = 0; c <= table.last_col; c++) {
     Cell *cell = table.rows[row][c];
@@ -131,5 +134,5 @@ void append_row() {
     if (above)
       copy_cell(lookup_cell(row, c), above, 1, 0);
   }
-  cursor_to_first_number(row);
+  cursor_to_row_number(row);
 }

@@ -1,6 +1,7 @@
 // Row and column commands: insert, delete, append and pull, with the references of
 // formulas following their cells; hide and show; column formats; valueize.
 #include <gtest/gtest.h>
+#include <climits>
 #include <cstring>
 #include "fake_ui.h"
 #include "formula/lexer.h"
@@ -536,6 +537,35 @@ TEST_F(RowColTest, FormatBeyondTheTableGrowsItOrStopsAtZZ) {
   format_cols(800, 800, 6, 1, 0);
   EXPECT_EQ(table.col_width[table.alloc_cols - 1], 6);
   EXPECT_EQ(fake_ui_last_message(), "The table can't be any wider");
+}
+
+// --- counts beyond any table ---
+
+TEST_F(RowColTest, HugeCountsAreRefusedOrStopAtTheEnd) {
+  struct {
+    const char *name;
+    void (*act)();
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"insert rows", [] { insert_rows(INT_MAX); }, {"The table can't be any longer"}},
+      {"insert columns", [] { make_col_gaps(1, INT_MAX); }, {"The table can't be any wider"}},
+      {"hide rows", [] { hide_rows(INT_MAX); },
+       {"The table can't be any longer", "You can't hide the last row"}},
+      {"hide columns", [] { hide_cols(INT_MAX); }, {"You can't hide the last col"}},
+      {"delete rows", [] { delete_rows(INT_MAX); }, {}},
+  };
+  for (auto &c : cases) {
+    reset_sheet();
+    put_number(0, 0, 1);
+    put_number(3, 2, 2);
+    cursor_row = 1;
+    cursor_col = 1;
+    c.act();
+    EXPECT_EQ(fake_ui.messages, c.messages) << c.name;
+    EXPECT_EQ(slot(0, 0)->value, 1) << c.name;
+    EXPECT_EQ(check_table_invariants(), "") << c.name;
+  }
+  EXPECT_EQ(slot(3, 2), nullptr);  // the last case deleted rows 1 to the end
 }
 
 }  // namespace
