@@ -39,11 +39,15 @@ void text_appendf(const char *fmt, ...) {
     line_truncated = 1;
 }
 
-// "%.15g" would write "inf", which reads back as an unknown word; "1e999" reads
-// back as infinity.
+// "%.15g" would write "inf" or "nan", which read back as unknown words and lose
+// the cell: "1e999" reads back as infinity, and a difference of two as NaN.
 void text_append_number(double value) {
   if (std::isinf(value)) {
     text_append(value > 0 ? "1e999" : "-1e999");
+    return;
+  }
+  if (std::isnan(value)) {
+    text_append("(1e999-1e999)");
     return;
   }
   char piece[32];

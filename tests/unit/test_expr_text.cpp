@@ -114,6 +114,8 @@ TEST_F(ExprTextTest, Numbers) {
       {"integer", 40000, "40000"},
       {"zero", 0, "0"},
       {"infinity reads back", INFINITY, "1e999"},
+      {"minus infinity reads back", -INFINITY, "-1e999"},
+      {"not a number reads back", NAN, "(1e999-1e999)"},
   };
   for (const auto &c : cases) {
     ExprNode *e = k(c.value);

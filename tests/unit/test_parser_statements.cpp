@@ -2,6 +2,7 @@
 // that a line with an error does nothing at all, and the statements that load or
 // save while the command line they came from is still being read.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -464,6 +465,28 @@ TEST_F(ValueTest, MatrixFunctionsInFormulasAreErrors) {
   EXPECT_EQ(at(0, 2)->error, EVAL_ERROR);
   edit_line_let(0, 2);
   EXPECT_STREQ(line_buf, "let C0 = @matrix_add(A0:A1,B0:B1,C0:C1)");
+}
+
+}  // namespace
+
+namespace {
+
+// Values without a "%.15g" spelling that reads back still come back from a file.
+TEST_F(FileStatementTest, InfiniteAndUndefinedValuesSurviveASave) {
+  EXPECT_EQ(run("let A0 = 1e999"), 0);
+  EXPECT_EQ(run("let A1 = -1e999"), 0);
+  EXPECT_EQ(run("let A2 = 1e999-1e999"), 0);
+  ASSERT_TRUE(std::isinf(at(0, 0)->value) && std::isinf(at(1, 0)->value) && std::isnan(at(2, 0)->value));
+  std::string put = "put \"" + path("inf.db") + "\"";
+  EXPECT_EQ(run(put.c_str()), 0);
+  reset_sheet();
+  std::string get = "get \"" + path("inf.db") + "\"";
+  EXPECT_EQ(run(get.c_str()), 0);
+  EXPECT_EQ(fake_ui.notes.size(), 0u) << fake_ui_last_message();
+  ASSERT_TRUE(at(0, 0) && at(1, 0) && at(2, 0));
+  EXPECT_TRUE(std::isinf(at(0, 0)->value) && at(0, 0)->value > 0);
+  EXPECT_TRUE(std::isinf(at(1, 0)->value) && at(1, 0)->value < 0);
+  EXPECT_TRUE(std::isnan(at(2, 0)->value));
 }
 
 }  // namespace
