@@ -39,7 +39,9 @@ std::string read_file(const std::string &path) {
   return s.str();
 }
 
+// Executes a line as if typed; each line may report its own first message.
 void type_line(const std::string &text) {
+  message_shown = 0;
   snprintf(line_buf, sizeof line_buf, "%s", text.c_str());
   line_pos = 0;
   parse_line();
@@ -221,6 +223,21 @@ TEST_F(SaveTest, TypedPutSavesTheWholeSheetAndKeepsTheLine) {
   EXPECT_EQ(cur_file, name);
 }
 
+TEST_F(SaveTest, LineTooLongToSaveIsReportedAndSheetStaysModified) {
+  std::string formula = "B1";
+  for (int i = 0; i < 250; i++)
+    formula += "+B1";
+  type_line("let A0 = " + formula);
+  type_line("define \"averylongrangename\" B1");  // each reference now prints as the name
+  std::string name = dir / "cut";
+  EXPECT_EQ(save_file(name.c_str(), 0, 0, table.last_row, table.last_col), 0);
+  EXPECT_EQ(fake_ui_last_message(), "File \"" + name +
+                                        "\" written, but 1 line(s) were too long and cut, "
+                                        "the first of cell A0");
+  EXPECT_NE(modified, 0);
+  EXPECT_EQ(cur_file, name);
+}
+
 // --- the unsaved-changes question ---
 
 TEST_F(SaveTest, CheckModifiedAnswers) {
@@ -272,13 +289,15 @@ struct SheetGenerator {
     return words[pick(7)];
   }
   std::string formula() {
-    switch (pick(6)) {
+    switch (pick(8)) {
     case 0: return cell() + "+" + number();
     case 1: return "@sum(" + cell() + ":" + cell() + ")";
     case 2: return "(" + cell() + "-" + cell() + ")*" + number();
     case 3: return "@if(" + cell() + ">" + number() + "," + cell() + ",-" + cell() + ")";
     case 4: return "-(" + cell() + "^2)";
-    default: return "@max(" + cell() + "," + number() + "," + cell() + ")";
+    case 5: return "@max(" + cell() + "," + number() + "," + cell() + ")";
+    case 6: return "@sum(name" + std::to_string(pick(5)) + ")+$" + cell();
+    default: return "@index(" + std::to_string(1 + pick(3)) + "," + cell() + ":" + cell() + ")";
     }
   }
   std::string statement() {
@@ -290,7 +309,8 @@ struct SheetGenerator {
     switch (pick(12)) {
     case 0: case 1: return "let " + cell() + " = " + number();
     case 2: case 3: return "let " + cell() + " = " + formula();
-    case 4: case 5: return std::string(aligns[pick(3)]) + " " + cell() + " = \"" + text() + "\"";
+    case 4: return std::string(aligns[pick(3)]) + " " + cell() + " = \"" + text() + "\"";
+    case 5: return std::string(aligns[pick(3)]) + " " + cell() + " = @upper(\"" + text() + "\")#" + cell();
     case 6: return "fmt " + cell() + " \"#,##0.00\"";
     case 7: return "format " + std::string(1, char('A' + pick(8))) + " " + std::to_string(3 + pick(20)) +
                    " " + std::to_string(pick(6)) + " " + std::to_string(pick(5));
@@ -304,17 +324,20 @@ struct SheetGenerator {
 
 TEST_F(SaveTest, RoundTripReproducesGeneratedSheets) {
   std::string name = dir / "round";
-  for (unsigned seed = 1; seed <= 60; seed++) {
+  for (unsigned seed = 1; seed <= 200; seed++) {
     reset_all();
     allow_file_extfun = 1;
     SheetGenerator gen(seed);
-    std::string typed = "let H11 = 0\n";  // the used area covers every generated name
-    type_line("let H11 = 0");
-    for (int i = 0; i < 40; i++) {
-      std::string line = gen.statement();
-      typed += line + "\n";
+    // The used area covers every generated cell, and every name is defined.
+    std::string typed = "let H11 = 0\n";
+    for (int n = 0; n < 5; n++)
+      typed += "define \"name" + std::to_string(n) + "\" " + gen.cell() + ":" + gen.cell() + "\n";
+    for (int i = 0; i < 40; i++)
+      typed += gen.statement() + "\n";
+    std::istringstream lines(typed);
+    for (std::string line; std::getline(lines, line);)
       type_line(line);
-    }
+    ASSERT_EQ(fake_ui.notes, std::vector<std::string>{}) << "seed " << seed << ":\n" << typed;
     type_line("goto " + gen.cell());
     recalc();
     std::string original = database_text();
