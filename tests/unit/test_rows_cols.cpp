@@ -568,4 +568,54 @@ TEST_F(RowColTest, HugeCountsAreRefusedOrStopAtTheEnd) {
   EXPECT_EQ(slot(3, 2), nullptr);  // the last case deleted rows 1 to the end
 }
 
+// --- many rows at once are the same as one at a time ---
+
+// A sheet of numbers naming their first row and column, some rows hidden.
+void numbered_sheet() {
+  reset_sheet();
+  for (int r = 0; r < 12; r++)
+    for (int c = 0; c < 3; c++)
+      if ((r + c) % 3 != 0)
+        put_number(r, c, r * 100 + c);
+  for (int r : {1, 2, 6, 13, 20})
+    table.row_is_hidden[r] = 1;
+}
+
+// Values by slot, then the hidden flags and the extent.
+std::vector<double> sheet_shape() {
+  std::vector<double> shape;
+  for (int r = 0; r < 40; r++) {
+    for (int c = 0; c < 3; c++)
+      shape.push_back(slot(r, c) ? slot(r, c)->value : -1);
+    shape.push_back(table.row_is_hidden[r]);
+  }
+  shape.push_back(table.last_row);
+  return shape;
+}
+
+TEST_F(RowColTest, ManyRowsAtOnceEqualOneAtATime) {
+  struct {
+    int row, n;
+  } cases[] = {{0, 3}, {1, 2}, {5, 4}, {11, 3}, {12, 2}, {15, 5}};
+  for (auto &c : cases) {
+    numbered_sheet();
+    for (int i = 0; i < c.n; i++)
+      make_row_gap(c.row);
+    std::vector<double> one_by_one = sheet_shape();
+    numbered_sheet();
+    cursor_row = c.row;
+    insert_rows(c.n);
+    EXPECT_EQ(sheet_shape(), one_by_one) << "insert " << c.n << " at " << c.row;
+
+    numbered_sheet();
+    for (int i = c.n - 1; i >= 0; i--)
+      remove_row(c.row + i);
+    one_by_one = sheet_shape();
+    numbered_sheet();
+    cursor_row = c.row;
+    delete_rows(c.n);
+    EXPECT_EQ(sheet_shape(), one_by_one) << "delete " << c.n << " at " << c.row;
+  }
+}
+
 }  // namespace
