@@ -1,5 +1,6 @@
 // Tests of the line editor's modes and edit-mode commands, fed key by key.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include "fake_ui.h"
 #include "formula/lexer.h"
@@ -183,6 +184,25 @@ TEST_F(EditorTest, TypingWithoutALineOpensOne) {
   feed("5");
   EXPECT_STREQ(line_buf, "5");
   EXPECT_EQ(line_pos, 1);
+}
+
+TEST_F(EditorTest, CommandsThatReadAKeyWaitForIt) {
+  for (const char *command : {"f", "t", "r", "d", "c", "df", "ct"}) {
+    edit_line("abc", 0);
+    feed(command);
+    EXPECT_TRUE(editor_awaiting_key()) << command;
+    feed("b");
+    EXPECT_FALSE(editor_awaiting_key()) << command;
+  }
+}
+
+TEST_F(EditorTest, RepeatBufferHoldsAtMost199Keys) {
+  edit_line("", 0);
+  feed("i" + std::string(250, 'x') + ESC);
+  EXPECT_EQ(strlen(line_buf), 250u);
+  feed(".");  // "i" and 198 x: the ESC was not recorded
+  EXPECT_EQ(strlen(line_buf), 250u + 198u);
+  EXPECT_EQ(editor_mode, EDITOR_INSERT);
 }
 
 TEST_F(EditorTest, QAndEscapeAbandonInEditMode) {
