@@ -73,9 +73,11 @@ static void tab_in_line() {
 // ---------------------------------------------------------------- cursor keys
 
 // ^B ^F ^N ^P: an entry begun with a digit is executed before the cursor moves.
+// An entry already abandoned (^G, ESC q) opens no empty line here.
 static void cursor_key(int c) {
   if (numeric_entry) {
-    editor_submit();
+    if (loop_editing())
+      editor_submit();
     numeric_entry = 0;
   }
   switch (c) {

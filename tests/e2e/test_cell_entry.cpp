@@ -90,6 +90,15 @@ TEST(CellEntry, NumericEntryIsSubmittedByTheArrowKeys) {
   EXPECT_EQ(s.row_text(5), sheet_row(1, {"7.00"}));
 }
 
+TEST(CellEntry, AnAbandonedNumericEntryIsNotReopened) {
+  E2eSession s({"-n"});
+  s.type("5");
+  s.ctrl('g');
+  s.key("Down");
+  EXPECT_EQ(s.row_text(0), "A1 (10 2 0) []");
+  EXPECT_EQ(s.row_text(4), "0");
+}
+
 TEST(CellEntry, IncrementAndDecrement) {
   E2eSession s({"small.plx"}, {small_sheet});
   s.type("+");
