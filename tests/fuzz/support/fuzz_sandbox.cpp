@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include "files/files.h"
 #include "formula/formula.h"
+#include "formula/lexer.h"
 #include "frontend.h"
 #include "screen/session.h"
 #include "sheet/range_names.h"
@@ -53,8 +54,40 @@ const char *fuzz_path(const char *name) {
   return path;
 }
 
+// Releases a table that an input grew (a cell named near ZZ32767 makes it 180 MB),
+// so that the next input starts from the small table again: every later erase,
+// save and reset would otherwise walk all of it.
+static void sandbox_drop_table() {
+  for (int r = 0; r < table.alloc_rows; r++) {
+    for (int c = 0; c < table.alloc_cols; c++) {
+      Cell *cell = table.rows[r][c];
+      if (!cell)
+        continue;
+      clear_cell(cell);
+      cell->next = free_cells;
+      free_cells = cell;
+    }
+    zarnxfree(table.rows[r]);
+  }
+  void *arrays[] = {table.rows, table.row_is_hidden, table.col_is_hidden,
+                    table.col_width, table.col_precision, table.col_format};
+  for (void *a : arrays)
+    if (a)
+      zarnxfree(a);
+  table = CellTable{};
+  grow_table(TABLE_CREATE, 0, 0);
+}
+
 void fuzz_reset_sheet() {
-  erase_database();
+  static int start_rows, start_cols;
+  if (start_rows == 0)
+    start_rows = table.alloc_rows, start_cols = table.alloc_cols;
+  flush_pull_buffer();
+  clear_range_names();
+  if (table.alloc_rows > start_rows || table.alloc_cols > start_cols)
+    sandbox_drop_table();
+  else
+    erase_database();
   flush_pull_buffer();
   for (int r = 0; r < table.alloc_rows; r++)
     table.row_is_hidden[r] = 0;
@@ -79,6 +112,11 @@ void fuzz_reset_sheet() {
     zarnxfree(mdir);
   mdir = nullptr;
   message_shown = 0;
+  modified = changed_count = 0;
+  loading_depth = 0;
+  eval_error = EVAL_OK;
+  line_buf[0] = '\0';
+  line_pos = -1;
 }
 
 bool fuzz_mentions_files(const char *text, size_t length) {
