@@ -60,6 +60,22 @@ static void text_append_char(char c) {
   text_append(piece);
 }
 
+// The lexer ends a literal at the first double quote not preceded by a backslash
+// and keeps every character, so a quote inside gets a backslash before it and a
+// text ending in a backslash gets no closing quote (that quote would not end it:
+// the literal runs to the end of the line, as it did when it was read).
+void text_append_quoted(const char *text) {
+  text_append_char('"');
+  char prev = '\0';
+  for (const char *p = text; *p; prev = *p++) {
+    if (*p == '"' && prev != '\\')
+      text_append_char('\\');
+    text_append_char(*p);
+  }
+  if (prev != '\\')
+    text_append_char('"');
+}
+
 // --- references ---
 
 // The name whose corners are exactly a and b, of the kind asked for.
@@ -191,7 +207,7 @@ static void text_binary(ExprNode *node, int p) {
 static void text_node(ExprNode *node, int p) {
   switch (node->op) {
     case OP_NUMBER: text_append_number(node->e.k); return;
-    case OP_STRING: text_appendf("\"%s\"", node->e.s); return;
+    case OP_STRING: text_append_quoted(node->e.s); return;
     case OP_REF: text_ref(node->e.v); return;
     case OP_NEG: text_prefixed("-", node->e.o.right); return;
     case OP_NOT: text_prefixed("~", node->e.o.right); return;

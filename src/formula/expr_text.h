@@ -8,3 +8,5 @@ void text_appendf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // A number as the command language reads it back: "%.15g", but infinity as
 // 1e999 and NaN as (1e999-1e999).
 void text_append_number(double value);
+// A string literal that the lexer reads back as text (quotes inside escaped).
+void text_append_quoted(const char *text);

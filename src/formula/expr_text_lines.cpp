@@ -42,7 +42,7 @@ void edit_line_label(int row, int col) {
   if (cell->expr && (cell->flags & CELL_STREXPR))
     expr_to_text(cell->expr, 0);
   else if (cell->label)
-    text_appendf("\"%s\"", cell->label);
+    text_append_quoted(cell->label);
   else
     text_append("\"");
 }
@@ -52,5 +52,5 @@ void edit_line_fmt(int row, int col) {
   if (!cell->format)
     return;
   line_begin("fmt %s ", cell_name(row, col));
-  text_appendf("\"%s\"", cell->format);
+  text_append_quoted(cell->format);
 }

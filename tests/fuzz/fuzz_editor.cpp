@@ -1,7 +1,8 @@
 // An arbitrary key sequence fed to the line editor, starting in each of its modes
 // in turn. After every key line_buf must be terminated within its 1024 bytes and
 // line_pos must be -1 or inside the line. RETURN executes the line with parse_line;
-// a line that would read or write files is abandoned instead.
+// a line that would read or write files, or name cells of a huge table, is
+// abandoned instead.
 //
 // Input bytes: a plain byte is that key. 0xFF takes the next byte as a control of
 // the target (a pre-fill, a mode change, an abandon), 0xFE the next two bytes as
@@ -50,7 +51,8 @@ static void editor_fuzz_check() {
 static void editor_fuzz_key(int key) {
   int submits = (key == KEY_CR || key == KEY_LF) && !editor_awaiting_key() &&
                 editor_mode != EDITOR_SEARCH && line_pos >= 0;
-  if (submits && fuzz_mentions_files(line_buf, strlen(line_buf))) {
+  if (submits && (fuzz_mentions_files(line_buf, strlen(line_buf)) ||
+                  fuzz_names_huge_table(line_buf, strlen(line_buf)))) {
     editor_abandon();
     return;
   }

@@ -1,6 +1,7 @@
 // An arbitrary file loaded in place of the sheet, saved, and loaded again: the
 // second load must give the same database text as the first. Files that name
-// other files are skipped (get, merge and the rest would leave the sandbox).
+// other files are skipped (get, merge and the rest would leave the sandbox), and
+// so are files naming cells of a huge table (fuzz_sandbox.h).
 #include <cstdio>
 #include <cstdlib>
 #include "files/files.h"
@@ -17,7 +18,7 @@ static void write_file(const char *name, const uint8_t *data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_init();
-  if (fuzz_mentions_files((const char *)data, size))
+  if (fuzz_mentions_files((const char *)data, size) || fuzz_names_huge_table((const char *)data, size))
     return 0;
   fuzz_reset_sheet();
   write_file(fuzz_path("input.plx"), data, size);

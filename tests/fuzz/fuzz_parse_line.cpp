@@ -1,6 +1,7 @@
 // One arbitrary command line in a fresh sheet, then a recalculation and a save of
 // the database text. Lines that would read or write files are skipped (the loader
-// has its own target).
+// has its own target), and so are lines naming cells of a huge table
+// (fuzz_sandbox.h).
 #include <cstring>
 #include "files/files.h"
 #include "formula/formula.h"
@@ -11,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_init();
   size_t n = size < LINE_BUF_SIZE - 1 ? size : LINE_BUF_SIZE - 1;
-  if (fuzz_mentions_files((const char *)data, n))
+  if (fuzz_mentions_files((const char *)data, n) || fuzz_names_huge_table((const char *)data, n))
     return 0;
   fuzz_reset_sheet();
   memcpy(line_buf, data, n);

@@ -1,5 +1,6 @@
 // Shared set-up of the fuzz targets (see fuzz_sandbox.h).
 #include "fuzz_sandbox.h"
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +129,44 @@ bool fuzz_mentions_files(const char *text, size_t length) {
         return true;
     }
   return false;
+}
+
+// Cell names as the lexer reads them: one or two letters, an optional "$", digits.
+// Records the largest row and column named.
+static size_t sandbox_cell_name(const char *text, size_t length, size_t i, long *row, int *col) {
+  size_t n = 0;
+  while (n < 2 && i + n < length && isalpha((unsigned char)text[i + n]))
+    n++;
+  if (n == 0 || (i + n < length && isalpha((unsigned char)text[i + n])))
+    return 1;
+  int c = toupper((unsigned char)text[i]) - 'A';
+  if (n == 2)
+    c = (c + 1) * 26 + toupper((unsigned char)text[i + 1]) - 'A';
+  size_t j = i + n;
+  if (j < length && text[j] == '$')
+    j++;
+  long r = 0;
+  size_t digits = 0;
+  while (j < length && isdigit((unsigned char)text[j])) {
+    if (r < 1000000)
+      r = r * 10 + (text[j] - '0');
+    j++, digits++;
+  }
+  if (digits) {
+    *row = r > *row ? r : *row;
+    *col = c > *col ? c : *col;
+  }
+  return j - i;
+}
+
+bool fuzz_names_huge_table(const char *text, size_t length) {
+  long row = 0;
+  int col = 0;
+  for (size_t i = 0; i < length;) {
+    bool starts = isalpha((unsigned char)text[i]) && (i == 0 || !isalpha((unsigned char)text[i - 1]));
+    i += starts ? sandbox_cell_name(text, length, i, &row, &col) : 1;
+  }
+  return (row + 1) * (col + 1) > FUZZ_MAX_SLOTS;
 }
 
 std::string fuzz_database_text() {

@@ -1,0 +1,89 @@
+// Faults the fuzz targets found, one case each, named for the fault. Their
+// reproducers are kept in the fuzz corpora too.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include "fake_ui.h"
+#include "files/files.h"
+#include "formula/formula.h"
+#include "formula/lexer.h"
+#include "sheet/sheet.h"
+#include "sheet_fixture.h"
+
+namespace {
+
+struct FuzzFindings : ::testing::Test {
+  void SetUp() override { reset_sheet(); }
+  void TearDown() override { EXPECT_EQ(check_table_invariants(), ""); }
+};
+
+int run_line(const std::string &text) {
+  snprintf(line_buf, LINE_BUF_SIZE, "%s", text.c_str());
+  line_pos = 0;
+  return parse_line();
+}
+
+std::string database_text() {
+  char *buf = nullptr;
+  size_t size = 0;
+  FILE *f = open_memstream(&buf, &size);
+  write_database(f, 0, 0, table.last_row, table.last_col);
+  fclose(f);
+  std::string text(buf, size);
+  free(buf);
+  return text;
+}
+
+// Empties the sheet and loads text as a database file is loaded.
+void reload(const std::string &text) {
+  reset_sheet();
+  FILE *f = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
+  load_stream(f, "saved");
+  fclose(f);
+}
+
+const char *label_of(int row, int col) {
+  const Cell *c = table.rows[row][col];
+  return c && c->label ? c->label : "(none)";
+}
+
+// A label or picture whose text ends in a backslash (read from an unclosed literal)
+// was saved with a closing quote that the backslash escapes, so every reload added
+// a quote; a label holding a bare double quote was saved as a line that ended the
+// literal early.
+TEST_F(FuzzFindings, QuotedTextsSurviveSaveAndReload) {
+  struct {
+    const char *name, *line, *label, *format;
+  } cases[] = {
+      {"label ending in a backslash", "rightstring B1 = \"\\", "\\", nullptr},
+      {"label with an escaped quote", "label B1 = \"a\\\"b\"", "a\\\"b", nullptr},
+      {"picture ending in a backslash", "fmt B1 \"0\\", "(none)", "0\\"},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_sheet();
+    ASSERT_EQ(0, run_line(c.line));
+    ASSERT_EQ(0, run_line(c.line));  // also as the second line of a cell
+    std::string first = database_text();
+    reload(first);
+    EXPECT_STREQ(c.label, label_of(1, 1));
+    if (c.format) {
+      EXPECT_STREQ(c.format, table.rows[1][1]->format);
+    }
+    EXPECT_EQ(first, database_text());
+    EXPECT_TRUE(fake_ui.messages.empty()) << fake_ui.messages[0];
+  }
+}
+
+TEST_F(FuzzFindings, LabelWithABareQuoteIsSavedAsOneLiteral) {
+  set_label(lookup_cell(1, 1), "say \"hi\"", -1);
+  std::string first = database_text();
+  EXPECT_NE(std::string::npos, first.find("leftstring B1 = \"say \\\"hi\\\"\"\n")) << first;
+  reload(first);
+  EXPECT_STREQ("say \\\"hi\\\"", label_of(1, 1));  // the backslashes stay, nothing is lost
+  EXPECT_EQ(first, database_text());
+}
+
+}  // namespace
