@@ -490,3 +490,28 @@ TEST_F(FileStatementTest, InfiniteAndUndefinedValuesSurviveASave) {
 }
 
 }  // namespace
+
+namespace {
+
+// write and tbl typed on the command line: the range, or the whole used extent.
+TEST_F(FileStatementTest, WriteAndTblFromTheCommandLine) {
+  set_label(lookup_cell(0, 0), "north", -1);
+  set_label(lookup_cell(3, 1), "south", -1);
+  struct { const char *name; std::string line; const char *file; bool north, south; } cases[] = {
+      {"write all", "write \"" + path("all.asc") + "\"", "all.asc", true, true},
+      {"write a range", "write \"" + path("part.asc") + "\" B3:B3", "part.asc", false, true},
+      {"tbl all", "tbl \"" + path("all.tbl") + "\"", "all.tbl", true, true},
+      {"tbl a range", "tbl \"" + path("part.tbl") + "\" A0:A1", "part.tbl", true, false},
+  };
+  tblstyle = 1;
+  for (const auto &c : cases) {
+    fake_ui_reset();
+    EXPECT_EQ(run(c.line.c_str()), 0) << c.name;
+    EXPECT_EQ(std::string(line_buf), c.line) << c.name << ": the command line is kept";
+    std::string text = read_file(path(c.file));
+    EXPECT_EQ(text.find("north") != std::string::npos, c.north) << c.name << "\n" << text;
+    EXPECT_EQ(text.find("south") != std::string::npos, c.south) << c.name << "\n" << text;
+  }
+}
+
+}  // namespace
