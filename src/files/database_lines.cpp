@@ -9,10 +9,6 @@
 #include "formula/lexer.h"
 #include "frontend.h"
 
-int load_failures;
-int allow_file_extfun;
-int report_each_line;
-
 // The file being loaded, for the messages of its lines.
 struct LoadState {
   const char *name;

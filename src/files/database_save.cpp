@@ -11,8 +11,8 @@
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 
-int write_cut_lines;
-static char write_first_cut_cell[16];  // the first of them
+// The cell of the first line that the last write_database cut (write_cut_lines).
+static char write_first_cut_cell[16];
 
 // --- the options line ---
 

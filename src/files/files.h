@@ -35,7 +35,7 @@ char *expand_home(char *name);  // rewrites the 1024-byte buffer in place; null 
 int make_backup(const char *path);
 char *change_extension(const char *name, const char *extension);  // owned result
 
-// Default: check_modified of the unsaved-changes question (0 go on, 1 stop). The
+// The unsaved-changes question before work is replaced: 0 go on, 1 stop. The
 // engine's definition (database_modified.cpp) serves plexa-batch and the tests;
 // the window program links its own, which takes precedence.
 int check_modified(const char *suffix);

@@ -7,8 +7,6 @@
 #include "files/files.h"
 #include "sheet/sheet.h"
 
-const char *home_dir;
-
 // HOME, read once; "/" when it is unset.
 static const char *home_directory() {
   if (!home_dir) {

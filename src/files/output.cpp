@@ -13,9 +13,6 @@
 #include "files/files.h"
 #include "frontend.h"
 
-int output_dash_is_stdout;
-int output_failures;
-
 enum { OUTPUT_TEMP, OUTPUT_DIRECT, OUTPUT_STDOUT, OUTPUT_PIPE };
 enum { MAX_OUTPUTS = 8 };
 
