@@ -140,6 +140,8 @@ static int sweep() {
 int recalc() {
   run_changes = 0;
   numiter = 1;
+  if (!table.rows)  // no table yet: nothing to recalculate
+    return 0;
   eval_trap_fpe();
   int changes;
   while ((changes = sweep()) != 0 && ++numiter <= iterations) {

@@ -6,6 +6,7 @@
 #include <csignal>
 #include "eval_trees.h"
 #include "fake_ui.h"
+#include "sheet/range_names.h"
 
 using namespace tree;
 
@@ -223,6 +224,14 @@ TEST_F(RecalcTrap, FaultMarksOnlyThatCell) {
     ASSERT_FALSE(fake_ui.messages.empty());
     EXPECT_EQ("Floating point exception B1", fake_ui.messages[0]);
   }
+}
+
+TEST_F(RecalcTrap, FaultNamesTheCellByItsRangeName) {
+  Cell *c = formula(1, 1, fn(OP_LN, op(OP_MUL, n(0), ref(0, 0))));
+  autolabel = 0;
+  define_range_name(zarnxstrdup("total"), 0, c, 0, c, 0);
+  recalc();
+  EXPECT_EQ(std::vector<std::string>{"Floating point exception total"}, fake_ui.messages);
 }
 
 TEST_F(RecalcTrap, FaultInAStringFormula) {
