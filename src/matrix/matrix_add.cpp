@@ -26,21 +26,24 @@ struct SumCell {
   double value;
 };
 
-static void matrix_elementwise(int sign) {
-  MatrixRect r[3];
-  if (matrix_ask_operands(r) < 0)
-    return;
+// The sizes in the order they are reported; 0 when they allow the operation.
+static int elementwise_check(const MatrixRect r[3], int sign) {
   int rows = matrix_rows(r[0]), cols = matrix_cols(r[0]);
   if (rows != matrix_rows(r[1]) || cols != matrix_cols(r[1])) {
     show_error(sign > 0 ? "Size of two matrices don't match, can't be added"
                         : "Size of two matrices don't match, can't be subtracted");
-    return;
+    return -1;
   }
   if (rows != matrix_rows(r[2]) || cols != matrix_cols(r[2])) {
     show_error("Size of source and destination matrices don't match");
-    return;
+    return -1;
   }
-  // Everything is read before the erase, so the result may overlap an operand.
+  return 0;
+}
+
+// Every element is read before the erase, so the result may overlap an operand.
+static SumCell *elementwise_read(const MatrixRect r[3], int sign) {
+  int rows = matrix_rows(r[0]), cols = matrix_cols(r[0]);
   SumCell *sums = static_cast<SumCell *>(zarnxmalloc(sizeof(SumCell) * rows * cols));
   for (int i = 0; i < rows; i++)
     for (int j = 0; j < cols; j++) {
@@ -50,7 +53,16 @@ static void matrix_elementwise(int sign) {
       s.value = s.has_value ? (sign > 0 ? a + b : a - b) : 0.0;
       s.tmpl = s.has_value ? matrix_snapshot(r[0].r1 + i, r[0].c1 + j) : nullptr;
     }
+  return sums;
+}
+
+static void matrix_elementwise(int sign) {
+  MatrixRect r[3];
+  if (matrix_ask_operands(r) < 0 || elementwise_check(r, sign) < 0)
+    return;
+  SumCell *sums = elementwise_read(r, sign);
   matrix_erase(r[2]);
+  int rows = matrix_rows(r[0]), cols = matrix_cols(r[0]);
   for (int i = 0; i < rows; i++)
     for (int j = 0; j < cols; j++) {
       SumCell &s = sums[i * cols + j];

@@ -11,7 +11,8 @@ char *matrix_ask(char *buf, int bufsize, const char *prompt, int answer_size) {
   return prompt_string(buf, answer_size);
 }
 
-Cell *matrix_peek(int row, int col) {
+// The cell at a slot without creating it, or null.
+static Cell *matrix_peek(int row, int col) {
   if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols || !table.rows[row])
     return nullptr;
   return table.rows[row][col];

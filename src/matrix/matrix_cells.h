@@ -9,8 +9,6 @@ struct Cell;
 char *matrix_ask(char *buf, int bufsize, const char *prompt, int answer_size);
 // The value of an existing cell holding a valid number; 0 when there is none.
 int matrix_number(int row, int col, double *value);
-// The cell at a slot without creating it, or null.
-Cell *matrix_peek(int row, int col);
 // A detached copy of the cell at a slot (references unmoved), or null when empty.
 Cell *matrix_snapshot(int row, int col);
 void matrix_free_snapshot(Cell *copy);

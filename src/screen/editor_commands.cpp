@@ -23,7 +23,7 @@ static int editor_char_class(char c) {
 
 // w: over the word's class, then over blanks. Without may_reach_end the motion
 // stays on the last character instead of the end of the line.
-int editor_word_forward(int pos, int may_reach_end) {
+static int editor_word_forward(int pos, int may_reach_end) {
   int cls = editor_char_class(line_buf[pos]);
   if (cls != CLASS_BLANK)
     while (cls != CLASS_END && editor_char_class(line_buf[pos]) == cls)
@@ -36,7 +36,7 @@ int editor_word_forward(int pos, int may_reach_end) {
 }
 
 // b: back over blanks to the start of the previous word, stopping at 0.
-int editor_word_back(int pos) {
+static int editor_word_back(int pos) {
   if (pos <= 0)
     return 0;
   pos--;

@@ -36,8 +36,6 @@ void editor_delete_span(int from, int to);
 // --- edit mode (editor_commands.cpp) ---
 void editor_edit_key(int key);
 void editor_argument_key(int key);
-int editor_word_forward(int pos, int may_reach_end);
-int editor_word_back(int pos);
 
 // --- history (editor_history.cpp) ---
 void editor_history_store(const char *line);

@@ -107,7 +107,8 @@ static void return_action() {
   }
 }
 
-void return_key() {
+// RETURN: the line editor's RETURN, then the cursor move of craction.
+static void return_key() {
   numeric_entry = 0;
   if (loop_editing())
     editor_key(KEY_CR);

@@ -13,8 +13,6 @@ extern int loop_redraw;
 
 // --- keys_control.cpp ---
 void control_key(int c);
-// RETURN: the line editor's RETURN, then the cursor move of craction.
-void return_key();
 
 // --- keys_commands.cpp ---
 void command_key(int c);
