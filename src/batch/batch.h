@@ -30,3 +30,5 @@ void batch_help(FILE *out);
 
 // Lines rejected by the parser: every report of parse_error reaches show_note.
 extern int batch_rejected_lines;
+// Questions asked: each went unanswered, so what it asked about was not done.
+extern int batch_unanswered;

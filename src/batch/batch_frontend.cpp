@@ -12,6 +12,7 @@
 #include "frontend.h"
 
 int batch_rejected_lines;
+int batch_unanswered;
 
 // Writes one message line; a text's own trailing newlines are dropped.
 static void batch_message(const char *text) {
@@ -45,6 +46,7 @@ void show_note(const char *text) {
 }
 
 int ask_yes_no(const char *question) {
+  batch_unanswered++;
   batch_message(question);
   fflush(stderr);
   return -1;

@@ -120,6 +120,7 @@ int main(int argc, char **argv) {
   if (output_failures != failures_before)
     written = -1;
   zarnxfree(options.args);
-  bool problems = written != 0 || load_failures > 0 || batch_rejected_lines > 0;
+  bool problems = written != 0 || load_failures > 0 || batch_rejected_lines > 0 ||
+                  batch_unanswered > 0;
   return problems ? EXIT_PROBLEM : EXIT_OK;
 }

@@ -104,6 +104,13 @@ run -e "let A0 = 1" -l -o no/such/dir
 expect_status 1
 expect_line 'Can'"'"'t create file "no/such/dir"' "$ERR"
 
+case_named "a listing over the current database is not written without an answer"
+printf 'let A0 = 1\n' > same.zarn
+run same.zarn -l -o same.zarn
+expect_status 1
+expect_line "Confirm that you want to destroy the data base: (y,n)" "$ERR"
+expect_eq "$(cat same.zarn)" "let A0 = 1"
+
 case_named "output to a pipe"
 run -e "let A0 = 1" -o "|cat > piped"
 expect_status 0
