@@ -49,32 +49,39 @@ static ExprNode *parse_sum(ExprNode *first) {
   return e;
 }
 
-// The comparison at the lookahead, reading its second character when it has one
-// ("<=", "<>", ">=", "!=", blanks allowed between): the node kind, and whether
-// the result is negated. 0 when the lookahead is no comparison.
-static int parse_comparison_op(int *negated) {
-  *negated = 0;
+// A comparison operator: its node kind, and whether the node is negated
+// ("<=" is not '>', ">=" not '<', "!=" and "<>" not '=').
+struct Comparison {
+  int op;  // 0: the lookahead is no comparison (or a failure)
+  int negated;
+};
+
+// Reads the comparison at the lookahead with its second character when it has
+// one ("<=", "<>", ">=", "!="; blanks allowed between the two).
+static Comparison parse_comparison_op() {
   switch (parser.tok) {
     case '=':
       parser_advance();
-      return OP_EQ;
+      return {OP_EQ, 0};
     case '<':
       parser_advance();
       if (parser_accept('='))
-        return *negated = 1, OP_GT;
+        return {OP_GT, 1};
       if (parser_accept('>'))
-        return *negated = 1, OP_EQ;
-      return OP_LT;
+        return {OP_EQ, 1};
+      return {OP_LT, 0};
     case '>':
       parser_advance();
       if (parser_accept('='))
-        return *negated = 1, OP_LT;
-      return OP_GT;
+        return {OP_LT, 1};
+      return {OP_GT, 0};
     case '!':
       parser_advance();
-      return parser_expect('=') ? (*negated = 1, OP_EQ) : 0;
+      if (parser_expect('='))
+        return {OP_EQ, 1};
+      return {0, 0};
     default:
-      return 0;
+      return {0, 0};
   }
 }
 
@@ -84,15 +91,15 @@ static ExprNode *parse_comparison(ExprNode *first) {
   ExprNode *e = parse_sum(first);
   if (!e || parser.failed)
     return e;
-  int negated, op = parse_comparison_op(&negated);
-  if (!op) {
+  Comparison c = parse_comparison_op();
+  if (!c.op) {
     if (!parser.failed)
       return e;
     free_expr(e);
     return nullptr;
   }
-  e = formula_join(op, e, parse_sum(nullptr));
-  return e && negated ? new_node(OP_NOT, nullptr, e) : e;
+  e = formula_join(c.op, e, parse_sum(nullptr));
+  return e && c.negated ? new_node(OP_NOT, nullptr, e) : e;
 }
 
 // and: comparison { '&' comparison }

@@ -138,7 +138,11 @@ static ExprNode *call_formulas(int op, int pair_op) {
   if (!pair_op)
     return new_node(op, a, b);
   ExprNode *c = call_next_formula(b);
-  return c ? new_node(op, a, new_node(pair_op, b, c)) : (free_expr(a), nullptr);
+  if (!c) {
+    free_expr(a);
+    return nullptr;
+  }
+  return new_node(op, a, new_node(pair_op, b, c));
 }
 
 // L: formula { ',' formula }, chained backwards through OP_LIST nodes.

@@ -43,9 +43,12 @@ static void set_apply(const SetOption &o) {
 // The table style after "tblstyle =": a number or one of the style words.
 static int set_style(int *out) {
   static const int words[] = {K_TBL_STYLE, K_LATEX, K_TEX, K_SLATEX, K_FRAME};
-  for (int i = 0; i < 5; i++)
-    if (parser_accept(words[i]))
-      return *out = i + 1, 1;
+  for (int i = 0; i < 5; i++) {
+    if (parser_accept(words[i])) {
+      *out = i + 1;
+      return 1;
+    }
+  }
   return parse_integer(out);
 }
 
