@@ -2,8 +2,12 @@
 // reference chains ten thousand cells long, a row of 702 spilling labels, deeply
 // nested formulas and files that load themselves.
 #include <gtest/gtest.h>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include "eval_trees.h"
+#include "formula/lexer.h"
+#include "formula/parser.h"
 #include "test_export_support.h"
 
 using namespace tree;
@@ -54,6 +58,59 @@ TEST_F(BoundedSheet, ListingOfARowOf702ColumnsWithSpillingLabels) {
   std::string out = path("wide.asc");
   printfile(out.c_str(), 0, 0, 0, MAX_TABLE_COLS - 1);
   EXPECT_EQ(expect + "\n", read_text(out));
+}
+
+static int run_line(const std::string &text) {
+  snprintf(line_buf, LINE_BUF_SIZE, "%s", text.c_str());
+  line_pos = 0;
+  return parse_line();
+}
+
+static std::string nested(int depth) {
+  return "let A0 = " + std::string(depth, '(') + "1" + std::string(depth, ')');
+}
+
+TEST_F(BoundedSheet, NestingPastTheLimitIsRefusedCleanly) {
+  std::string line = nested(200);
+  EXPECT_EQ(1, run_line(line));
+  // The error points after the parenthesis that went one level too deep.
+  size_t at = strlen("let A0 = ") + MAX_NESTING + 1;
+  EXPECT_EQ(std::vector<std::string>{"yacc stack overflow: " + line.substr(0, at) + "<=" + line.substr(at)},
+            fake_ui.notes);
+  const Cell *a0 = table.rows[0][0];
+  EXPECT_TRUE(!a0 || (!a0->expr && !(a0->flags & CELL_VALID)));
+  fake_ui_reset();
+  EXPECT_EQ(0, run_line(nested(100)));
+  EXPECT_EQ(1, lookup_cell(0, 0)->value);
+  EXPECT_TRUE(fake_ui.notes.empty());
+}
+
+static void write_lines(const std::string &file, const std::string &text) {
+  std::ofstream(file) << text;
+}
+
+// A file that merges itself, and two files that merge each other, stop at the
+// nesting limit of loads with one message; the lines around the merges still run.
+TEST_F(BoundedSheet, FilesThatLoadThemselvesStopAtTheNestingLimit) {
+  std::string self = path("self.plx"), a = path("a.plx"), b = path("b.plx");
+  write_lines(self, "let A0 = 1\nmerge \"" + self + "\"\nlet A1 = 2\n");
+  write_lines(a, "let B0 = 1\nmerge \"" + b + "\"\n");
+  write_lines(b, "let B1 = 2\nmerge \"" + a + "\"\n");
+  struct { const char *name; std::string file, refused; int row, col; } cases[] = {
+      {"itself", self, self, 1, 0},
+      {"each other", a, a, 1, 1},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_sheet();
+    load_file(c.file.c_str(), 0);
+    EXPECT_EQ(0, loading_depth);
+    EXPECT_EQ(2, lookup_cell(c.row, c.col)->value);
+    int refused = 0;
+    for (const std::string &m : fake_ui.messages)
+      refused += m == "Files nested too deeply, \"" + c.refused + "\" not read";
+    EXPECT_EQ(1, refused);
+  }
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(FuzzFindings, QuotedTextsSurviveSaveAndReload) {
       EXPECT_STREQ(c.format, table.rows[1][1]->format);
     }
     EXPECT_EQ(first, database_text());
-    EXPECT_TRUE(fake_ui.messages.empty()) << fake_ui.messages[0];
+    EXPECT_TRUE(fake_ui.messages.empty() && fake_ui.notes.empty());
   }
 }
 

@@ -25,7 +25,9 @@ extern "C" pid_t fork() {
   return -1;
 }
 
-static char sandbox_dir[] = "/tmp/plexa-fuzz-XXXXXX";
+// In memory where the system has it: a file system busy with other work can stall
+// a write for longer than the fuzzer's one-second limit on a unit.
+static char sandbox_dir[64];
 
 // Removes the files the targets wrote and the directory itself.
 static void sandbox_remove() {
@@ -42,6 +44,8 @@ void fuzz_init() {
   if (done)
     return;
   done = true;
+  const char *base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  snprintf(sandbox_dir, sizeof sandbox_dir, "%s/plexa-fuzz-XXXXXX", base);
   if (!mkdtemp(sandbox_dir))
     abort();
   setenv("HOME", sandbox_dir, 1);
