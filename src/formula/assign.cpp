@@ -11,8 +11,9 @@
 
 // --- guarded evaluation ---
 
-// Kept outside the frames that a SIGFPE jumps out of.
-static Cell *guarded_cell;
+// Kept outside the frames that a SIGFPE jumps out of, and volatile so that it is
+// really stored before the evaluation starts.
+static Cell *volatile guarded_cell;
 
 static void guard_fault() {
   eval_fpe_recovered();

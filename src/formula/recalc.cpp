@@ -8,13 +8,15 @@
 
 // --- one cell ---
 
-static int sweep_changes;   // cells of this sweep whose value changed without error
-static int run_changes;     // cells marked changed during this recalculation
+// These counters and the slot below are read again after a SIGFPE has jumped
+// out of the sweep: volatile, so that no update waits in a register.
+static volatile int sweep_changes;  // cells of this sweep whose value changed without error
+static volatile int run_changes;    // cells marked changed during this recalculation
 
 static void cell_mark_changed(Cell *cell) {
   cell->flags |= CELL_CHANGED;
   changed_count++;
-  run_changes++;
+  run_changes = run_changes + 1;
 }
 
 static void cell_take_number(Cell *cell, double x) {
@@ -24,7 +26,7 @@ static void cell_take_number(Cell *cell, double x) {
     cell->flags |= CELL_VALID;
     cell_mark_changed(cell);
     if (eval_error == EVAL_OK)
-      sweep_changes++;
+      sweep_changes = sweep_changes + 1;
   }
 }
 
@@ -34,7 +36,7 @@ static void cell_take_text(Cell *cell, char *text) {
   if (!text && !old)
     return;
   if (!old || !text || strcmp(old, text) != 0 || eval_error != EVAL_OK) {
-    sweep_changes++;
+    sweep_changes = sweep_changes + 1;
     cell_mark_changed(cell);
   }
   if (old)
@@ -57,7 +59,7 @@ static void recalc_cell(Cell *cell, int row, int col) {
 
 // The slot being evaluated, kept outside any frame so that the recovery point
 // knows which cell faulted and where the sweep goes on.
-static int sweep_row, sweep_col;
+static volatile int sweep_row, sweep_col;
 
 static inline bool cell_wants_recalc(const Cell *cell) {
   return cell && cell->expr && !(cell->flags & CELL_LOCKED);
@@ -107,10 +109,17 @@ static void sweep_fault() {
 // The place after (sweep_row, sweep_col) in the order of the sweep.
 static void sweep_advance() {
   if (calc_order == 2) {
-    if (++sweep_col > table.last_col) { sweep_col = 0; sweep_row++; }
-  } else if (++sweep_row > table.last_row) {
-    sweep_row = 0;
-    sweep_col++;
+    sweep_col = sweep_col + 1;
+    if (sweep_col > table.last_col) {
+      sweep_col = 0;
+      sweep_row = sweep_row + 1;
+    }
+  } else {
+    sweep_row = sweep_row + 1;
+    if (sweep_row > table.last_row) {
+      sweep_row = 0;
+      sweep_col = sweep_col + 1;
+    }
   }
 }
 
