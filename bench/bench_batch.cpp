@@ -1,6 +1,6 @@
 // The engine's end-to-end path of plexa-batch in one process: load a database of
 // let lines from memory, recalculate, write the database text. Lines per second
-// for the flat, chain and sums sheets of 10^5 and 10^6 lines (bench/make_sheets.sh
+// for the flat, chain and sums sheets of 10^5 and 10^6 lines (bench/make_sheets
 // describes them); the script bench_batch.sh measures the real program and memory.
 #include <benchmark/benchmark.h>
 #include <cstdio>

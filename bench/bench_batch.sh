@@ -25,7 +25,7 @@ printf '%-6s %8s %9s %12s %9s %10s\n' sheet lines seconds lines/s peak_MB bytes/
 for n in $sizes; do
   for kind in flat chain sums; do
     sheet="$work/$kind-$n.zarn"
-    bash bench/make_sheets.sh "$kind" "$n" "$sheet"
+    bash bench/make_sheets "$kind" "$n" "$sheet"
     read -r secs kb < <(run "$sheet")
     cols=100
     [ "$n" -gt 100000 ] && cols=500

@@ -54,7 +54,7 @@ have_soffice=0; command -v soffice >/dev/null 2>&1 && have_soffice=1
 printf '%-6s %8s %10s %10s %10s %8s %s\n' sheet cells plexa_s ssconvert_s soffice_s ratio agree
 for kind in flat chain sums; do
   sheet="$work/$kind.zarn"
-  bash bench/make_sheets.sh "$kind" "$n" "$sheet"
+  bash bench/make_sheets "$kind" "$n" "$sheet"
   s=$(now); "$batch" "$sheet" >/dev/null 2>&1 || true; e=$(now); ours=$(elapsed "$s" "$e")
   gn="-" lo="-" agree="-" best=""
   if [ $have_ssconvert = 1 ] || [ $have_soffice = 1 ]; then
