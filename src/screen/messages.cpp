@@ -10,9 +10,11 @@
 
 enum { MESSAGE_SIZE = 1024 };
 
+// Some messages end in a newline; the font would draw it as a glyph, so the line
+// stops there.
 static void message_draw(const char *text) {
   clear_rows(1, 1);
-  draw_text(1, 0, text, static_cast<int>(strlen(text)), normal_gc);
+  draw_text(1, 0, text, static_cast<int>(strcspn(text, "\n")), normal_gc);
   screen_flush();
   message_shown = 1;
 }

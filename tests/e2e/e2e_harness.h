@@ -34,6 +34,7 @@ struct E2eSession {
   void key(const char *keysym_name, bool control = false, bool shift = false);
   void ctrl(char letter);  // ^letter
   void click(int text_col, int text_row, int button = 1);
+  void move_pointer(int text_col, int text_row);
   void resize(int cols, int lines);
   void close_window();  // WM_DELETE_WINDOW from the window manager
   void signal(int signo);

@@ -364,7 +364,8 @@ void E2eSession::ctrl(char letter) {
   wait_idle();
 }
 
-void E2eSession::click(int text_col, int text_row, int button) {
+// Moves the pointer to the middle of a character cell of the window.
+static void pointer_to(Window window, int text_col, int text_row) {
   Display *dpy = e2e_connection();
   int cw, ch;
   e2e_cell_size(&cw, &ch);
@@ -373,6 +374,17 @@ void E2eSession::click(int text_col, int text_row, int button) {
   XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), text_col * cw + cw / 2,
                         text_row * ch + ch / 2 + 3, &x, &y, &child);
   XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+}
+
+void E2eSession::move_pointer(int text_col, int text_row) {
+  pointer_to(window, text_col, text_row);
+  XSync(e2e_connection(), False);
+  wait_idle();
+}
+
+void E2eSession::click(int text_col, int text_row, int button) {
+  Display *dpy = e2e_connection();
+  pointer_to(window, text_col, text_row);
   XTestFakeButtonEvent(dpy, button, True, CurrentTime);
   XTestFakeButtonEvent(dpy, button, False, CurrentTime);
   XSync(dpy, False);

@@ -102,3 +102,41 @@ TEST(Click, Button1MovesTheCursorToTheCell) {
   s.type("\x1bq");  // the click opened an empty line: leave it
   EXPECT_EQ(s.row_text(0), "C3 (10 2 0) []");
 }
+
+TEST(Click, WalkEndsOnTheTableEdgeWhenEverythingBeyondIsHidden) {
+  std::string sheet = "let A0 = 1\nlet B0 = 2\n";
+  for (int col = 2; col < 701; col++) {  // C to ZY: the last column, ZZ, cannot be hidden
+    std::string letters = col < 26 ? std::string(1, char('A' + col))
+                                   : std::string(1, char('A' + col / 26 - 1)) + char('A' + col % 26);
+    sheet += "hide " + letters + "\n";
+  }
+  E2eSession s({"edge.plx"}, {{"edge.plx", sheet}});
+  EXPECT_EQ(s.row_text(3), "         A         B         ZZ");
+  s.click(60, 4);  // right of ZZ: nothing is out there, the walk stops at the edge
+  ASSERT_TRUE(s.running());
+  s.type("\x1bq");
+  EXPECT_EQ(s.row_text(0), "ZZ0 (10 2 0) []");
+}
+
+TEST(Messages, AMessageLastsUntilTheNextKeyIsHandled) {
+  E2eSession s;
+  s.ctrl('t');
+  s.type("n");
+  EXPECT_EQ(s.row_text(1), "Numeric input enabled.");
+  s.type("l");
+  EXPECT_EQ(s.row_text(1), "");
+  EXPECT_EQ(s.row_text(0), "B0 (10 2 0) []");
+}
+
+TEST(Messages, PointerMotionDoesNotAnswerTheQuestion) {
+  E2eSession s;
+  s.ctrl('t');
+  s.type("n");
+  s.type("q");
+  ASSERT_EQ(s.row_text(1), "Do you want a chance to save the data?");
+  s.move_pointer(30, 10);
+  s.move_pointer(40, 12);
+  EXPECT_TRUE(s.running());
+  s.type("n");
+  EXPECT_EQ(s.wait_exit(), 0);
+}
