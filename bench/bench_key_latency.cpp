@@ -146,16 +146,25 @@ bool start_session() {
     return true;
   if (!*PLEXA_BIN)
     return false;
-  const char *display = ":73";
-  session.xvfb = spawn({"/usr/bin/Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, nullptr);
-  for (int i = 0; i < 100 && !session.dpy; i++) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    session.dpy = XOpenDisplay(display);
-  }
+  // Xvfb picks a free display number and writes it to the pipe.
+  int fds[2];
+  if (pipe(fds) < 0)
+    return false;
+  session.xvfb = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                        "1280x1024x24", "-nolisten", "tcp"}, nullptr);
+  close(fds[1]);
+  char number[16] = {0};
+  ssize_t n = read(fds[0], number, sizeof number - 1);
+  close(fds[0]);
+  if (n <= 0)
+    return false;
+  static std::string display;
+  display = ":" + std::string(number, strcspn(number, "\n"));
+  session.dpy = XOpenDisplay(display.c_str());
   if (!session.dpy)
     return false;
   session.sheet = write_sheet();
-  session.plexa = spawn({PLEXA_BIN, session.sheet}, display);
+  session.plexa = spawn({PLEXA_BIN, session.sheet}, display.c_str());
   for (int i = 0; i < 400 && !session.win; i++) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     session.win = find_named(session.dpy, DefaultRootWindow(session.dpy), "Plexa");
