@@ -188,6 +188,14 @@ TEST_F(EvalLines, Recalculation) {
   run_line("let B1 = 2");
   EXPECT_EQ(3, numiter);
   EXPECT_EQ(4, table.rows[0][0]->value);
+  // By columns A1 comes before B0, which then sees its new value at once.
+  reset_sheet();
+  run_line("set bycols");
+  run_line("let B0 = A1");
+  run_line("let A1 = C2");
+  run_line("let C2 = 7");
+  EXPECT_EQ(2, numiter);
+  EXPECT_EQ(7, table.rows[0][1]->value);
 }
 
 }  // namespace
