@@ -154,6 +154,18 @@ TEST_F(CryptTest, WrongKeyOrDamageLeavesTheSheet) {
   EXPECT_EQ(load_failures, 2);
 }
 
+TEST_F(CryptTest, ReloadingTheCurrentFileDoesNotAsk) {
+  type_line("let A0 = 1");
+  std::string name = dir / "secret";
+  ASSERT_EQ(save_with(name, "k"), 0);
+  type_line("let A0 = 2");  // unsaved
+  fake_ui_reset();
+  fake_ui.prompt_answers = {"k"};
+  load_file(name.c_str(), 1);
+  EXPECT_TRUE(fake_ui.questions.empty());
+  EXPECT_EQ(value_at(0, 0), 1);
+}
+
 TEST_F(CryptTest, MissingCommandFailsWithoutTouchingTheSheet) {
   type_line("let A0 = 1");
   std::string name = dir / "plain";

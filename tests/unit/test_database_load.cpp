@@ -192,7 +192,9 @@ TEST_F(LoadTest, ReplaceOverUnsavedWorkAsksFirst) {
   std::string name = file("other", "let A0 = 1\n");
   snprintf(cur_file, sizeof cur_file, "current");
   type_line("let B0 = 2");
+  autolabel = 1;
   load_file(name.c_str(), 1);  // no answer: stop
+  EXPECT_EQ(autolabel, 1);     // a declined load leaves the option as it was
   EXPECT_EQ(fake_ui.questions, std::vector<std::string>{"File \"current\" is modified, save first? "});
   EXPECT_EQ(value_at(0, 1), 2);
   EXPECT_STREQ(cur_file, "current");
