@@ -124,7 +124,7 @@ static FILE *output_open_temp(OutputRecord *r, const struct stat *st, bool exist
 static FILE *output_open_file(OutputRecord *r, const char *name) {
   char expanded[FILE_NAME_SIZE];
   snprintf(expanded, sizeof expanded, "%s", name);
-  if (!expand_home(expanded)) {
+  if (!expand_home(expanded) || !expanded[0]) {
     errno = ENOENT;
     return nullptr;
   }

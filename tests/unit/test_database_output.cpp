@@ -234,10 +234,19 @@ TEST_F(OutputTest, FailedBackupAsksAndRefusalOpensNothing) {
   EXPECT_EQ(read_file(dir / "data"), "after\n");
 }
 
-TEST_F(OutputTest, MissingDirectoryOpensNothing) {
-  pid_t child;
-  EXPECT_EQ(open_output((dir / "no/such/file").c_str(), &child), nullptr);
-  EXPECT_EQ(child, 0);
+TEST_F(OutputTest, NamesThatCannotBeFilesOpenNothing) {
+  struct { const char *what; std::string name; } cases[] = {
+      {"missing directory", dir / "no/such/file"},
+      {"a directory", dir.path},
+      {"empty name", ""},
+      {"blanks only", "   "},
+  };
+  for (auto &c : cases) {
+    pid_t child = -1;
+    EXPECT_EQ(open_output(c.name.c_str(), &child), nullptr) << c.what;
+    EXPECT_EQ(child, 0) << c.what;
+  }
+  EXPECT_TRUE(dir.names().empty());
 }
 
 TEST_F(OutputTest, FullDeviceReportsTheReason) {
