@@ -48,6 +48,26 @@ TEST(KeyBindings, MotionsAndMenuItems) {
   }
 }
 
+TEST(KeyBindings, CtrlRHighlightsPlainNumbersForOneRedraw) {
+  E2eSession s({"s.plx"}, {sheet});
+  s.type("j");  // the cell cursor off row 0
+  s.ctrl('r');
+  EXPECT_TRUE(s.inverse_at(4, 13));   // A0 holds a plain number
+  EXPECT_TRUE(s.inverse_at(4, 23));   // B0 too
+  EXPECT_FALSE(s.inverse_at(4, 33));  // C0 is computed
+  s.type("j");
+  EXPECT_FALSE(s.inverse_at(4, 13));
+}
+
+TEST(KeyBindings, CtrlLBringsTheCursorRowToMidScreen) {
+  E2eSession s({"s.plx"}, {sheet});
+  s.type("20j");  // still inside the first view
+  EXPECT_EQ(s.row_text(4).substr(0, 2), "0 ");
+  s.ctrl('l');
+  // (25 - 4) / 2 = 10 rows above the cursor row 20: the view starts at row 10
+  EXPECT_EQ(s.row_text(4), "10");
+}
+
 TEST(KeyBindings, ManualRecalculationWaitsForAt) {
   E2eSession s({"-m", "s.plx"}, {sheet});
   s.type("=10\n");
