@@ -131,9 +131,11 @@ static bool crypt_ask_new_key(char *key) {
   return same;
 }
 
-// Writes the database into crypt, whose output goes to temp_fd; 0 or an errno,
-// -1 when crypt itself failed (*status then tells why).
-static int crypt_write_through(int temp_fd, const char *key, int rect[4], int *status) {
+// Writes the database into crypt, whose output goes to temp_fd: 0, or an errno of
+// the writing, or -1 when crypt itself failed (*status then tells why), or -2 when
+// the pipe could not be set up (its message is shown).
+static int crypt_write_through(const char *shown, int temp_fd, const char *key, int rect[4],
+                               int *status) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     show_error("Can't make pipe to child\n");
@@ -151,7 +153,7 @@ static int crypt_write_through(int temp_fd, const char *key, int rect[4], int *s
     kill(pid, SIGKILL);
     close(fds[1]);
     wait_for_child(pid);
-    show_error("Can't fdopen file \"%s\"", "crypt");
+    show_error("Can't fdopen file \"%s\"", shown);
     return -2;
   }
   sigpipe_ignore();
@@ -175,7 +177,7 @@ static int crypt_save_to(const char *shown, const char *target, const char *key,
     return -1;
   }
   int status = 0;
-  int err = crypt_write_through(fd, key, rect, &status);
+  int err = crypt_write_through(shown, fd, key, rect, &status);
   if (err == 0 && fsync(fd) != 0)
     err = errno;
   if (close(fd) != 0 && err == 0)
