@@ -109,11 +109,15 @@ static int lex_integer_or_real(double v) {
 // The digits at start read with SIGFPE redirected to lex_recovery; -1 after a trap.
 static int lex_guarded_digits(int start) {
   struct sigaction sa = {}, old;
+  fenv_t env;  // the handler runs with traps masked: they are put back after a jump
+  fegetenv(&env);
   sa.sa_handler = lex_on_fpe;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGFPE, &sa, &old);
   if (sigsetjmp(lex_recovery, 1)) {
     sigaction(SIGFPE, &old, nullptr);
+    fesetenv(&env);
+    feclearexcept(FE_ALL_EXCEPT);
     return -1;
   }
   int end = lex_integer_digits(start);

@@ -89,9 +89,13 @@ const char *scan_number(const char *text, double *out) {
   if (fegetexcept() == 0)
     return scan_value(text, out);
   struct sigaction old;
+  fenv_t env;  // the handler runs with traps masked: they are put back after a jump
+  fegetenv(&env);
   scan_redirect_fpe(&old);
   if (sigsetjmp(scan_recovery, 1)) {
     sigaction(SIGFPE, &old, nullptr);
+    fesetenv(&env);
+    feclearexcept(FE_ALL_EXCEPT);
     show_error("Floating point exception\n");
     *out = 0.0;
     return scan_skip(text);

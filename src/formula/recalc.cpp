@@ -1,6 +1,7 @@
 // Whole-sheet recalculation: sweeps over the table by rows or by columns until
 // no value changes or the iteration limit is reached. A SIGFPE inside a formula
 // comes back to the sweep's recovery point and marks only that cell.
+#include <cmath>
 #include <cstring>
 #include "formula/eval_functions.h"
 #include "frontend.h"
@@ -19,9 +20,12 @@ static void cell_mark_changed(Cell *cell) {
   run_changes = run_changes + 1;
 }
 
+// NaN never equals itself: a formula whose value stays NaN has not changed.
+static bool value_differs(double a, double b) { return a != b && !(std::isnan(a) && std::isnan(b)); }
+
 static void cell_take_number(Cell *cell, double x) {
   cell->error = static_cast<uint8_t>(eval_error);
-  if (eval_error != EVAL_OK || x != cell->value) {
+  if (eval_error != EVAL_OK || value_differs(x, cell->value)) {
     cell->value = x;
     cell->flags |= CELL_VALID;
     cell_mark_changed(cell);

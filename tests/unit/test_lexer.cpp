@@ -278,6 +278,26 @@ TEST_F(LexTest, FloatingPointTrapIsCaught) {
   EXPECT_EQ(now.sa_handler, before.sa_handler) << "the previous handler is back";
 }
 
+// The kernel masks every trap while the handler runs, and a jump out of it does not
+// unmask them: the scanners put the caller's traps back.
+TEST_F(LexTest, TrapsStayEnabledAfterACaughtTrap) {
+  feclearexcept(FE_ALL_EXCEPT);
+  feenableexcept(FE_OVERFLOW);
+  double v = -1;
+  scan_number("9e999", &v);
+  int after_scan = fegetexcept();
+  std::string line = "x " + std::string(400, '9');
+  start_line(line.c_str());
+  next_token();
+  next_token();
+  int after_lex = fegetexcept();
+  fedisableexcept(FE_OVERFLOW);
+  feclearexcept(FE_ALL_EXCEPT);
+  EXPECT_EQ(fake_ui.messages.size(), 2u);
+  EXPECT_EQ(after_scan & FE_OVERFLOW, FE_OVERFLOW);
+  EXPECT_EQ(after_lex & FE_OVERFLOW, FE_OVERFLOW);
+}
+
 // --- strings and hints ---
 
 TEST_F(LexTest, StringLiterals) {

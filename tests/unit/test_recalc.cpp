@@ -3,6 +3,7 @@
 // and recovery from a floating-point trap inside one cell.
 #include <gtest/gtest.h>
 #include <cfenv>
+#include <cmath>
 #include <csignal>
 #include "eval_trees.h"
 #include "fake_ui.h"
@@ -46,6 +47,17 @@ TEST_F(Recalc, CycleRunsToTheIterationLimit) {
   EXPECT_EQ(std::vector<std::string>{"Still changing after 9 iterations"}, fake_ui.messages);
   recalc();
   EXPECT_EQ(39, value(1, 0));
+}
+
+TEST_F(Recalc, ANaNThatStaysNaNIsNotAChange) {
+  Cell *a0 = lookup_cell(0, 0);
+  a0->value = std::nan("");
+  a0->flags |= CELL_VALID;
+  formula(0, 1, op(OP_MUL, ref(0, 0), n(1)));  // B0 = A0*1, NaN on every sweep
+  recalc();
+  EXPECT_TRUE(std::isnan(value(0, 1)));
+  recalc();
+  EXPECT_TRUE(fake_ui.messages.empty()) << fake_ui.messages[0];
 }
 
 TEST_F(Recalc, OneIterationSaysNothing) {
