@@ -31,6 +31,10 @@ static void signal_fault(int) {
 }
 
 static int x_io_error(Display *) {
+  static int entered;  // the save itself must not come back here
+  if (entered)
+    _exit(1);
+  entered = 1;
   screen_lost = 1;
   save_without_dialogue();
   exit(1);

@@ -140,3 +140,16 @@ TEST(Messages, PointerMotionDoesNotAnswerTheQuestion) {
   s.type("n");
   EXPECT_EQ(s.wait_exit(), 0);
 }
+
+TEST(Screen, ShrinkingKeepsTheCursorInView) {
+  E2eSession s;
+  s.resize(100, 40);
+  s.type("30j");
+  s.resize(80, 26);  // a smaller window gets no exposure
+  s.type("l");
+  EXPECT_EQ(s.row_text(0), "B30 (10 2 0) []");
+  int row = -1, col = -1;
+  ASSERT_TRUE(s.find_cursor(&row, &col)) << s.dump();
+  EXPECT_EQ(s.row_text(row).substr(0, 2), "30");
+  EXPECT_EQ(col, 14);
+}
