@@ -37,6 +37,7 @@ struct E2eSession {
   void move_pointer(int text_col, int text_row);
   void resize(int cols, int lines);
   void close_window();  // WM_DELETE_WINDOW from the window manager
+  void expose();        // clears the window and sends it an exposure, as a window manager may
   void signal(int signo);
 
   // --- reading the window ---

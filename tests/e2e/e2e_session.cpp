@@ -174,6 +174,10 @@ E2eSession::E2eSession(std::vector<std::string> args,
 }
 
 E2eSession::~E2eSession() {
+  std::string err = stderr_text();
+  if (err.find("AddressSanitizer") != std::string::npos ||
+      err.find("runtime error:") != std::string::npos)
+    ADD_FAILURE() << "the program reported a sanitizer error:\n" << err;
   const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
   if (window && info && testing::Test::HasFailure() && running()) {
     const char *dir = getenv("E2E_FAILURE_DIR") ? getenv("E2E_FAILURE_DIR") : "e2e-failures";
@@ -412,5 +416,11 @@ void E2eSession::close_window() {
   XSendEvent(dpy, window, False, NoEventMask, &event);
   XSync(dpy, False);
   sleep_ms(30);
+  wait_idle();
+}
+
+void E2eSession::expose() {
+  XClearArea(e2e_connection(), window, 0, 0, 0, 0, True);
+  XSync(e2e_connection(), False);
   wait_idle();
 }

@@ -117,3 +117,25 @@ TEST(Display, RowNumbersWidenAtAThousandRows) {
   EXPECT_EQ(s.row_text(13), "1000");
   EXPECT_TRUE(s.inverse_at(13, 3));
 }
+
+TEST(Display, RangeSelectionHighlightsAndNamesTheRange) {
+  E2eSession s({"r.plx"}, {{"r.plx", "let A0 = 1\nlet B1 = 2\n"}});
+  s.type("=\t");
+  s.key("Down");  // the cursor keys move the cursor while the line is edited
+  s.key("Right");
+  EXPECT_TRUE(s.inverse_at(4, 4));    // A0, highlighted
+  EXPECT_TRUE(s.inverse_at(5, 4));    // A1: an empty position of the range
+  EXPECT_FALSE(s.inverse_at(4, 24));  // C0 lies outside
+  EXPECT_FALSE(s.inverse_at(6, 4));   // so does A2
+  s.expose();  // a redraw by the key reader keeps the default-range line
+  EXPECT_EQ(s.row_text(1), "Default range:  A0:B1");
+  EXPECT_EQ(s.row_text(0), "i> let A0 = _");
+}
+
+TEST(Display, ExposureRedrawsEverything) {
+  E2eSession s({"r.plx"}, {{"r.plx", "let A0 = 1\nlet B1 = 2\n"}});
+  s.type("l");
+  std::string before = s.dump();
+  s.expose();
+  EXPECT_EQ(s.dump(), before);
+}
