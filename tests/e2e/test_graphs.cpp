@@ -300,8 +300,12 @@ TEST(GraphPlots, XYPlotWithLegendsAndWindowManagerClose) {
   EXPECT_TRUE(pic.at(352, 525) && pic.at(358, 525));
   EXPECT_TRUE(pic.at(37, 525));
   EXPECT_TRUE(pic.any(365, 512, 420, 527));
-  // Range A runs from (0,0) to (10,10): the diagonal from (100,450) to (550,100).
+  // Range A runs from (0,0) to (10,10): the diagonal from (100,450) to (550,100),
+  // with A's square around (325,275) and B's triangle with its tip at (325,97).
   EXPECT_TRUE(pic.any(323, 270, 327, 278));
+  EXPECT_TRUE(pic.at(323, 273) && pic.at(327, 273) && pic.at(323, 277) && pic.at(327, 277));
+  EXPECT_TRUE(pic.at(325, 97) && pic.at(327, 102) && pic.at(323, 102));
+  EXPECT_FALSE(pic.at(325, 94));
   // The window manager's close request closes the graph, the program goes on.
   TestDisplay t;
   XEvent ev{};
@@ -314,4 +318,35 @@ TEST(GraphPlots, XYPlotWithLegendsAndWindowManagerClose) {
   XSync(t.dpy, False);
   EXPECT_TRUE(graph_gone("PLEXA-Grapher (XY Plot)"));
   EXPECT_TRUE(s.running());
+}
+
+TEST(GraphPlots, LinePlotCategoriesAndHorizontalGrid) {
+  E2eSession s({"g.plx"}, {{"g.plx", sheet}});
+  open_graph_menu(s);
+  define_range(s, "X", "a", 0, 2);  // three labels
+  define_range(s, "A", "b", 0, 2);  // 0, 5, 10
+  // Options > Grid > Horizontal ("H" moves to the previous item, so RETURN picks it).
+  s.type("O");
+  s.type("G");
+  s.type("\n");
+  ASSERT_TRUE(s.wait_row(0, "Add Horizontal grids on the graph")) << s.dump();
+  s.type("\x1b");
+  s.type("V");  // the type is Line from the start
+  GraphPicture pic;
+  ASSERT_TRUE(grab_graph("PLEXA-Grapher (Line Plot)", &pic));
+  // n = 3: step 112.5, categories at x 212, 325 and 437 with short vertical ticks.
+  EXPECT_TRUE(pic.at(212, 104) && pic.at(212, 446));
+  EXPECT_FALSE(pic.at(212, 112));
+  EXPECT_TRUE(pic.at(437, 104));
+  // Horizontal grid lines run across the frame.
+  EXPECT_TRUE(pic.at(300, 135) && pic.at(500, 240));
+  // The points (212,450), (325,275) and (437,100) with range A's squares, joined.
+  EXPECT_TRUE(pic.at(323, 273) && pic.at(327, 277));
+  EXPECT_TRUE(pic.at(435, 102) && pic.at(439, 102));
+  EXPECT_TRUE(pic.any(266, 360, 270, 368));
+  // Category labels under their ticks.
+  EXPECT_TRUE(pic.any(200, 452, 225, 466));
+  EXPECT_TRUE(pic.any(312, 452, 338, 466));
+  s.type("q");
+  EXPECT_TRUE(graph_gone("PLEXA-Grapher (Line Plot)"));
 }
