@@ -13,14 +13,14 @@ static const char *const page_index[] = {
 
 static const char *const page_b[] = {
     " B: Toggle Options", " ",
-    "     ^T followed by one letter switches an option and reports its new state:", " ",
+    "     ^T and one letter switch an option and report its new state:", " ",
     "     a  Automatic recalculation after every change (also m).",
     "     c  Cell cursor highlighting.", "     e  External functions (@ext) may run commands.",
     "     n  Numeric entry: a digit starts a number in the current cell.",
     "     t  Top line showing the current cell's contents.",
     "     x  Encryption of files read and written.", "     l  Automatic labels.",
     "     $  Pre-scale: numbers entered are multiplied by 0.01.",
-    "     r  What RETURN does after an entry: nothing, down a row, right a column.",
+    "     r  What RETURN does after an entry: nothing, down, or right.",
     "     z  Row and column limits for that movement: the current cell.", " ",
     "     ESC or ^G leaves every option as it is.",
     "     The same toggles are in the Option menu (/ O).", nullptr};
@@ -29,9 +29,10 @@ static const char *const page_c[] = {
     " C: Set Options", " ", "     The set command (S) changes options and is saved with the file:",
     " ", "     set byrows          Recalculate row by row (the default).",
     "     set bycols          Recalculate column by column.",
-    "     set iterations=n    At most n sweeps of one recalculation (default 10).",
-    "     set tblstyle=s      Table export style: 0, tbl, latex, slatex, tex, frame.",
-    "     set rndinfinity     @rnd and @round round halves up (!rndinfinity: to even).",
+    "     set iterations=n    At most n sweeps of a recalculation (default 10).",
+    "     set tblstyle=s      Table export: 0, tbl, latex, slatex, tex, frame.",
+    "     set rndinfinity     @rnd and @round round halves up,",
+    "     set !rndinfinity    or to the even neighbour.",
     "     set rowlimit=n      Last row reached by RETURN moving down.",
     "     set collimit=n      Last column reached by RETURN moving right.", " ",
     "     Several options may follow one set, separated by blanks.",
@@ -39,16 +40,16 @@ static const char *const page_c[] = {
 
 static const char *const page_d[] = {
     " D: Cell cursor movement (always OK):", " ",
-    "     h ^B Left      l ^F Right     j ^N Down     k ^P Up    (arrow keys too)",
+    "     h ^B Left     l ^F Right     j ^N Down     k ^P Up    (arrow keys too)",
     "     SPACE  Right             ^H DEL  Left          TAB  Right",
-    "     H  Left half a screen    L  Right half a screen",
+    "     H  Left past the screen  L  Right past the screen",
     "     J  Down a screen (Next)  K  Up a screen (Prior)",
     "     ^  Row 0                 0  Column A           Home  Cell A0",
     "     #  Last filled row of the column    $  Last filled column of the row",
     "     w  Next filled cell      b  Previous filled cell",
     "     ^E followed by a direction: to the end of the block that way",
     "     g  Go to a cell, a range name, a number or a \"text\" (goto [v])",
-    "     n  Repeat the last goto search", " ",
+    "     goto with nothing after it repeats the last goto or search", " ",
     "     A number typed first repeats the motion: 12j moves down 12 rows.",
     "     ^U multiplies the count by four.",
     "     Button 1 of the mouse moves the cursor to the cell under the pointer.", nullptr};
@@ -211,18 +212,22 @@ static const char *const page_o[] = {
     "     @pv(e1,e2,e3)    Present value of equal payments:",
     "                      e1 payment, e2 interest per period, e3 periods", " ",
     "     Example: @pmt(10000,0.07/12,36) is the monthly payment of",
-    "     a 10000 loan at 7% a year over three years.", nullptr};
+    "     a 10000 loan at 7% a year over three years.", " ",
+    "     The interest rate is per period: divide a yearly rate by 12",
+    "     for monthly payments.", nullptr};
 
 static const char *const page_p[] = {
     " P: Time and date functions:", " ",
     "     @now                Now, in seconds since 1970",
     "     @dts(y,m,d)         Date to seconds      @tts(h,m,s)  Time to seconds",
-    "     @date(e)            The date e as text, like \"Sun Sep 16 01:03:52 1973\"",
+    "     @date(e)            The date e as text: \"Sun Sep 16 01:03:52 1973\"",
     "     @year(e) @month(e) @day(e)              Parts of the date e",
     "     @hour(e) @minute(e) @second(e)          Parts of the time e",
     "     @fmt(s,e) with a strftime format        Other date texts", " ",
     "     Dates are in local time. Format kind 3 (f, or format) shows",
-    "     a column of such numbers as dates.", nullptr};
+    "     a column of such numbers as dates.", " ",
+    "     Example: @date(@now) is the current date and time;",
+    "     @dts(2024,2,29) is the last day of February 2024.", nullptr};
 
 // ORDER: index, then B..P.
 static const char *const *const help_pages[] = {page_index, page_b, page_c, page_d, page_e, page_f,

@@ -57,6 +57,8 @@ TEST(Help, EveryPageStartsWithItsTitle) {
   for (const char *title : titles) {
     s.type(std::string(1, letter++));
     EXPECT_EQ(s.row_text(2), std::string("    ") + title) << letter;
+    for (int row = 1; row < s.screen.rows; row++)  // nothing cut by the window's edge
+      EXPECT_EQ(s.screen.text[row][79], ' ') << title << " row " << row;
   }
 }
 
