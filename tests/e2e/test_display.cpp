@@ -139,3 +139,27 @@ TEST(Display, ExposureRedrawsEverything) {
   s.expose();
   EXPECT_EQ(s.dump(), before);
 }
+
+TEST(Display, CellCursorOptionOffDrawsNoBox) {
+  E2eSession s;
+  s.ctrl('t');
+  s.type("c");
+  EXPECT_EQ(s.row_text(1), "Cell highlighting disabled.");
+  int row, col;
+  EXPECT_FALSE(s.find_cursor(&row, &col)) << s.dump();
+  s.type("l");
+  EXPECT_FALSE(s.find_cursor(&row, &col)) << s.dump();
+  s.ctrl('t');
+  s.type("c");
+  ASSERT_TRUE(s.find_cursor(&row, &col));
+  EXPECT_EQ(col, 14);
+}
+
+TEST(Display, TopLineOptionOffLeavesRowZeroBlankExceptWhileEditing) {
+  E2eSession s;
+  s.ctrl('t');
+  s.type("t");
+  EXPECT_EQ(s.row_text(0), "");
+  s.type("=");
+  EXPECT_EQ(s.row_text(0), "i> let A0 = _");
+}
