@@ -147,9 +147,9 @@ E2eSession::E2eSession(std::vector<std::string> args,
                        std::vector<std::pair<std::string, std::string>> files, bool wait_window) {
   folder = make_folder();
   home = folder + "/home";
-  mkdir(home.c_str(), 0755);
-  for (auto &[name, content] : files)
+  for (auto &[name, content] : files)  // a file named "home" makes HOME unusable
     std::ofstream(folder + "/" + name, std::ios::binary) << content;
+  mkdir(home.c_str(), 0755);
   std::set<Window> before = program_windows();
   pid = fork();
   if (pid == 0)

@@ -2,6 +2,7 @@
 // close, signals and the emergency save into ZARN.SAVE.
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cstdio>
 #include "e2e_harness.h"
 
 static const char *const chance_question = "Do you want a chance to save the data?";
@@ -118,11 +119,29 @@ TEST(Signals, QuitSignalAsksThenAborts) {
 }
 
 TEST(Signals, AFaultSavesWithoutADialogue) {
-  E2eSession s;
+  for (int signo : {SIGSEGV, SIGBUS, SIGFPE}) {
+    E2eSession s;
+    make_modified(s);
+    s.signal(signo);
+    EXPECT_EQ(s.wait_exit(), 1) << signo;
+    EXPECT_TRUE(s.file_exists("home/ZARN.SAVE")) << signo;
+  }
+}
+
+TEST(Signals, EmergencySaveFallsBackToTmp) {
+  std::remove("/tmp/ZARN.SAVE");
+  E2eSession s({}, {{"home", "a file, so the home folder cannot take the save"}});
   make_modified(s);
-  s.signal(SIGSEGV);
+  s.signal(SIGTERM);
+  s.type("y");
+  EXPECT_EQ(s.row_text(1), "Could not create backup copy, Save anyhow?: (y,n)");
+  s.type("y");  // the save into the home folder fails all the same
   EXPECT_EQ(s.wait_exit(), 1);
-  EXPECT_TRUE(s.file_exists("home/ZARN.SAVE"));
+  std::FILE *saved = std::fopen("/tmp/ZARN.SAVE", "r");
+  EXPECT_NE(saved, nullptr);
+  if (saved)
+    std::fclose(saved);
+  std::remove("/tmp/ZARN.SAVE");
 }
 
 TEST(Signals, InterruptIsIgnored) {
