@@ -4,39 +4,9 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "e2e_harness.h"
-// After gtest: Xlib's macros (None, Bool) would break its templates.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "raw_keys.h"
 
 namespace {
-
-// Types a keysym the server's keymap lacks: binds it to a keycode without keysyms
-// first (the program hears of it through MappingNotify), then presses that key.
-void press_unmapped_keysym(KeySym sym) {
-  Display *d = XOpenDisplay(e2e_display_name());
-  ASSERT_NE(d, nullptr);
-  int min, max, per;
-  XDisplayKeycodes(d, &min, &max);
-  KeySym *map = XGetKeyboardMapping(d, min, max - min + 1, &per);
-  int spare = 0;
-  for (int code = max; code >= min && !spare; code--) {
-    bool empty = true;
-    for (int i = 0; i < per; i++)
-      empty = empty && map[(code - min) * per + i] == NoSymbol;
-    if (empty)
-      spare = code;
-  }
-  XFree(map);
-  ASSERT_NE(spare, 0);
-  KeySym both[2] = {sym, sym};  // the same keysym with and without Shift
-  XChangeKeyboardMapping(d, spare, 2, both, 1);
-  XSync(d, False);
-  XTestFakeKeyEvent(d, spare, True, CurrentTime);
-  XTestFakeKeyEvent(d, spare, False, CurrentTime);
-  XSync(d, False);
-  XCloseDisplay(d);
-}
 
 // The top line of the cursor cell when it is empty, in the default column format.
 std::string empty_cell(const std::string &name) { return name + " (10 2 0) []"; }
@@ -271,14 +241,15 @@ TEST(CommandKeys, ShellEscapeWithoutATerminal) {
 }
 
 TEST(CommandKeys, QuitKeysEndAnUnchangedSheet) {
-  for (const char *keys : {"q", "Q"}) {
+  struct Case {
+    const char *name;
+    KeySym key, modifier;
+  } cases[] = {{"q", XK_q, 0}, {"Q", XK_q, XK_Shift_L}, {"ctrl_c", XK_c, XK_Control_L}};
+  for (const Case &c : cases) {
     E2eSession s;
-    s.type(keys);
-    EXPECT_EQ(s.wait_exit(), 0) << keys;
+    press_key_and_leave(c.key, c.modifier);
+    EXPECT_EQ(s.wait_exit(), 0) << c.name;
   }
-  E2eSession s;
-  s.ctrl('c');
-  EXPECT_EQ(s.wait_exit(), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include "e2e_harness.h"
+#include "raw_keys.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST(UserSession, EditSaveAndQuit) {
   std::string saved = s.file_text("saved.plx");
   EXPECT_NE(saved.find("let B3 = 450\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("let C3 = 470\n"), std::string::npos) << saved;
-  s.type("q");
+  press_key_and_leave(XK_q);
   EXPECT_EQ(s.wait_exit(), 0);
 }
 
