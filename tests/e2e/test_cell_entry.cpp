@@ -121,6 +121,12 @@ TEST(CellEntry, MarkAndCopyMoveReferences) {
   EXPECT_EQ(s.row_text(0), "D1 (10 2 0) [B1+C1]");
 }
 
+TEST(CellEntry, CopyWithoutAMarkCopiesA0) {
+  E2eSession s({"small.plx"}, {small_sheet});
+  s.type("3jc");
+  EXPECT_EQ(s.row_text(0), "A3 (10 2 0) [4]");
+}
+
 TEST(CellEntry, EraseAndTheLockedCellMessage) {
   E2eSession s({"small.plx"},
                {{"small.plx", "let A0 = 4\nlet B0 = 7\nlet C0 = 1\nlock B0\n"}});

@@ -177,6 +177,7 @@ TEST(CommandKeys, TogglesReportTheirNewState) {
       {"$", "Prescale disabled."},                 {"r", "Down row after new line"},
       {"r", "Right column after new line"},        {"r", "No action after new line"},
       {"z", "Row and column limits set"},          {"l", "Autolabel disabled."},
+      {"m", "Automatic recalculation disabled."},
   };
   for (const Step &step : steps) {
     s.ctrl('t');
