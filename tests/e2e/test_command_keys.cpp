@@ -241,6 +241,21 @@ TEST(CommandKeys, ShellEscapeWithoutATerminal) {
   EXPECT_TRUE(s.running());
 }
 
+TEST(CommandKeys, OnlyAValidToggleCountsAsAChange) {
+  {
+    E2eSession s;
+    s.ctrl('t');
+    s.type("q");  // invalid: nothing changed, so q quits at once
+    press_key_and_leave(XK_q);
+    EXPECT_EQ(s.wait_exit(), 0);
+  }
+  E2eSession s;
+  s.ctrl('t');
+  s.type("a");  // a change: q asks about it first
+  s.type("q");
+  EXPECT_TRUE(s.running());
+}
+
 TEST(CommandKeys, QuitKeysEndAnUnchangedSheet) {
   struct Case {
     const char *name;

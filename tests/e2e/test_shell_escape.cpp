@@ -203,6 +203,19 @@ TEST(ShellEscape, ALoneBangRepeatsTheLastCommand) {
   EXPECT_EQ(read_file(t.folder + "/log.txt"), "one\none\n");
 }
 
+TEST(ShellEscape, AnEmptyLineStartsTheShellItself) {
+  TerminalSession t;
+  ASSERT_NE(t.window, 0u);
+  t.terminal_line("");
+  t.type("!");
+  ASSERT_TRUE(t.wait_output("! "));
+  std::this_thread::sleep_for(200ms);  // the program has read its line; the rest is the shell's
+  t.terminal_line("echo inner > inner.txt");
+  t.terminal_line("exit");
+  ASSERT_TRUE(t.wait_output("Press RETURN to continue ")) << t.output();
+  EXPECT_EQ(read_file(t.folder + "/inner.txt"), "inner\n");
+}
+
 TEST(ShellEscape, UnsavedChangesAreMentioned) {
   TerminalSession t;
   ASSERT_NE(t.window, 0u);
