@@ -50,8 +50,16 @@ void text_append_number(double value) {
     text_append("(1e999-1e999)");
     return;
   }
+  // 15 digits can round a value near the largest double up past it, which the
+  // number scanner reads back as infinity: such a value gets fewer digits.
   char piece[32];
-  snprintf(piece, sizeof piece, "%.15g", value);
+  for (int digits = 15;; digits--) {
+    snprintf(piece, sizeof piece, "%.*g", digits, value);
+    double back;
+    scan_number(piece, &back);
+    if (!std::isinf(back) || digits == 1)
+      break;
+  }
   text_append(piece);
 }
 

@@ -1,6 +1,7 @@
 // The number formatters with arbitrary pictures, kinds, widths, precisions, buffer
 // sizes and values (NaN, infinities and huge magnitudes included). The output must
-// stay inside the buffer and be terminated when the formatter says it made text.
+// stay inside the buffer and be terminated when the formatter says it made text;
+// otherwise the buffer stays as it was.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +21,14 @@ struct Reader {
   }
 };
 
+// A formatter that made no text must leave the buffer as it was.
+static bool untouched(const char *buf, int buflen) {
+  for (int i = 0; i < buflen; i++)
+    if (buf[i] != 'Z')
+      return false;
+  return true;
+}
+
 static const double specials[] = {NAN, INFINITY, -INFINITY, 1e308, -1e308, 0.0, -0.0, 5e-324, 0.5, 2.5};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -32,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   int buflen = 1 + in.take<uint16_t>() % 1024;
   char buf[1025];
   memset(buf, 'Z', sizeof buf);
-  if (format_column_value(kind, width, precision, value, buf, buflen) && !memchr(buf, '\0', buflen))
+  int made = format_column_value(kind, width, precision, value, buf, buflen);
+  if (made ? !memchr(buf, '\0', buflen) : !untouched(buf, buflen))
     abort();
   if (buf[buflen] != 'Z')
     abort();
@@ -40,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   memcpy(picture, in.data, in.size);
   picture[in.size] = '\0';
   memset(buf, 'Z', sizeof buf);
-  if (format_picture(picture, value, buf, buflen) && !memchr(buf, '\0', buflen))
+  made = format_picture(picture, value, buf, buflen);
+  if (made ? !memchr(buf, '\0', buflen) : !untouched(buf, buflen))
     abort();
   if (buf[buflen] != 'Z')
     abort();

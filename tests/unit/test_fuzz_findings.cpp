@@ -1,6 +1,8 @@
 // Faults the fuzz targets found, one case each, named for the fault. Their
 // reproducers are kept in the fuzz corpora too.
 #include <gtest/gtest.h>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +46,12 @@ void reload(const std::string &text) {
   fclose(f);
 }
 
+void put_value(int row, int col, double v) {
+  Cell *c = lookup_cell(row, col);
+  c->value = v;
+  c->flags |= CELL_VALID;
+}
+
 const char *label_of(int row, int col) {
   const Cell *c = table.rows[row][col];
   return c && c->label ? c->label : "(none)";
@@ -84,6 +92,41 @@ TEST_F(FuzzFindings, LabelWithABareQuoteIsSavedAsOneLiteral) {
   reload(first);
   EXPECT_STREQ("say \\\"hi\\\"", label_of(1, 1));  // the backslashes stay, nothing is lost
   EXPECT_EQ(first, database_text());
+}
+
+// A value is saved with 15 significant digits and read back by the number
+// scanner's repeated multiplications, so a reload may move the last digit; the
+// load round-trip check of the fuzz target allows exactly that much.
+TEST_F(FuzzFindings, SavedNumbersReadBackWithinTheLastDigit) {
+  const double values[] = {9.92093253968254e+39, 1.0 / 3, -123.456, 1e300, 2.2250738585072014e-308,
+                           DBL_MAX, -DBL_MAX};
+  for (double v : values) {
+    SCOPED_TRACE(v);
+    reset_sheet();
+    put_value(0, 0, v);
+    reload(database_text());
+    double back = lookup_cell(0, 0)->value;
+    EXPECT_LE(std::fabs(back - v), 1e-13 * std::fabs(v));
+  }
+}
+
+// With 15 digits the largest double prints as 1.79769313486232e+308, beyond it,
+// and came back from a reload as infinity.
+TEST_F(FuzzFindings, LargestNumbersAreNotSavedAsInfinity) {
+  struct { double value; const char *line; } cases[] = {
+      {DBL_MAX, "let A0 = 1.7976931348623e+308\n"},
+      {-DBL_MAX, "let A0 = -1.7976931348623e+308\n"},
+      {HUGE_VAL, "let A0 = 1e999\n"},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.line);
+    reset_sheet();
+    put_value(0, 0, c.value);
+    std::string text = database_text();
+    EXPECT_NE(std::string::npos, text.find(c.line)) << text;
+    reload(text);
+    EXPECT_EQ(std::isinf(c.value), std::isinf(lookup_cell(0, 0)->value));
+  }
 }
 
 }  // namespace
