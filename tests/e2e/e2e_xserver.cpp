@@ -78,8 +78,13 @@ const char *e2e_display_name() {
   return xvfb_display.c_str();
 }
 
+// The program's window may vanish between two requests of the harness (the program
+// quit); such errors are expected and must not end the test program.
+static int harness_x_error(Display *, XErrorEvent *) { return 0; }
+
 Display *e2e_connection() {
   if (!harness_connection) {
+    XSetErrorHandler(harness_x_error);
     harness_connection = XOpenDisplay(e2e_display_name());
     if (!harness_connection)
       e2e_abort("cannot connect to the harness's Xvfb");
