@@ -185,11 +185,15 @@ double lookup_value(int op, ExprNode *key, int offset, const RangeRef *range) {
 
 // --- @nval and @sval ---
 
-// Column number of one or two letters in either case; -1 for anything else.
+// Column number of one or two letters in either case; -1 for anything else
+// (so "a1" or "[" names no column rather than some column further right).
 static int nval_column(const char *text) {
   size_t n = strlen(text);
   if (n < 1 || n > 2)
     return -1;
+  for (size_t i = 0; i < n; i++)
+    if (!isalpha(static_cast<unsigned char>(text[i])))
+      return -1;
   int first = toupper(static_cast<unsigned char>(text[0])) - 'A';
   if (n == 1)
     return first;

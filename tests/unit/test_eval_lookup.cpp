@@ -158,6 +158,8 @@ TEST_F(EvalLookup, NvalAndSval) {
   put_text(3, 2, "label");
   put_value(4, 27, 7);
   lookup_cell(4, 27)->error = EVAL_ERROR;
+  put_value(3, 10, 9);   // K3: where "a1" would land if '1' counted as a letter
+  put_value(3, 26, 11);  // AA3: where "[" (the character after "Z") would land
   check_cases({
       {"lower-case column", [] { return fn2(OP_NVAL, s("b"), n(3)); }, 42, EVAL_OK, nullptr},
       {"row floored", [] { return fn2(OP_NVAL, s("B"), n(3.7)); }, 42, EVAL_OK, nullptr},
@@ -165,6 +167,8 @@ TEST_F(EvalLookup, NvalAndSval) {
       {"three letters", [] { return fn2(OP_NVAL, s("abc"), n(3)); }, 0, EVAL_OK, nullptr},
       {"no letters", [] { return fn2(OP_NVAL, s(""), n(3)); }, 0, EVAL_OK, nullptr},
       {"not letters", [] { return fn2(OP_NVAL, s("#"), n(3)); }, 0, EVAL_OK, nullptr},
+      {"a letter and a digit", [] { return fn2(OP_NVAL, s("a1"), n(3)); }, 0, EVAL_OK, nullptr},
+      {"the character after Z", [] { return fn2(OP_NVAL, s("["), n(3)); }, 0, EVAL_OK, nullptr},
       {"row outside the table", [] { return fn2(OP_NVAL, s("B"), n(-1)); }, 0, EVAL_OK, nullptr},
       {"huge row", [] { return fn2(OP_NVAL, s("B"), n(1e300)); }, 0, EVAL_OK, nullptr},
       {"a label has no value", [] { return fn2(OP_NVAL, s("C"), n(3)); }, 0, EVAL_OK, nullptr},
