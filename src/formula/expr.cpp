@@ -5,13 +5,26 @@
 
 // --- constructors ---
 
-// A node from free_expr_nodes, or a new one from the heap.
+// Nodes come from the heap this many at a time, in one zarnxmalloc block: a node
+// is never returned to the heap (free_expr recycles it), so a block is never
+// freed, and a million-cell sheet saves the header and malloc overhead of each.
+enum { EXPR_NODES_PER_BLOCK = 1024 };
+
+// Pushes a fresh block's nodes onto free_expr_nodes, the lowest address on top.
+static void expr_refill_free_list() {
+  ExprNode *block = static_cast<ExprNode *>(zarnxmalloc(sizeof(ExprNode) * EXPR_NODES_PER_BLOCK));
+  for (int i = EXPR_NODES_PER_BLOCK - 1; i >= 0; i--) {
+    block[i].e.free_next = free_expr_nodes;
+    free_expr_nodes = &block[i];
+  }
+}
+
+// A node from free_expr_nodes, refilled from the heap when it is empty.
 static ExprNode *expr_take_node(int op) {
+  if (!free_expr_nodes)
+    expr_refill_free_list();
   ExprNode *node = free_expr_nodes;
-  if (node)
-    free_expr_nodes = node->e.free_next;
-  else
-    node = static_cast<ExprNode *>(zarnxmalloc(sizeof(ExprNode)));
+  free_expr_nodes = node->e.free_next;
   node->op = op;
   return node;
 }

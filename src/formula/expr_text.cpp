@@ -14,11 +14,11 @@
 
 // --- the buffer ---
 
-void text_append(const char *text) {
+// Appends n characters of text, cutting them at the buffer's end.
+static void text_append_n(const char *text, size_t n) {
   if (line_pos < 0 || line_pos >= LINE_BUF_SIZE)
     line_pos = line_pos < 0 ? 0 : LINE_BUF_SIZE - 1;
   size_t room = size_t(LINE_BUF_SIZE - 1 - line_pos);
-  size_t n = strlen(text);
   if (n > room) {
     n = room;
     line_truncated = 1;
@@ -27,6 +27,8 @@ void text_append(const char *text) {
   line_pos += int(n);
   line_buf[line_pos] = '\0';
 }
+
+void text_append(const char *text) { text_append_n(text, strlen(text)); }
 
 void text_appendf(const char *fmt, ...) {
   char piece[LINE_BUF_SIZE];
@@ -39,9 +41,46 @@ void text_appendf(const char *fmt, ...) {
     line_truncated = 1;
 }
 
+static void text_append_char(char c) { text_append_n(&c, 1); }
+
+// --- numbers ---
+
+// The decimal digits of n, after a '-' when negative, written backwards from end;
+// returns where they start.
+static char *text_digits_before(char *end, long long n) {
+  unsigned long long u = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : n;
+  do {
+    *--end = char('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (n < 0)
+    *--end = '-';
+  return end;
+}
+
+void text_append_int(long long n) {
+  char piece[24];
+  char *start = text_digits_before(piece + sizeof piece, n);
+  text_append_n(start, size_t(piece + sizeof piece - start));
+}
+
+// Whole numbers below 10^15 in magnitude: "%.15g" writes them as their plain
+// digits (15 significant digits hold them all, and the exponent is below 15).
+// Negative zero is left to snprintf, which writes it "-0".
+static bool text_is_plain_whole(double value) {
+  if (!(value > -1e15 && value < 1e15))
+    return false;
+  long long n = static_cast<long long>(value);
+  return double(n) == value && !(n == 0 && std::signbit(value));
+}
+
 // "%.15g" would write "inf" or "nan", which read back as unknown words and lose
 // the cell: "1e999" reads back as infinity, and a difference of two as NaN.
 void text_append_number(double value) {
+  if (text_is_plain_whole(value)) {
+    text_append_int(static_cast<long long>(value));
+    return;
+  }
   if (std::isinf(value)) {
     text_append(value > 0 ? "1e999" : "-1e999");
     return;
@@ -63,10 +102,6 @@ void text_append_number(double value) {
   text_append(piece);
 }
 
-static void text_append_char(char c) {
-  char piece[2] = {c, '\0'};
-  text_append(piece);
-}
 
 // The lexer ends a literal at the first double quote not preceded by a backslash
 // and keeps every character, so a quote inside gets a backslash before it and a
@@ -103,8 +138,12 @@ static void text_ref(const CellRef &ref) {
     text_append(name);
     return;
   }
-  text_appendf("%s%s%s%d", ref.flags & FIXED_COL ? "$" : "", column_name(ref.cell->col),
-               ref.flags & FIXED_ROW ? "$" : "", ref.cell->row);
+  if (ref.flags & FIXED_COL)
+    text_append_char('$');
+  text_append(column_name(ref.cell->col));
+  if (ref.flags & FIXED_ROW)
+    text_append_char('$');
+  text_append_int(ref.cell->row);
 }
 
 static void text_range(const RangeRef &r) {

@@ -7,12 +7,20 @@
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 
-// The start of a fresh line; cell_name's buffer is used at once.
-static void line_begin(const char *fmt, const char *name) {
+// The start of a fresh line: word, the cell's name as cell_name gives it, then
+// after. The name is built here when no range name could stand for the cell.
+static void line_begin(const char *word, const Cell *cell, const char *after) {
   line_pos = 0;
   line_buf[0] = '\0';
   line_truncated = 0;
-  text_appendf(fmt, name);
+  text_append(word);
+  if (any_range_names()) {
+    text_append(cell_name(cell->row, cell->col));
+  } else {
+    text_append(column_name(cell->col));
+    text_append_int(cell->row);
+  }
+  text_append(after);
 }
 
 void formula_text_of_cell(int row, int col) {
@@ -24,7 +32,7 @@ void formula_text_of_cell(int row, int col) {
 
 void edit_line_let(int row, int col) {
   Cell *cell = lookup_cell(row, col);
-  line_begin("let %s = ", cell_name(row, col));
+  line_begin("let ", cell, " = ");
   if (cell->expr && !(cell->flags & CELL_STREXPR))
     expr_to_text(cell->expr, 0);
   else
@@ -34,10 +42,9 @@ void edit_line_let(int row, int col) {
 void edit_line_label(int row, int col) {
   Cell *cell = lookup_cell(row, col);
   if (cell->flags & CELL_CENTRE) {
-    line_begin("label %s = ", cell_name(row, col));
+    line_begin("label ", cell, " = ");
   } else {
-    line_begin(cell->flags & CELL_LEFT ? "leftstring %s = " : "rightstring %s = ",
-               cell_name(row, col));
+    line_begin(cell->flags & CELL_LEFT ? "leftstring " : "rightstring ", cell, " = ");
   }
   if (cell->expr && (cell->flags & CELL_STREXPR))
     expr_to_text(cell->expr, 0);
@@ -51,6 +58,6 @@ void edit_line_fmt(int row, int col) {
   Cell *cell = lookup_cell(row, col);
   if (!cell->format)
     return;
-  line_begin("fmt %s ", cell_name(row, col));
+  line_begin("fmt ", cell, " ");
   text_append_quoted(cell->format);
 }

@@ -9,14 +9,28 @@
 
 // --- finding and creating cells ---
 
-// A record from the free list, or a new one from the heap.
-static Cell *cell_take_record() {
-  Cell *cell = free_cells;
-  if (cell) {
-    free_cells = cell->next;
-    return cell;
+// Records come from the heap this many at a time, in one zarnxmalloc block: a
+// record is never returned to the heap (it is recycled through free_cells), so a
+// block is never freed, and a million cells save the header and malloc overhead
+// of each.
+enum { CELLS_PER_BLOCK = 1024 };
+
+// Pushes a fresh block's records onto free_cells, the lowest address on top.
+static void cell_refill_free_list() {
+  Cell *block = static_cast<Cell *>(zarnxmalloc(sizeof(Cell) * CELLS_PER_BLOCK));
+  for (int i = CELLS_PER_BLOCK - 1; i >= 0; i--) {
+    block[i].next = free_cells;
+    free_cells = &block[i];
   }
-  return static_cast<Cell *>(zarnxmalloc(sizeof(Cell)));
+}
+
+// A record from the free list, refilled from the heap when it is empty.
+static Cell *cell_take_record() {
+  if (!free_cells)
+    cell_refill_free_list();
+  Cell *cell = free_cells;
+  free_cells = cell->next;
+  return cell;
 }
 
 // The slow part of lookup_cell (sheet.h): clamping, growth and creation.
