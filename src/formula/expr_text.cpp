@@ -102,7 +102,6 @@ void text_append_number(double value) {
   text_append(piece);
 }
 
-
 // The lexer ends a literal at the first double quote not preceded by a backslash
 // and keeps every character, so a quote inside gets a backslash before it and a
 // text ending in a backslash gets no closing quote (that quote would not end it:
