@@ -135,8 +135,16 @@ bool fuzz_mentions_files(const char *text, size_t length) {
   return false;
 }
 
-// Cell names as the lexer reads them: one or two letters, an optional "$", digits.
-// Records the largest row and column named.
+// The lexer's blanks: space and tab to carriage return.
+static size_t sandbox_skip_blanks(const char *text, size_t length, size_t i) {
+  while (i < length && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+    i++;
+  return i;
+}
+
+// Cell names as the grammar reads them: one or two letters (a column), an optional
+// "$", digits (a row), with blanks allowed between the three. Records the largest
+// row and column named.
 static size_t sandbox_cell_name(const char *text, size_t length, size_t i, long *row, int *col) {
   size_t n = 0;
   while (n < 2 && i + n < length && isalpha((unsigned char)text[i + n]))
@@ -146,9 +154,9 @@ static size_t sandbox_cell_name(const char *text, size_t length, size_t i, long 
   int c = toupper((unsigned char)text[i]) - 'A';
   if (n == 2)
     c = (c + 1) * 26 + toupper((unsigned char)text[i + 1]) - 'A';
-  size_t j = i + n;
+  size_t j = sandbox_skip_blanks(text, length, i + n);
   if (j < length && text[j] == '$')
-    j++;
+    j = sandbox_skip_blanks(text, length, j + 1);
   long r = 0;
   size_t digits = 0;
   while (j < length && isdigit((unsigned char)text[j])) {

@@ -17,8 +17,8 @@ bool fuzz_mentions_files(const char *text, size_t length);
 // Whether text names cells so far apart that the table would hold more than
 // FUZZ_MAX_SLOTS slots. Such a table is valid but every pass over it costs seconds
 // under the sanitizers, which the fuzzer would report as hangs; its growth is
-// covered by unit tests instead.
-enum { FUZZ_MAX_SLOTS = 1500000 };
+// covered by the unit and command-line tests instead.
+enum { FUZZ_MAX_SLOTS = 150000 };
 bool fuzz_names_huge_table(const char *text, size_t length);
 // The database text of the whole sheet.
 std::string fuzz_database_text();
