@@ -31,9 +31,21 @@ static void wait_for_input() {
   }
 }
 
+// The window manager's close is answered here, so every event loop (menus, prompts,
+// help) runs the quit path for it, not only the key reader.
+static bool is_close_request(const XEvent *event) {
+  return event->type == ClientMessage && event->xclient.message_type == wm_protocols &&
+         static_cast<Atom>(event->xclient.data.l[0]) == wm_delete_window;
+}
+
 void wait_for_event(XEvent *event) {
-  wait_for_input();
-  XNextEvent(display, event);
+  for (;;) {
+    wait_for_input();
+    XNextEvent(display, event);
+    if (!is_close_request(event))
+      return;
+    quit_program();  // returns when the user stays
+  }
 }
 
 void peek_event(XEvent *event) {
@@ -124,8 +136,7 @@ static int key_button_press(XButtonEvent *event) {
 // --- the window manager ---
 
 void window_client_message(XEvent *event) {
-  if (event->xclient.message_type == wm_protocols &&
-      static_cast<Atom>(event->xclient.data.l[0]) == wm_delete_window)
+  if (is_close_request(event))
     quit_program();
 }
 

@@ -55,8 +55,9 @@ enum {
 int get_key();
 // The key code of a key press, or KEY_NONE when it produces nothing get_key returns.
 int translate_key(XKeyEvent *event);
-// Waits for the next X event like XNextEvent, serving noted signals meanwhile. Event
-// loops other than get_key's should use it so a SIGTERM is answered while they wait.
+// Waits for the next X event like XNextEvent, serving noted signals meanwhile and
+// running the quit path when the window manager closes the window. Event loops other
+// than get_key's should use it so both are answered while they wait.
 void wait_for_event(XEvent *event);
 // The same, leaving the event in the queue (XPeekEvent).
 void peek_event(XEvent *event);

@@ -157,3 +157,21 @@ TEST(XServer, LosingTheServerSavesWithoutADialogue) {
   EXPECT_EQ(s.wait_exit(), 1);
   EXPECT_TRUE(s.file_exists("home/ZARN.SAVE"));
 }
+
+TEST(WindowClose, WhileAMenuIsOpenTheQuitPathRunsToo) {
+  E2eSession s;
+  s.type("/");
+  ASSERT_NE(s.row_text(1), "");  // the main menu's labels
+  s.close_window();
+  EXPECT_EQ(s.wait_exit(), 0);
+}
+
+TEST(WindowClose, WhileOnTheHelpScreen) {
+  E2eSession s;
+  make_modified(s);
+  s.type("?");
+  s.close_window();
+  EXPECT_EQ(s.row_text(1), chance_question);
+  s.type("n");
+  EXPECT_EQ(s.wait_exit(), 0);
+}
