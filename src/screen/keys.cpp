@@ -31,10 +31,12 @@ static void wait_for_input() {
   }
 }
 
-// The window manager's close is answered here, so every event loop (menus, prompts,
+// The window manager's close of the main window (graph windows have their own) is
+// answered here, so every event loop (menus, prompts,
 // help) runs the quit path for it, not only the key reader.
 static bool is_close_request(const XEvent *event) {
-  return event->type == ClientMessage && event->xclient.message_type == wm_protocols &&
+  return event->type == ClientMessage && event->xclient.window == main_window &&
+         event->xclient.message_type == wm_protocols &&
          static_cast<Atom>(event->xclient.data.l[0]) == wm_delete_window;
 }
 
