@@ -163,3 +163,18 @@ TEST(Display, TopLineOptionOffLeavesRowZeroBlankExceptWhileEditing) {
   s.type("=");
   EXPECT_EQ(s.row_text(0), "i> let A0 = _");
 }
+
+TEST(Display, AColumnWiderThanTheWindowShowsAlone) {
+  // widths are limited to the window when set, so the window shrinks afterwards
+  E2eSession s({"wide.plx"}, {{"wide.plx", "format A 74 2 0\nlet A0 = 5\n"}});
+  s.resize(60, 26);
+  s.type("h");  // past the title
+  EXPECT_EQ(s.screen.cols, 60);
+  EXPECT_EQ(s.row_text(3), std::string(41, ' ') + "A");
+  EXPECT_EQ(s.row_text(0), "A0 (74 2 0) [5]");
+  s.type("l");
+  EXPECT_EQ(s.row_text(0), "B0 (10 2 0) []");
+  EXPECT_EQ(s.row_text(3).substr(0, 10), "         B");
+  s.type("h");
+  EXPECT_EQ(s.row_text(3), std::string(41, ' ') + "A");
+}
