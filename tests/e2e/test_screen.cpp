@@ -155,3 +155,24 @@ TEST(Screen, ShrinkingKeepsTheCursorInView) {
   EXPECT_EQ(s.row_text(row).substr(0, 2), "30");
   EXPECT_EQ(col, 14);
 }
+
+TEST(Click, Button3OpensTheMainMenu) {
+  E2eSession s;
+  s.type("/");
+  std::string menu = s.row_text(1);
+  ASSERT_NE(menu, "");
+  s.type("\x1b");
+  EXPECT_EQ(s.row_text(1), "");
+  s.click(30, 10, 3);
+  EXPECT_EQ(s.row_text(1), menu);
+  s.type("\x1b");
+  EXPECT_EQ(s.row_text(1), "");
+  EXPECT_EQ(s.row_text(0), "A0 (10 2 0) []");  // the click did not move the cursor
+}
+
+TEST(Click, QuitFromTheButton3MenuEndsTheProgram) {
+  E2eSession s;
+  s.click(30, 10, 3);
+  s.type("Q");  // the Quit item, by its initial
+  EXPECT_EQ(s.wait_exit(), 0) << s.dump();
+}
