@@ -212,6 +212,31 @@ TEST_F(RangeNameTest, RebindFollowsCoordinates) {
   EXPECT_EQ(range_names->range.second.cell, table.rows[4][4]);
 }
 
+// The corners are the cell records themselves, so a name moves with its cell and
+// keeps its text; no rebinding is involved.
+TEST_F(RangeNameTest, NamesFollowTheirCellsWhenRowsAndColumnsMove) {
+  struct {
+    const char *what;
+    void (*move)();
+    const char *line;
+  } cases[] = {
+      {"row inserted above", [] { make_row_gap(10); }, "define \"total\" B11\n"},
+      {"row inserted below", [] { make_row_gap(11); }, "define \"total\" B10\n"},
+      {"row removed above", [] { remove_row(3); }, "define \"total\" B9\n"},
+      {"columns inserted left", [] { make_col_gaps(0, 2); }, "define \"total\" D10\n"},
+      {"column removed left", [] { remove_cols(0, 1); }, "define \"total\" A10\n"},
+  };
+  for (auto &k : cases) {
+    reset_sheet();
+    define_cell("total", 10, 1);
+    Cell *cell = table.rows[10][1];
+    k.move();
+    EXPECT_EQ(written(write_range_names), k.line) << k.what;
+    EXPECT_EQ(range_names->range.first.cell, cell) << k.what;
+    EXPECT_STREQ(cell_name(cell->row, cell->col), "total") << k.what;
+  }
+}
+
 // --- writing ---
 
 TEST_F(RangeNameTest, DefineLines) {
