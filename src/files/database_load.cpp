@@ -59,6 +59,11 @@ void load_stream(FILE *in, const char *name) {
   autolabel = saved_autolabel;
 }
 
+void erase_sheet_for_load() {
+  flush_pull_buffer();
+  erase_database();
+}
+
 // The plain (not encrypted) load; false when nothing was loaded.
 static bool load_plain(const char *path, int replace) {
   if (replace && strcmp(path, cur_file) != 0 && check_modified(" first"))
@@ -69,7 +74,7 @@ static bool load_plain(const char *path, int replace) {
   if (!in)
     return false;
   if (replace)
-    erase_database();
+    erase_sheet_for_load();
   errno = 0;
   load_lines(in, expanded);
   load_check_read(in, expanded);

@@ -100,7 +100,7 @@ void creadfile(const char *name, int replace) {
     return;
   }
   if (replace)
-    erase_database();
+    erase_sheet_for_load();
   crypt_execute(&text, expanded);
   crypt_output_free(&text);
   modified++;

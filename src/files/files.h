@@ -31,6 +31,9 @@ FILE *open_output(const char *name, pid_t *child);
 // reason" is shown and the result is -1. 0 when all went well.
 int close_output(FILE *out, pid_t child);
 void load_file(const char *name, int replace);
+// Empties the sheet before a replacing load, the pull buffer too: its formulas point
+// at records that the erase recycles, so a later pull would refer to strangers.
+void erase_sheet_for_load();
 char *expand_home(char *name);  // rewrites the 1024-byte buffer in place; null on failure
 int make_backup(const char *path);
 char *change_extension(const char *name, const char *extension);  // owned result
