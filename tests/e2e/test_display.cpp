@@ -178,3 +178,15 @@ TEST(Display, AColumnWiderThanTheWindowShowsAlone) {
   s.type("h");
   EXPECT_EQ(s.row_text(3), std::string(41, ' ') + "A");
 }
+
+TEST(Display, TopLineOfStringExpressionsAndLockedCells) {
+  E2eSession s({"s.plx"}, {{"s.plx", "leftstring A0 = \"hi\"\nlabel A1 = A0#\"!\"\n"
+                                     "let B0 = 2\nlock B0\nlock A0\n"}});
+  s.type("j");
+  EXPECT_EQ(s.row_text(0), "A1 (10 2 0) |{A0#\"!\"}");
+  EXPECT_EQ(s.row_text(5), "1      hi!");
+  s.type("kl");
+  EXPECT_EQ(s.row_text(0), "B0 (10 2 0) [2] locked");
+  s.type("h");
+  EXPECT_EQ(s.row_text(0), "A0 (10 2 0) <\"hi\"  locked");
+}
