@@ -1,6 +1,5 @@
-// The unsaved-changes question asked before work is replaced, for the front ends
-// that have no window of their own (plexa-batch, the tests). The window program
-// defines its own check_modified, and the linker then never takes this file.
+// The unsaved-changes question asked before work is replaced or the program ends;
+// every front end asks it through its own ask_yes_no.
 #include <cstdio>
 #include "files/files.h"
 #include "frontend.h"

@@ -130,10 +130,12 @@ void clear_rows(int first, int last) {
              False);
 }
 
+// Starts 2 pixels into the row, as clear_rows does: the descenders of the row above
+// reach into the top of this one, and clearing them cut "y" and "p" on the message line.
 void clear_rows_below(int row) {
   if (screen_gone())
     return;
-  XClearArea(display, main_window, 0, row * char_height, 0, 0, False);
+  XClearArea(display, main_window, 0, row * char_height + 2, 0, 0, False);
 }
 
 void draw_text(int row, int col, const char *text, int length, GC gc) {

@@ -77,8 +77,7 @@ extern int rows_shown, cols_shown;   // rows / columns (hidden ones included) fi
 extern char title_text[100];         // start-up title, shown once then emptied
 
 // --- start-up and shutdown (startup.cpp, shutdown.cpp) ---
-// 0 go ahead, 1 do not: asks about unsaved changes with the suffix appended.
-int check_modified(const char *suffix);
+// check_modified (files/files.h) asks about unsaved changes.
 void emergency_save();
 // The quit path: exits with status 0 when check_modified lets it, else returns.
 void quit_program();

@@ -1,5 +1,5 @@
-// The ways out of the process: the unsaved-changes question, the quit path, the
-// emergency save and fatal_error.
+// The ways out of the process: the quit path, the emergency save and fatal_error
+// (the unsaved-changes question itself is check_modified of the file code).
 #include <cstdio>
 #include <cstdlib>
 #include "files/files.h"
@@ -12,23 +12,6 @@ static const char *const emergency_file = "ZARN.SAVE";
 // Saves the whole used area of the sheet under name: 0 or -1.
 static int shutdown_save_used_area(const char *name) {
   return save_file(name, 0, 0, table.last_row, table.last_col);
-}
-
-int check_modified(const char *suffix) {
-  if (!modified)
-    return 0;
-  char question[FILE_NAME_SIZE + 100];
-  if (cur_file[0]) {
-    snprintf(question, sizeof question, "File \"%s\" is modified, save%s? ", cur_file, suffix);
-    int answer = ask_yes_no(question);
-    if (answer < 0)
-      return 1;
-    if (answer == 0)
-      return 0;
-    return shutdown_save_used_area(cur_file) < 0 ? 1 : 0;
-  }
-  int answer = ask_yes_no("Do you want a chance to save the data? ");
-  return answer == 0 ? 0 : 1;
 }
 
 // Tries ZARN.SAVE in the home directory, then in /tmp: 0 when one was written.

@@ -169,7 +169,7 @@ TEST(OptionMenu, TogglesReportTheirNewState) {
       {"Top line off", {"o", "t"}, "", "Top line disabled."},
       {"Top line off and on", {"o", "t", "/o", "t"}, "A0 (10 2 0) []", "Top line enabled."},
       {"Cell highlighting off", {"o", "c"}, "A0 (10 2 0) []", "Cell highlighting disabled."},
-      {"Encryption on", {"o", "e"}, "A0 (10 2 0) []", "Encr?ption enabled."},
+      {"Encryption on", {"o", "e"}, "A0 (10 2 0) []", "Encryption enabled."},
       {"Autolabel off", {"o", "<Right>", "<Right>", "<Right>", "<Right>", "<Right>", "\n"},
        "A0 (10 2 0) []", "Autolabel disabled."},
       {"Set", {"o", "s"}, ".> set _",
