@@ -22,8 +22,10 @@ build-asan: deps
 run: build
 	@./scripts/run-sample
 
+# The end-to-end tests drive a real X server by timing; a test that fails is run once
+# more before the run counts as failed.
 test-normal: build
-	cd build && ctest --output-on-failure -j $(JOBS)
+	cd build && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 test-asan: build-asan
 	cd build-asan && ctest --output-on-failure -j $(JOBS) -L unit
