@@ -1,6 +1,7 @@
 // reset_sheet and check_table_invariants for the unit tests (see sheet_fixture.h).
 #include "sheet_fixture.h"
 #include <set>
+#include "engine_reset.h"
 #include "fake_ui.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
@@ -10,56 +11,15 @@
 
 // --- reset ---
 
-// Moves every cell of every slot (not only the used extent) to the free list and
-// releases the table's arrays, so that TABLE_CREATE starts from nothing.
-static void fixture_drop_table() {
-  for (int r = 0; r < table.alloc_rows; r++) {
-    for (int c = 0; c < table.alloc_cols; c++) {
-      Cell *cell = table.rows[r][c];
-      if (!cell)
-        continue;
-      clear_cell(cell);
-      cell->next = free_cells;
-      free_cells = cell;
-    }
-    zarnxfree(table.rows[r]);
-  }
-  void *arrays[] = {table.rows, table.row_is_hidden, table.col_is_hidden,
-                    table.col_width, table.col_precision, table.col_format};
-  for (void *a : arrays)
-    if (a)
-      zarnxfree(a);
-  table = CellTable{};
-}
-
-static void fixture_reset_options() {
-  cursor_row = cursor_col = anchor_row = anchor_col = 0;
-  numeric_mode = craction = 0;
-  rowlimit = collimit = -1;
-  cell_cursor = show_top_line = 1;
-  loop_running = 0;
-  count = 1;
-  autolabel = 1;
-  autocalc = 1;
-  calc_order = 2;
-  iterations = 10;
-  prescale = 1.0;
-  loading_depth = 0;
-  eval_error = EVAL_OK;
-  line_buf[0] = '\0';
-  line_pos = -1;
-  line_truncated = 0;
-}
-
 void reset_sheet() {
   flush_pull_buffer();
   clear_range_names();
-  fixture_drop_table();
+  engine_drop_table();
   screen_lines = 26;
   screen_cols = 80;
   grow_table(TABLE_CREATE, 0, 0);
   modified = changed_count = redraw_all = 0;
-  fixture_reset_options();
+  engine_reset_options();
   fake_ui_reset();
 }
 

@@ -1,5 +1,6 @@
 // Shared set-up of the fuzz targets (see fuzz_sandbox.h).
 #include "fuzz_sandbox.h"
+#include "engine_reset.h"
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -63,23 +64,7 @@ const char *fuzz_path(const char *name) {
 // so that the next input starts from the small table again: every later erase,
 // save and reset would otherwise walk all of it.
 static void sandbox_drop_table() {
-  for (int r = 0; r < table.alloc_rows; r++) {
-    for (int c = 0; c < table.alloc_cols; c++) {
-      Cell *cell = table.rows[r][c];
-      if (!cell)
-        continue;
-      clear_cell(cell);
-      cell->next = free_cells;
-      free_cells = cell;
-    }
-    zarnxfree(table.rows[r]);
-  }
-  void *arrays[] = {table.rows, table.row_is_hidden, table.col_is_hidden,
-                    table.col_width, table.col_precision, table.col_format};
-  for (void *a : arrays)
-    if (a)
-      zarnxfree(a);
-  table = CellTable{};
+  engine_drop_table();
   grow_table(TABLE_CREATE, 0, 0);
 }
 
@@ -102,26 +87,8 @@ void fuzz_reset_sheet() {
     table.col_precision[c] = DEFAULT_COL_PRECISION;
     table.col_format[c] = 0;
   }
-  cursor_row = cursor_col = anchor_row = anchor_col = 0;
-  autocalc = 1;
-  calc_order = 2;
-  iterations = 10;
-  prescale = 1.0;
-  extfun = 0;
-  rndinfinity = 0;
-  tblstyle = 0;
-  numeric_mode = craction = 0;
-  rowlimit = collimit = -1;
-  cell_cursor = show_top_line = 1;
-  if (mdir)
-    zarnxfree(mdir);
-  mdir = nullptr;
-  message_shown = 0;
+  engine_reset_options();
   modified = changed_count = 0;
-  loading_depth = 0;
-  eval_error = EVAL_OK;
-  line_buf[0] = '\0';
-  line_pos = -1;
 }
 
 bool fuzz_mentions_files(const char *text, size_t length) {

@@ -1,0 +1,55 @@
+// Start-up state for tests and fuzz inputs (see engine_reset.h).
+#include "engine_reset.h"
+#include "files/files.h"
+#include "formula/formula.h"
+#include "formula/lexer.h"
+#include "frontend.h"
+#include "screen/session.h"
+#include "sheet/range_names.h"
+#include "sheet/sheet.h"
+
+void engine_drop_table() {
+  for (int r = 0; r < table.alloc_rows; r++) {
+    for (int c = 0; c < table.alloc_cols; c++) {
+      Cell *cell = table.rows[r][c];
+      if (!cell)
+        continue;
+      clear_cell(cell);
+      cell->next = free_cells;
+      free_cells = cell;
+    }
+    zarnxfree(table.rows[r]);
+  }
+  void *arrays[] = {table.rows, table.row_is_hidden, table.col_is_hidden,
+                    table.col_width, table.col_precision, table.col_format};
+  for (void *a : arrays)
+    if (a)
+      zarnxfree(a);
+  table = CellTable{};
+}
+
+void engine_reset_options() {
+  cursor_row = cursor_col = anchor_row = anchor_col = 0;
+  numeric_mode = craction = 0;
+  rowlimit = collimit = -1;
+  cell_cursor = show_top_line = 1;
+  loop_running = 0;
+  count = 1;
+  autolabel = 1;
+  autocalc = 1;
+  calc_order = 2;
+  iterations = 10;
+  prescale = 1.0;
+  extfun = 0;
+  rndinfinity = 0;
+  tblstyle = 0;
+  if (mdir)
+    zarnxfree(mdir);
+  mdir = nullptr;
+  loading_depth = 0;
+  eval_error = EVAL_OK;
+  message_shown = 0;
+  line_buf[0] = '\0';
+  line_pos = -1;
+  line_truncated = 0;
+}
