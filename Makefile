@@ -42,7 +42,7 @@ bench: build
 
 PREFIX ?= /usr/local
 install: build
-	cmake --install build --prefix $(DESTDIR)$(PREFIX)
+	DESTDIR=$(DESTDIR) cmake --install build --prefix $(PREFIX)
 
 clean:
 	rm -rf build build-asan build-fuzz
