@@ -1,6 +1,7 @@
 // The two keyword tables of the command language: the statement words, looked up
 // only for the first word of a line, and every other word. Each word is its own
-// token kind; the tables are searched from the start and their order is kept.
+// token kind; the tables are searched from the start and their order is kept
+// (within the group of words that share the first letter).
 #include <cstddef>
 #include <iterator>
 #include "formula/lexer.h"
@@ -83,15 +84,59 @@ static bool keyword_matches(const Keyword &k, const char *word, int length) {
   return true;
 }
 
+// The entries of a table grouped by first letter, in table order within a group,
+// so that a word is compared only with the keywords that start as it does.
 template <size_t N>
-static int keyword_search(const Keyword (&table)[N], const char *word, int length) {
+struct KeywordLetters {
+  unsigned char start[27];  // the group of letter L: order[start[L]] up to order[start[L + 1]]
+  unsigned char order[N];   // indexes into the table
+};
+
+template <size_t N>
+static constexpr KeywordLetters<N> keyword_letters(const Keyword (&table)[N]) {
+  KeywordLetters<N> letters{};
+  int n = 0;
+  for (int letter = 0; letter < 26; letter++) {
+    letters.start[letter] = static_cast<unsigned char>(n);
+    for (size_t i = 0; i < N; i++)
+      if (table[i].word[0] == 'A' + letter)
+        letters.order[n++] = static_cast<unsigned char>(i);
+  }
+  letters.start[26] = static_cast<unsigned char>(n);
+  return letters;
+}
+
+// Every keyword starts with an upper-case letter, so each is in one group.
+template <size_t N>
+static constexpr bool keywords_start_with_letters(const Keyword (&table)[N]) {
   for (const Keyword &k : table)
-    if (keyword_matches(k, word, length))
-      return k.token;
+    if (k.word[0] < 'A' || k.word[0] > 'Z')
+      return false;
+  return N < 256;
+}
+static_assert(keywords_start_with_letters(statement_keywords));
+static_assert(keywords_start_with_letters(other_keywords));
+
+static constexpr KeywordLetters<std::size(statement_keywords)> statement_letters =
+    keyword_letters(statement_keywords);
+static constexpr KeywordLetters<std::size(other_keywords)> other_letters =
+    keyword_letters(other_keywords);
+
+template <size_t N>
+static int keyword_search(const Keyword (&table)[N], const KeywordLetters<N> &letters,
+                          const char *word, int length) {
+  if (length <= 0)
+    return 0;
+  int letter = (word[0] & ~0x20) - 'A';
+  if (letter < 0 || letter >= 26)
+    return 0;
+  for (int i = letters.start[letter]; i < letters.start[letter + 1]; i++)
+    if (keyword_matches(table[letters.order[i]], word, length))
+      return table[letters.order[i]].token;
   return 0;
 }
 
 int keyword_token(const char *word, int length, int statement) {
-  return statement ? keyword_search(statement_keywords, word, length)
-                   : keyword_search(other_keywords, word, length);
+  return statement ? keyword_search(statement_keywords, statement_letters, word, length)
+                   : keyword_search(other_keywords, other_letters, word, length);
 }

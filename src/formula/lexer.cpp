@@ -4,6 +4,7 @@
 #include <cfenv>
 #include <csetjmp>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include "formula/formula.h"
 #include "formula/lexer.h"
@@ -12,10 +13,10 @@
 
 // --- character classes (ASCII only; other bytes are tokens by themselves) ---
 
-static bool lex_is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-static bool lex_is_digit(char c) { return c >= '0' && c <= '9'; }
-static bool lex_is_word_char(char c) { return lex_is_letter(c) || lex_is_digit(c) || c == '_'; }
-static bool lex_is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+static constexpr bool lex_is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+static constexpr bool lex_is_digit(char c) { return c >= '0' && c <= '9'; }
+static constexpr bool lex_is_word_char(char c) { return lex_is_letter(c) || lex_is_digit(c) || c == '_'; }
+static constexpr bool lex_is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 int column_of_letters(const char *letters, int n) {
   if (n == 2)
@@ -134,24 +135,62 @@ static int lex_after_trap(int start) {
   return TOK_REAL;
 }
 
+// A number with a fraction or an exponent, read by scan_number from start.
+static int lex_real(int start) {
+  double v;
+  line_pos = int(scan_number(line_buf + start, &v) - line_buf);
+  token_value.fval = v;
+  return TOK_REAL;
+}
+
 // Arithmetic can raise SIGFPE only while floating-point traps are enabled, so the
 // redirection (three system calls) is made only then.
-static int lex_number() {
-  int start = line_pos, end;
+static int lex_number_in_doubles(int start) {
+  int end;
   lex_partial = 0.0;
   if (fegetexcept() == 0)
     end = lex_integer_digits(start);
   else if ((end = lex_guarded_digits(start)) < 0)
     return lex_after_trap(start);
   char c = line_buf[end];
-  if (c == '.' || c == 'e' || c == 'E') {
-    double v;
-    line_pos = int(scan_number(line_buf + start, &v) - line_buf);
-    token_value.fval = v;
-    return TOK_REAL;
-  }
+  if (c == '.' || c == 'e' || c == 'E')
+    return lex_real(start);
   line_pos = end;
   return lex_integer_or_real(lex_partial);
+}
+
+// While the sum of the digits stays below 2^53 the doubles of lex_integer_digits
+// are exact, so summing in integers gives the same value with no floating point,
+// hence no trap to catch. Below this bound one more digit keeps it so.
+static const uint64_t LEX_EXACT_LIMIT = ((uint64_t(1) << 53) - 9) / 10;
+
+// The digits at i summed while they stay exact; returns the position after them.
+static int lex_exact_digits(int i, uint64_t *out) {
+  uint64_t n = 0;
+  for (; lex_is_digit(line_buf[i]) && n < LEX_EXACT_LIMIT; i++)
+    n = n * 10 + uint64_t(line_buf[i] - '0');
+  *out = n;
+  return i;
+}
+
+// The common integer part, short enough to stay exact, is read without floating
+// point; longer ones are read again the double way.
+static int lex_number() {
+  int start = line_pos;
+  uint64_t n;
+  int end = lex_exact_digits(start, &n);
+  char c = line_buf[end];
+  if (lex_is_digit(c))
+    return lex_number_in_doubles(start);
+  if (c == '.' || c == 'e' || c == 'E')
+    return lex_real(start);
+  line_pos = end;
+  if (n <= 32767) {
+    token_value.ival = int(n);
+    return TOK_INTEGER;
+  }
+  token_value.fval = double(n);
+  return TOK_REAL;
 }
 
 // --- string literals ---
@@ -178,28 +217,46 @@ static void lex_skip_hint() {
   line_pos = close ? int(close - line_buf) + 1 : int(strlen(line_buf));
 }
 
+// The classes of the characters that start a token, for the dispatch below.
+enum : unsigned char { LEX_SINGLE, LEX_SPACE, LEX_END, LEX_LETTER, LEX_NUMBER, LEX_QUOTE, LEX_HINT };
+
+static constexpr struct LexClasses {
+  unsigned char of[256];
+  constexpr LexClasses() : of() {
+    for (int c = 0; c < 256; c++) {
+      char ch = char(c);
+      of[c] = c == 0                              ? LEX_END
+              : lex_is_space(ch)                  ? LEX_SPACE
+              : lex_is_letter(ch)                 ? LEX_LETTER
+              : lex_is_digit(ch) || ch == '.'     ? LEX_NUMBER
+              : ch == '"'                         ? LEX_QUOTE
+              : ch == '['                         ? LEX_HINT
+                                                  : LEX_SINGLE;
+    }
+  }
+} lex_classes;
+
 int next_token() {
   line_buf[LINE_BUF_SIZE - 1] = '\0';  // a line never runs past the buffer
-  if (line_pos < 0 || line_pos >= LINE_BUF_SIZE)
+  int i = line_pos;
+  if (i < 0 || i >= LINE_BUF_SIZE)
     return TOK_EOL;
-  int first = line_pos == 0;
+  int first = i == 0;
   for (;;) {
-    while (lex_is_space(line_buf[line_pos]))
-      line_pos++;
-    char c = line_buf[line_pos];
-    if (c == '\0')
-      return TOK_EOL;
-    if (lex_is_letter(c))
-      return lex_word(first);
-    if (lex_is_digit(c) || c == '.')
-      return lex_number();
-    if (c == '"')
-      return lex_string();
-    if (c != '[') {
-      line_pos++;
-      return static_cast<unsigned char>(c);
+    unsigned char c = static_cast<unsigned char>(line_buf[i]);
+    switch (lex_classes.of[c]) {
+      case LEX_SPACE: i++; continue;
+      case LEX_END: line_pos = i; return TOK_EOL;
+      case LEX_LETTER: line_pos = i; return lex_word(first);
+      case LEX_NUMBER: line_pos = i; return lex_number();
+      case LEX_QUOTE: line_pos = i; return lex_string();
+      case LEX_HINT:
+        line_pos = i;
+        lex_skip_hint();
+        i = line_pos;
+        first = 0;
+        continue;
+      default: line_pos = i + 1; return c;
     }
-    lex_skip_hint();
-    first = 0;
   }
 }

@@ -1,5 +1,6 @@
-// Formulas, from the loosest binding to the tightest. Each function parses one
-// level of the grammar; `first`, when not null, is an operand already read that
+// Formulas, from the loosest binding to the tightest: the conditional, then the
+// binary levels, read by one loop over a table of levels; operands are in
+// parser_operand.cpp. `first`, when not null, is an operand already read that
 // stands at the very start of the formula (the argument of @max may begin so).
 // Every function returns an owned tree, or null after a failure, having freed
 // whatever it had built.
@@ -15,38 +16,41 @@ static ExprNode *formula_join(int op, ExprNode *left, ExprNode *right) {
   return nullptr;
 }
 
-// power: operand { '^' operand }       (grouping left: 2^3^2 is (2^3)^2)
-static ExprNode *parse_power(ExprNode *first) {
-  ExprNode *e = first ? first : parse_operand();
-  while (e && parser_accept('^'))
-    e = formula_join(OP_POW, e, parse_operand());
-  return e;
-}
+// The binary levels of the grammar, tightest last, each a loop over its own
+// operators (all group left but the comparison, which does not chain):
+//   or:         and { '|' and }
+//   and:        comparison { '&' comparison }
+//   comparison: sum [ ('<' | '=' | '>' | "<=" | ">=" | "!=" | "<>") sum ]
+//   sum:        term { ('+' | '-' | '#') term }
+//   term:       power { ('*' | '/' | '%') power }
+//   power:      operand { '^' operand }       (2^3^2 is (2^3)^2)
+// They are read by one loop that knows each operator's level (Lua's subexpr): a
+// right operand takes only operators of tighter levels, and once a level has
+// joined its operands, the loop takes no tighter operator again (that one was
+// left over because its level had finished: a<b<c leaves the second '<' to fail
+// where the line goes on).
+enum {
+  LEVEL_NONE = 0,  // the loosest bound: every binary operator
+  LEVEL_OR = 3,
+  LEVEL_AND = 4,
+  LEVEL_COMPARISON = 6,
+  LEVEL_SUM = 8,
+  LEVEL_TERM = 10,
+  LEVEL_POWER = 12,
+  LEVEL_ANY = 99,  // the ceiling before anything has been joined
+};
 
-// term: power { ('*' | '/' | '%') power }
-static ExprNode *parse_term(ExprNode *first) {
-  ExprNode *e = parse_power(first);
-  while (e && !parser.failed) {
-    int op = parser.tok;
-    if (op != '*' && op != '/' && op != '%')
-      break;
-    parser_advance();
-    e = formula_join(op, e, parse_power(nullptr));
+// The level of the binary operator token tok, 0 for any other token.
+static int formula_level(int tok) {
+  switch (tok) {
+    case '|': return LEVEL_OR;
+    case '&': return LEVEL_AND;
+    case '<': case '=': case '>': case '!': return LEVEL_COMPARISON;
+    case '+': case '-': case '#': return LEVEL_SUM;
+    case '*': case '/': case '%': return LEVEL_TERM;
+    case '^': return LEVEL_POWER;
+    default: return 0;
   }
-  return e;
-}
-
-// sum: term { ('+' | '-' | '#') term }
-static ExprNode *parse_sum(ExprNode *first) {
-  ExprNode *e = parse_term(first);
-  while (e && !parser.failed) {
-    int op = parser.tok;
-    if (op != '+' && op != '-' && op != '#')
-      break;
-    parser_advance();
-    e = formula_join(op, e, parse_term(nullptr));
-  }
-  return e;
 }
 
 // A comparison operator: its node kind, and whether the node is negated
@@ -85,38 +89,42 @@ static Comparison parse_comparison_op() {
   }
 }
 
-// comparison: sum [ ('<' | '=' | '>' | "<=" | ">=" | "!=" | "<>") sum ]
-// Not associative: a<b<c leaves the second '<' to fail where the line goes on.
-static ExprNode *parse_comparison(ExprNode *first) {
-  ExprNode *e = parse_sum(first);
-  if (!e || parser.failed)
-    return e;
+static ExprNode *parse_binary(ExprNode *first, int bound);
+
+// e followed by a comparison and its right-hand sum; null (all freed) on failure.
+static ExprNode *formula_compare(ExprNode *e) {
   Comparison c = parse_comparison_op();
   if (!c.op) {
-    if (!parser.failed)
-      return e;
     free_expr(e);
     return nullptr;
   }
-  e = formula_join(c.op, e, parse_sum(nullptr));
+  e = formula_join(c.op, e, parse_binary(nullptr, LEVEL_COMPARISON));
   return e && c.negated ? new_node(OP_NOT, nullptr, e) : e;
 }
 
-// and: comparison { '&' comparison }
-static ExprNode *parse_and(ExprNode *first) {
-  ExprNode *e = parse_comparison(first);
-  while (e && parser_accept('&'))
-    e = formula_join(OP_AND, e, parse_comparison(nullptr));
+// The operators looser than nothing but bound: first (or an operand read here)
+// and every operator after it of a level above bound, as the levels above say.
+static ExprNode *parse_binary(ExprNode *first, int bound) {
+  ExprNode *e = first ? first : parse_operand();
+  int ceiling = LEVEL_ANY;  // the loosest level joined so far bounds the next
+  while (e && !parser.failed) {
+    int op = parser.tok, level = formula_level(op);
+    if (level <= bound || level > ceiling)
+      break;
+    if (level == LEVEL_COMPARISON) {
+      e = formula_compare(e);
+      ceiling = LEVEL_COMPARISON - 1;
+      continue;
+    }
+    parser_advance();
+    e = formula_join(op, e, parse_binary(nullptr, level));
+    ceiling = level;
+  }
   return e;
 }
 
-// or: and { '|' and }
-static ExprNode *parse_or(ExprNode *first) {
-  ExprNode *e = parse_and(first);
-  while (e && parser_accept('|'))
-    e = formula_join(OP_OR, e, parse_and(nullptr));
-  return e;
-}
+// or, the loosest binary level.
+static ExprNode *parse_or(ExprNode *first) { return parse_binary(first, LEVEL_NONE); }
 
 // The middle of a conditional, which may itself be a conditional.
 static ExprNode *parse_cond_middle() {

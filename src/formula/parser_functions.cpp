@@ -6,7 +6,7 @@
 
 // --- the table ---
 
-static const FunctionForm function_forms[] = {
+static constexpr FunctionForm function_forms[] = {
     {K_SUM, OP_SUM, FN_RANGE, "@sum("},
     {K_PROD, OP_PROD, FN_RANGE, "@prod("},
     {K_AVG, OP_AVG, FN_RANGE, "@avg("},
@@ -80,18 +80,54 @@ static const FunctionForm function_forms[] = {
 // five range functions and the two range forms of @max and @min.
 static_assert(std::size(function_forms) == (OP_MATRIX_TRANS - OP_ACOS + 1) - 3 + 5 + 2);
 
-const FunctionForm *function_by_token(int token) {
+// Where each keyword token and each node kind stands in function_forms (-1:
+// nowhere), built from the table at compile time; the first entry wins, as a
+// search from the start would find it.
+enum { FUNCTION_TOKENS = K_GRAPH - K_ERROR + 1, FUNCTION_OPS = OP_MATRIX_TRANS + OP_RANGE_ARG + 1 };
+struct FunctionIndex {
+  signed char by_token[FUNCTION_TOKENS];
+  signed char by_op[FUNCTION_OPS];
+};
+static_assert(std::size(function_forms) <= 127);
+
+static constexpr FunctionIndex function_index_of_table() {
+  FunctionIndex index{};
+  for (signed char &i : index.by_token)
+    i = -1;
+  for (signed char &i : index.by_op)
+    i = -1;
+  for (int i = int(std::size(function_forms)) - 1; i >= 0; i--) {
+    const FunctionForm &f = function_forms[i];
+    if (f.token >= K_ERROR && f.token <= K_GRAPH)
+      index.by_token[f.token - K_ERROR] = static_cast<signed char>(i);
+    if (f.op >= 0 && f.op < FUNCTION_OPS)
+      index.by_op[f.op] = static_cast<signed char>(i);
+  }
+  return index;
+}
+static constexpr FunctionIndex function_index = function_index_of_table();
+
+// Every entry is reachable through the index: no token or kind outside its range.
+static constexpr bool function_index_complete() {
   for (const FunctionForm &f : function_forms)
-    if (f.token == token && token != 0)
-      return &f;
-  return nullptr;
+    if ((f.token != 0 && (f.token < K_ERROR || f.token > K_GRAPH)) || f.op < 0 || f.op >= FUNCTION_OPS)
+      return false;
+  return true;
+}
+static_assert(function_index_complete());
+
+const FunctionForm *function_by_token(int token) {
+  if (token < K_ERROR || token > K_GRAPH)
+    return nullptr;
+  int i = function_index.by_token[token - K_ERROR];
+  return i < 0 ? nullptr : &function_forms[i];
 }
 
 const FunctionForm *function_by_op(int op) {
-  for (const FunctionForm &f : function_forms)
-    if (f.op == op)
-      return &f;
-  return nullptr;
+  if (op < 0 || op >= FUNCTION_OPS)
+    return nullptr;
+  int i = function_index.by_op[op];
+  return i < 0 ? nullptr : &function_forms[i];
 }
 
 // --- arguments ---

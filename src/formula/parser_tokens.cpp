@@ -6,10 +6,21 @@
 
 ParserState parser;
 
+// Only the member the token kind uses is copied: a copy of the whole union right
+// after the lexer stored one small member of it makes the processor wait.
 static void parser_read() {
-  parser.tok = next_token();
-  parser.value = token_value;
-  parser.string_owned = parser.tok == TOK_STRING;
+  int tok = next_token();
+  parser.tok = tok;
+  parser.string_owned = tok == TOK_STRING;
+  switch (tok) {
+    case TOK_INTEGER:
+    case TOK_COLUMN: parser.value.ival = token_value.ival; break;
+    case TOK_REAL: parser.value.fval = token_value.fval; break;
+    case TOK_STRING: parser.value.sval = token_value.sval; break;
+    case TOK_CELL_NAME: parser.value.cval = token_value.cval; break;
+    case TOK_RANGE_NAME: parser.value.rval = token_value.rval; break;
+    default: break;
+  }
 }
 
 void parser_start() {
