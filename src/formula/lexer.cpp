@@ -193,6 +193,24 @@ static int lex_number() {
   return TOK_REAL;
 }
 
+// The row number right after a column's letters: the TOK_INTEGER that next_token
+// would read at line_pos, when a digit stands there (no blank, no '$').
+int lex_row_number(int *row) {
+  line_buf[LINE_BUF_SIZE - 1] = '\0';  // as in next_token
+  int start = line_pos;
+  if (start < 0 || start >= LINE_BUF_SIZE - 1 || !lex_is_digit(line_buf[start]))
+    return 0;
+  int n = 0, end = start;
+  while (end - start < 5 && lex_is_digit(line_buf[end]))
+    n = n * 10 + (line_buf[end++] - '0');
+  char c = line_buf[end];
+  if (n > 32767 || lex_is_digit(c) || c == '.' || c == 'e' || c == 'E')
+    return 0;  // a longer number or a real: next_token reads it
+  *row = n;
+  line_pos = end;
+  return 1;
+}
+
 // --- string literals ---
 
 // The literal ends at the next '"' not directly after a backslash, or at the end of
@@ -236,11 +254,9 @@ static constexpr struct LexClasses {
   }
 } lex_classes;
 
-int next_token() {
-  line_buf[LINE_BUF_SIZE - 1] = '\0';  // a line never runs past the buffer
-  int i = line_pos;
-  if (i < 0 || i >= LINE_BUF_SIZE)
-    return TOK_EOL;
+// The token at i, after blanks and hints: the loop behind next_token, kept out of
+// line so that next_token's own path for a single character saves no registers.
+static __attribute__((noinline)) int lex_token_at(int i) {
   int first = i == 0;
   for (;;) {
     unsigned char c = static_cast<unsigned char>(line_buf[i]);
@@ -259,4 +275,19 @@ int next_token() {
       default: line_pos = i + 1; return c;
     }
   }
+}
+
+// A character that is a token by itself (the most common kind) is returned at
+// once; everything else goes through the loop.
+int next_token() {
+  line_buf[LINE_BUF_SIZE - 1] = '\0';  // a line never runs past the buffer
+  int i = line_pos;
+  if (i < 0 || i >= LINE_BUF_SIZE)
+    return TOK_EOL;
+  unsigned char c = static_cast<unsigned char>(line_buf[i]);
+  if (lex_classes.of[c] == LEX_SINGLE) {
+    line_pos = i + 1;
+    return c;
+  }
+  return lex_token_at(i);
 }

@@ -45,6 +45,10 @@ enum : int {
 
 // Reads one token at line_pos and leaves line_pos just after it.
 int next_token();
+// When the token at line_pos is an integer that starts right there (a row number
+// after a column's letters), reads it into *row and returns 1; else returns 0
+// and leaves line_pos alone. A shortcut around next_token for cell names.
+int lex_row_number(int *row);
 // Reads a number the language's way (repeated multiplication, not strtod);
 // returns the position just past it.
 const char *scan_number(const char *text, double *out);

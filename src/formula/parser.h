@@ -25,12 +25,28 @@ extern ParserState parser;
 void parser_start();            // reads the first token of line_buf at line_pos
 void parser_advance();          // next lookahead; frees an untaken string literal
 char *parser_take_string();     // the lookahead TOK_STRING's text (now the caller's), then advances
-int parser_accept(int tok);     // 1 and advances when the lookahead is tok, else 0
+// 1 and advances when the lookahead is tok, else 0 (inline: the parser asks it
+// at every operator of every level).
+inline int parser_accept(int tok) {
+  if (parser.failed || parser.tok != tok)
+    return 0;
+  parser_advance();
+  return 1;
+}
 int parser_expect(int tok);     // as parser_accept, but a mismatch is a syntax error
 int parser_at_end();            // 1 at the end of the line, else a syntax error and 0
 void parser_syntax_error();     // reports "syntax error" once for the line
-int parser_enter();             // one level deeper: 0 (and "yacc stack overflow") past MAX_NESTING
-void parser_leave();
+int parser_overflow();          // the failure past MAX_NESTING: "yacc stack overflow", 0
+// One level deeper: 0 after a failure or past MAX_NESTING. Inline, as parser_leave:
+// every operand takes a level.
+inline int parser_enter() {
+  if (parser.failed)
+    return 0;
+  if (++parser.depth <= MAX_NESTING)
+    return 1;
+  return parser_overflow();
+}
+inline void parser_leave() { parser.depth--; }
 
 // --- cells and ranges (parser_cells.cpp); each returns 1, or 0 after a syntax error ---
 int parser_at_cell();           // the lookahead can start a cell

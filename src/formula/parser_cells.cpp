@@ -13,6 +13,14 @@ int parser_at_cell() {
 
 int parser_at_area() { return parser_at_cell() || parser.tok == TOK_RANGE_NAME; }
 
+// Asks the processor for the table slot at row, col ahead of lookup_cell: the
+// slot of a big sheet is seldom in the cache, and reading the next token meanwhile
+// hides the wait.
+static void parser_prefetch_slot(int row, int col) {
+  if (unsigned(row) < unsigned(table.alloc_rows) && unsigned(col) < unsigned(table.alloc_cols))
+    __builtin_prefetch(table.rows[row] + col);
+}
+
 // cell: ['$'] col ['$'] row
 static int parse_cell_letters(CellRef *out) {
   int flags = 0;
@@ -20,13 +28,17 @@ static int parse_cell_letters(CellRef *out) {
     flags |= FIXED_COL;
   if (parser.tok != TOK_COLUMN)
     return parser_expect(TOK_COLUMN);
-  int col = parser.value.ival;
-  parser_advance();
-  if (parser_accept('$'))
-    flags |= FIXED_ROW;
-  int row = 0;
-  if (!parse_integer(&row))
-    return 0;
+  int col = parser.value.ival, row = 0;
+  if (lex_row_number(&row)) {  // "A12": the row is read with the letters
+    parser_prefetch_slot(row, col);
+    parser_advance();
+  } else {
+    parser_advance();
+    if (parser_accept('$'))
+      flags |= FIXED_ROW;
+    if (!parse_integer(&row))
+      return 0;
+  }
   out->flags = flags;
   out->cell = lookup_cell(row, col);
   return 1;

@@ -12,6 +12,8 @@ static void parser_read() {
   int tok = next_token();
   parser.tok = tok;
   parser.string_owned = tok == TOK_STRING;
+  if (tok < TOK_STRING || tok > TOK_COLUMN)
+    return;  // a character, a keyword or the end: no value
   switch (tok) {
     case TOK_INTEGER:
     case TOK_COLUMN: parser.value.ival = token_value.ival; break;
@@ -51,13 +53,6 @@ void parser_syntax_error() {
   parse_error("syntax error");
 }
 
-int parser_accept(int tok) {
-  if (parser.failed || parser.tok != tok)
-    return 0;
-  parser_advance();
-  return 1;
-}
-
 int parser_expect(int tok) {
   if (parser_accept(tok))
     return 1;
@@ -72,14 +67,8 @@ int parser_at_end() {
   return 0;
 }
 
-int parser_enter() {
-  if (parser.failed)
-    return 0;
-  if (++parser.depth <= MAX_NESTING)
-    return 1;
+int parser_overflow() {
   parser.failed = PARSE_OVERFLOW;
   parse_error("yacc stack overflow");
   return 0;
 }
-
-void parser_leave() { parser.depth--; }
