@@ -67,17 +67,32 @@ static bool expr_has_children(int op) {
   return !is_range_op(op) && op != OP_NUMBER && op != OP_STRING && op != OP_REF;
 }
 
-void free_expr(ExprNode *node) {
+static void expr_release(ExprNode *node) {
   if (!node)
     return;
   if (expr_has_children(node->op)) {
-    free_expr(node->e.o.left);
-    free_expr(node->e.o.right);
+    expr_release(node->e.o.left);
+    expr_release(node->e.o.right);
   } else if (node->op == OP_STRING && node->e.s) {
     zarnxfree(node->e.s);
   }
   node->e.free_next = free_expr_nodes;
   free_expr_nodes = node;
+}
+
+// A formula's nodes were mostly taken together, so they lie near each other in
+// their block: the cache lines around the root are asked for at once, rather than
+// one after the other as the walk reaches them (a formula replaced in a big sheet
+// is seldom in the cache).
+enum { EXPR_NEAR_LINES = 4, EXPR_CACHE_LINE = 64 };
+
+void free_expr(ExprNode *node) {
+  if (!node)
+    return;
+  const char *root = reinterpret_cast<const char *>(node);
+  for (int line = -EXPR_NEAR_LINES; line <= EXPR_NEAR_LINES; line++)
+    __builtin_prefetch(root + line * EXPR_CACHE_LINE);
+  expr_release(node);
 }
 
 // --- copy with offsets ---

@@ -254,10 +254,10 @@ static constexpr struct LexClasses {
   }
 } lex_classes;
 
-// The token at i, after blanks and hints: the loop behind next_token, kept out of
-// line so that next_token's own path for a single character saves no registers.
-static __attribute__((noinline)) int lex_token_at(int i) {
-  int first = i == 0;
+// The token at i, after blanks and hints (first: the token is read from the start
+// of the line, for the statement keywords): the loop behind next_token, kept out
+// of line so that next_token's own path for a single character saves no registers.
+static __attribute__((noinline)) int lex_token_at(int i, int first) {
   for (;;) {
     unsigned char c = static_cast<unsigned char>(line_buf[i]);
     switch (lex_classes.of[c]) {
@@ -285,9 +285,11 @@ int next_token() {
   if (i < 0 || i >= LINE_BUF_SIZE)
     return TOK_EOL;
   unsigned char c = static_cast<unsigned char>(line_buf[i]);
+  if (c == ' ')
+    c = static_cast<unsigned char>(line_buf[++i]);  // the one blank between tokens
   if (lex_classes.of[c] == LEX_SINGLE) {
     line_pos = i + 1;
     return c;
   }
-  return lex_token_at(i);
+  return lex_token_at(i, line_pos == 0);
 }

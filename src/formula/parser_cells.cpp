@@ -41,6 +41,7 @@ static int parse_cell_letters(CellRef *out) {
   }
   out->flags = flags;
   out->cell = lookup_cell(row, col);
+  __builtin_prefetch(out->cell);  // read when the formula is worked out or stored
   return 1;
 }
 
