@@ -23,7 +23,18 @@ extern ParserState parser;
 
 // --- the lookahead (parser_tokens.cpp) ---
 void parser_start();            // reads the first token of line_buf at line_pos
-void parser_advance();          // next lookahead; frees an untaken string literal
+void parser_read_value(int tok);  // the lookahead's value from token_value (tok has one)
+void parser_drop_string();        // frees the untaken string literal of the lookahead
+// The next lookahead; frees an untaken string literal. Inline: it runs once a token.
+inline void parser_advance() {
+  if (parser.string_owned)
+    parser_drop_string();
+  int tok = next_token();
+  parser.tok = tok;
+  parser.string_owned = tok == TOK_STRING;
+  if (tok >= TOK_STRING && tok <= TOK_COLUMN)
+    parser_read_value(tok);
+}
 char *parser_take_string();     // the lookahead TOK_STRING's text (now the caller's), then advances
 // 1 and advances when the lookahead is tok, else 0 (inline: the parser asks it
 // at every operator of every level).

@@ -8,12 +8,7 @@ ParserState parser;
 
 // Only the member the token kind uses is copied: a copy of the whole union right
 // after the lexer stored one small member of it makes the processor wait.
-static void parser_read() {
-  int tok = next_token();
-  parser.tok = tok;
-  parser.string_owned = tok == TOK_STRING;
-  if (tok < TOK_STRING || tok > TOK_COLUMN)
-    return;  // a character, a keyword or the end: no value
+void parser_read_value(int tok) {
   switch (tok) {
     case TOK_INTEGER:
     case TOK_COLUMN: parser.value.ival = token_value.ival; break;
@@ -25,18 +20,16 @@ static void parser_read() {
   }
 }
 
+void parser_drop_string() {
+  zarnxfree(parser.value.sval);
+  parser.string_owned = 0;
+}
+
 void parser_start() {
   parser.depth = 0;
   parser.failed = PARSE_GOING;
   parser.string_owned = 0;
-  parser_read();
-}
-
-void parser_advance() {
-  if (parser.string_owned)
-    zarnxfree(parser.value.sval);
-  parser.string_owned = 0;
-  parser_read();
+  parser_advance();
 }
 
 char *parser_take_string() {
