@@ -3,6 +3,7 @@
 #include <X11/Xutil.h>
 #include <cstdio>
 #include <cstdlib>
+#include "files/files.h"
 #include "screen/screen.h"
 #include "sheet/sheet.h"
 
@@ -31,11 +32,12 @@ static void screen_open_display(const char *argv0) {
   }
 }
 
-static void screen_load_font(const char *name) {
+static void screen_load_font() {
   const char *wanted = font_name ? font_name : "9x15";
   font = XLoadQueryFont(display, wanted);
   if (!font) {
-    fprintf(stderr, "%s: Display %s doesn't know font \"%s\" \n", name, DisplayString(display),
+    fprintf(stderr, "%s: Display %s doesn't know font \"%s\" \n", program_name,
+            DisplayString(display),
             wanted);
     exit(1);
   }
@@ -84,7 +86,7 @@ static void screen_make_gcs() {
 void open_screen(int argc, char **argv) {
   const char *argv0 = argc > 0 ? argv[0] : "plexa";
   screen_open_display(argv0);
-  screen_load_font(argv0);
+  screen_load_font();
   int screen = DefaultScreen(display);
   black_pixel = BlackPixel(display, screen);
   white_pixel = WhitePixel(display, screen);
@@ -99,7 +101,7 @@ void open_screen(int argc, char **argv) {
   XMapWindow(display, main_window);
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, main_window, &attributes)) {
-    fprintf(stderr, "%s: Error. Cannot get attributes of main window.", argv0);
+    fprintf(stderr, "%s: Error. Cannot get attributes of main window.", program_name);
     exit(1);
   }
   screen_cols = attributes.width / char_width;

@@ -71,7 +71,9 @@ TEST(Startup, WithoutADisplayItSaysSo) {
 TEST(Startup, UnknownFontIsRefused) {
   std::string out, err;
   EXPECT_EQ(e2e_run_command({"-fn", "no-such-font"}, &out, &err), 1);
-  EXPECT_NE(err.find("doesn't know font \"no-such-font\" \n"), std::string::npos) << err;
+  // unlike the display message, this one names the program without its path
+  EXPECT_EQ(err, std::string("plexa: Display ") + e2e_display_name() +
+                     " doesn't know font \"no-such-font\" \n");
 }
 
 TEST(Startup, FontOptionAsLastArgumentKeepsTheDefault) {
