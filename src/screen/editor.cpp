@@ -91,9 +91,10 @@ static int editor_is_char(int key) { return key != 0 && key >= -128 && key <= 25
 
 // ---------------------------------------------------------------- recording
 
-// Appends a key to the repeat buffer (not while it is being replayed).
+// Appends a key to the repeat buffer (not while it is being replayed). A keysym
+// (Home, Page Up...) is not recorded: cut to one byte it would replay as a letter.
 void editor_record(int key) {
-  if (editor.replaying || key == KEY_CR || key == KEY_LF)
+  if (editor.replaying || key == KEY_CR || key == KEY_LF || !editor_is_char(key))
     return;
   if (editor.repeat_len < EDITOR_REPEAT_SIZE - 1)
     editor.repeat[editor.repeat_len++] = (char)key;

@@ -179,6 +179,15 @@ TEST_F(EditorTest, InsertModeKeys) {
   EXPECT_STREQ(line_buf, "aX\x04" "b");
 }
 
+TEST_F(EditorTest, RepeatSkipsKeysymsTypedInInsertMode) {
+  edit_line("ab", 0);
+  feed("i");
+  editor_key(0xff50);  // Home while inserting: neither inserted nor replayed
+  feed(std::string("X") + ESC + ".");
+  EXPECT_STREQ(line_buf, "XXab");
+  EXPECT_EQ(line_pos, 2);
+}
+
 TEST_F(EditorTest, TypingWithoutALineOpensOne) {
   set_insert_mode();
   feed("5");
