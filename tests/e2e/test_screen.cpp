@@ -105,6 +105,27 @@ TEST(Click, Button1MovesTheCursorToTheCell) {
   EXPECT_EQ(s.row_text(0), "C3 (10 2 0) []");
 }
 
+TEST(Click, MarginsOfAScrolledViewStepOneOutside) {
+  E2eSession s;
+  s.type("7l20jjjjjj");  // the view starts at column B and row 5
+  ASSERT_EQ(s.row_text(3).substr(0, 10), "         B");
+  ASSERT_EQ(s.row_text(4), "5");
+  s.click(1, 10);  // the row-number margin: the column left of the view
+  s.type("\x1bq");
+  EXPECT_EQ(s.row_text(3).substr(0, 10), "         A");
+  s.click(20, 3);  // the column header: the row above the view
+  s.type("\x1bq");
+  EXPECT_EQ(s.row_text(4), "4");
+  EXPECT_EQ(s.row_text(0), "B4 (10 2 0) []");
+}
+
+TEST(Click, RightOfTheLastFittedColumnWalksOn) {
+  E2eSession s;
+  s.click(78, 4);  // past G, the last column that fits: H
+  s.type("\x1bq");
+  EXPECT_EQ(s.row_text(0), "H0 (10 2 0) []");
+}
+
 TEST(Click, WalkEndsOnTheTableEdgeWhenEverythingBeyondIsHidden) {
   std::string sheet = "let A0 = 1\nlet B0 = 2\n";
   for (int col = 2; col < 701; col++) {  // C to ZY: the last column, ZZ, cannot be hidden
