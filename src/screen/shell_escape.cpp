@@ -22,8 +22,14 @@ static int shell_read_command(char *line) {
   if (!fgets(line, SHELL_LINE_SIZE + 1, stdin))
     return 0;
   size_t n = strlen(line);
-  if (n > 0 && line[n - 1] == '\n')
+  if (n > 0 && line[n - 1] == '\n') {
     line[n - 1] = '\0';
+  } else {
+    // An overlong line is cut; its tail must not become the next command.
+    int c;
+    while ((c = getchar()) != EOF && c != '\n') {
+    }
+  }
   if (strcmp(line, "!") == 0)
     strcpy(line, last_command);
   else

@@ -227,3 +227,22 @@ TEST(ShellEscape, UnsavedChangesAreMentioned) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line longer than a command may be runs cut to its first 160 bytes; its tail is
+// dropped, not run as the next command.
+TEST(ShellEscape, TheTailOfAnOverlongLineIsDropped) {
+  TerminalSession t;
+  ASSERT_NE(t.window, 0u);
+  t.terminal_line("echo first > first.txt #" + std::string(200, 'x'));
+  t.terminal_line("echo second > second.txt");
+  t.type("!");
+  ASSERT_TRUE(t.wait_output("Press RETURN to continue ")) << t.output();
+  EXPECT_EQ(read_file(t.folder + "/first.txt"), "first\n");
+  t.type("\n!");
+  ASSERT_TRUE(t.wait_output("Press RETURN to continue ", 2)) << t.output();
+  EXPECT_EQ(read_file(t.folder + "/second.txt"), "second\n");
+}
+
+}  // namespace
