@@ -58,8 +58,8 @@ static void loop_edit_key(int c) {
 }
 
 static void loop_dispatch(int c) {
-  if (line_pos >= 0 && editor_awaiting_key())
-    editor_key(c);  // the key a command of the editor reads
+  if (line_pos >= 0 && editor_awaiting_key() && c != 'G' - 64)
+    editor_key(c);  // the key a command of the editor reads; ^G still abandons
   else if (c >= 1 && c <= 127 && (c < ' ' || c == 127))
     control_key(c);
   else if (c >= '0' && c <= '9' && loop_digit_counts())

@@ -99,6 +99,20 @@ TEST(CellEntry, AnAbandonedNumericEntryIsNotReopened) {
   EXPECT_EQ(s.row_text(4), "0");
 }
 
+// ^G abandons the line even while an edit command waits for the key it reads.
+TEST(CellEntry, CtrlGAbandonsWhileACommandWaitsForItsKey) {
+  for (const char *command : {"r", "f", "d", "c"}) {
+    E2eSession s;
+    s.type("=12");
+    s.key("Escape");
+    s.type(command);
+    s.ctrl('g');
+    EXPECT_EQ(s.row_text(0), "A0 (10 2 0) []") << command;
+    s.type("=7\n");
+    EXPECT_EQ(s.row_text(0), "A0 (10 2 0) [7]") << command;
+  }
+}
+
 TEST(CellEntry, IncrementAndDecrement) {
   E2eSession s({"small.plx"}, {small_sheet});
   s.type("+");
