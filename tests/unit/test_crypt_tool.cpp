@@ -2,6 +2,7 @@
 // of many sizes, the key taken from CRYPT_KEY_FD, and that a wrong key, a damaged,
 // truncated or extended file gives exit status 1, a message and no output at all.
 #include <gtest/gtest.h>
+#include "test_files.h"
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,26 +17,6 @@ namespace {
 struct CryptResult {
   int status;
   std::string out, err;
-};
-
-std::string read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_file(const std::string &path, const std::string &data) {
-  std::ofstream(path, std::ios::binary) << data;
-}
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char name[] = "/tmp/plexa-crypt-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempDir() { system(("rm -rf " + path).c_str()); }
 };
 
 // Runs crypt with input on stdin; key_fd_text is what CRYPT_KEY_FD says (null: unset);

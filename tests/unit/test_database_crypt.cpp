@@ -16,37 +16,9 @@
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 #include "sheet_fixture.h"
+#include "test_files.h"
 
 namespace {
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char pattern[] = "/tmp/plexa-crypt-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempDir() { std::string cmd = "rm -rf '" + path + "'"; (void)!system(cmd.c_str()); }
-  std::string operator/(const std::string &name) const { return path + "/" + name; }
-};
-
-std::string read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-mode_t mode_of(const std::string &path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-void type_line(const std::string &text) {
-  snprintf(line_buf, sizeof line_buf, "%s", text.c_str());
-  line_pos = 0;
-  parse_line();
-  line_pos = -1;
-}
 
 double value_at(int row, int col) {
   const Cell *c = row < table.alloc_rows && col < table.alloc_cols ? table.rows[row][col] : nullptr;

@@ -17,22 +17,9 @@
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 #include "sheet_fixture.h"
+#include "test_files.h"
 
 namespace {
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char pattern[] = "/tmp/plexa-load-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempDir() { std::string cmd = "rm -rf '" + path + "'"; (void)!system(cmd.c_str()); }
-  std::string operator/(const std::string &name) const { return path + "/" + name; }
-};
-
-void write_file(const std::string &path, const std::string &text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 bool file_exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -48,14 +35,6 @@ double value_at(int row, int col) {
 std::string label_at(int row, int col) {
   const Cell *c = cell_at(row, col);
   return c && c->label ? c->label : "";
-}
-
-// Executes a line as if typed.
-void type_line(const std::string &text) {
-  snprintf(line_buf, sizeof line_buf, "%s", text.c_str());
-  line_pos = 0;
-  parse_line();
-  line_pos = -1;
 }
 
 struct LoadTest : ::testing::Test {

@@ -16,47 +16,11 @@
 #include "files/files.h"
 #include "sheet/sheet.h"
 #include "sheet_fixture.h"
+#include "test_files.h"
 
 namespace {
 
 // A fresh directory under /tmp, removed with its files afterwards.
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char pattern[] = "/tmp/plexa-output-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempDir() { std::string cmd = "rm -rf '" + path + "'"; (void)!system(cmd.c_str()); }
-  std::string operator/(const std::string &name) const { return path + "/" + name; }
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    DIR *d = opendir(path.c_str());
-    while (dirent *e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-        out.push_back(e->d_name);
-    closedir(d);
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-};
-
-std::string read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_file(const std::string &path, const std::string &text, mode_t mode = 0644) {
-  std::ofstream(path, std::ios::binary) << text;
-  chmod(path.c_str(), mode);
-}
-
-mode_t mode_of(const std::string &path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 struct OutputTest : ::testing::Test {
   TempDir dir;
   void SetUp() override { reset_sheet(); }

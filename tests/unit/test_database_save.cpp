@@ -19,34 +19,9 @@
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 #include "sheet_fixture.h"
+#include "test_files.h"
 
 namespace {
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char pattern[] = "/tmp/plexa-save-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempDir() { std::string cmd = "rm -rf '" + path + "'"; (void)!system(cmd.c_str()); }
-  std::string operator/(const std::string &name) const { return path + "/" + name; }
-};
-
-std::string read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Executes a line as if typed; each line may report its own first message.
-void type_line(const std::string &text) {
-  message_shown = 0;
-  snprintf(line_buf, sizeof line_buf, "%s", text.c_str());
-  line_pos = 0;
-  parse_line();
-  line_pos = -1;
-}
 
 std::string database_text(int rows = -1, int cols = -1) {
   char *data = nullptr;
