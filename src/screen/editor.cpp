@@ -188,27 +188,20 @@ void editor_reset() {
 
 // ---------------------------------------------------------------- modes' keys
 
-static void editor_insert_key(int key) {
+// Insert and replace mode differ only in what a character does to the line.
+static void editor_typing_key(int key, bool overwrite) {
   editor_record(key);
   switch (key) {
   case KEY_CR: case KEY_LF: editor_submit(); break;
   case KEY_CTRL_H: editor_delete_before(); break;
   case KEY_ESC: set_edit_mode(); break;
   default:
-    if (editor_is_char(key))
-      editor_insert_char(key);
-  }
-}
-
-static void editor_replace_key(int key) {
-  editor_record(key);
-  switch (key) {
-  case KEY_CR: case KEY_LF: editor_submit(); break;
-  case KEY_CTRL_H: editor_delete_before(); break;
-  case KEY_ESC: set_edit_mode(); break;
-  default:
-    if (editor_is_char(key))
+    if (!editor_is_char(key))
+      break;
+    if (overwrite)
       editor_overwrite(key);
+    else
+      editor_insert_char(key);
   }
 }
 
@@ -250,8 +243,8 @@ void editor_key(int key) {
   if (line_pos > editor_line_length())
     line_pos = editor_line_length();
   switch (editor_mode) {
-  case EDITOR_INSERT: editor_insert_key(key); break;
-  case EDITOR_REPLACE: editor_replace_key(key); break;
+  case EDITOR_INSERT: editor_typing_key(key, false); break;
+  case EDITOR_REPLACE: editor_typing_key(key, true); break;
   case EDITOR_SEARCH: editor_search_key(key); break;
   default:
     if (key == 'R') {
