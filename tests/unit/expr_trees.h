@@ -107,4 +107,13 @@ inline ExprNode *parse_text(const char *text) {
   return e;
 }
 
+// The text of a tree printed from the start of an empty line.
+inline std::string print(ExprNode *e) {
+  line_pos = 0;
+  line_buf[0] = '\0';
+  line_truncated = 0;
+  expr_to_text(e, 0);
+  return std::string(line_buf, size_t(line_pos));
+}
+
 }  // namespace trees

@@ -20,15 +20,6 @@ struct ExprTextTest : ::testing::Test {
   void TearDown() override { EXPECT_EQ(check_table_invariants(), ""); }
 };
 
-// The text of a tree printed from the start of an empty line.
-std::string print(ExprNode *e) {
-  line_pos = 0;
-  line_buf[0] = '\0';
-  line_truncated = 0;
-  expr_to_text(e, 0);
-  return std::string(line_buf, size_t(line_pos));
-}
-
 // The text of what the grammar read from text.
 std::string reprint(const char *text) {
   ExprNode *e = parse_text(text);

@@ -18,14 +18,6 @@ struct RoundTripTest : ::testing::Test {
   void TearDown() override { EXPECT_EQ(check_table_invariants(), ""); }
 };
 
-std::string print(ExprNode *e) {
-  line_pos = 0;
-  line_buf[0] = '\0';
-  line_truncated = 0;
-  expr_to_text(e, 0);
-  return std::string(line_buf, size_t(line_pos));
-}
-
 // Prints tree, reads the text back, prints and reads that once more: the trees
 // agree (numbers as far as they are printed: "%.15g" keeps 15 digits of pi), the
 // second and third are identical, and so are the two texts.
