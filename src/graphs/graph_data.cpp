@@ -131,6 +131,17 @@ bool graph_cell_label(int row, int col, const char **label) {
   return true;
 }
 
+int graph_count_x_labels() {
+  const GraphRange &xr = graph.ranges[0];
+  int n = 0;
+  for (int row = xr.start_row; row <= xr.end_row; row++) {
+    const char *label;
+    if (graph_cell_label(row, xr.column, &label))
+      n++;
+  }
+  return n;
+}
+
 bool graph_range_defined(int r) { return graph.ranges[r].label[0] != '\0'; }
 
 bool graph_range_minmax(int r, double *min, double *max, int *count) {

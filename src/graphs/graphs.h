@@ -53,6 +53,8 @@ double graph_cell_value(int row, int col);
 // Copies at most size-1 characters of src and terminates dst.
 void graph_copy_text(char *dst, size_t size, const char *src);
 bool graph_range_defined(int r);
+// X rows whose cell holds a label (the categories of the line and bar plots).
+int graph_count_x_labels();
 // Min and max of the valid numbers of range r (own rows); false when none.
 bool graph_range_minmax(int r, double *min, double *max, int *count);
 // Y scale of the XY and line plots: automatic over A..F, or manual.

@@ -14,19 +14,8 @@ static int nlabels;                   // both: X rows holding a label
 static int grid_h() { return graph.grid == 'H' || graph.grid == 'B' ? 450 : 0; }
 static int grid_v() { return graph.grid == 'V' || graph.grid == 'B' ? 350 : 0; }
 
-static int count_x_labels() {
-  const GraphRange &xr = graph.ranges[0];
-  int n = 0;
-  for (int row = xr.start_row; row <= xr.end_row; row++) {
-    const char *label;
-    if (graph_cell_label(row, xr.column, &label))
-      n++;
-  }
-  return n;
-}
-
 static bool refuse_without_labels() {
-  nlabels = count_x_labels();
+  nlabels = graph_count_x_labels();
   if (nlabels > 0)
     return false;
   fputc('\a', stderr);

@@ -82,13 +82,7 @@ void plot_draw_xy() {
 }
 
 void plot_line() {
-  const GraphRange &xr = graph.ranges[0];
-  line_labels = 0;
-  for (int row = xr.start_row; row <= xr.end_row; row++) {
-    const char *label;
-    if (graph_cell_label(row, xr.column, &label))
-      line_labels++;
-  }
+  line_labels = graph_count_x_labels();
   if (line_labels < 2) {
     say_not_enough_x();
     return;
