@@ -1,0 +1,172 @@
+// Number texts for comma- and tab-separated output that the language's number
+// scanner reads back to the same double. That scanner builds a value digit by
+// digit ("0.3" is 3 x 0.1), so the shortest text the C library would read back
+// exactly is often read as a neighbour; every text here is checked against the
+// scanner itself. Start at csv_number_text.
+#include <cmath>
+#include <cstring>
+#include "files/csv.h"
+#include "formula/lexer.h"
+
+// Significant fraction digits tried after the point: past 25 a digit adds less
+// than a unit in the last place of the sum. Plain digits serve values from
+// 10^-NUMBER_MAX_ZEROS up; below, the text takes an exponent.
+enum { NUMBER_MAX_FRACTION = 25, NUMBER_MAX_ZEROS = 60 };
+// Branches the search for fraction digits may try for one value.
+enum { NUMBER_SEARCH_BUDGET = 4096 };
+// Room for the digits of number_digits_for, with room to spare in a whole text
+// for a sign and an exponent.
+enum { NUMBER_DIGITS_SIZE = CSV_NUMBER_TEXT_SIZE - 8 };
+static_assert(NUMBER_DIGITS_SIZE > 16 + 2 + NUMBER_MAX_ZEROS + NUMBER_MAX_FRACTION);
+// Neighbours of the mantissa tried on each side for a text with an exponent.
+enum { NUMBER_NEIGHBOURS = 64 };
+
+static bool number_reads_back(const char *text, double value) {
+  double back;
+  scan_number(text, &back);
+  return back == value && std::signbit(back) == std::signbit(value);
+}
+
+// The scanner's exponent: the value multiplied by 10 or by 0.1 once per unit.
+static double number_apply_exponent(double v, int exponent) {
+  for (; exponent > 0; exponent--)
+    v *= 10.0;
+  for (; exponent < 0; exponent++)
+    v *= 0.1;
+  return v;
+}
+
+// The search for fraction digits: the target, the branches left, and the digits
+// of the nearest sum below the target met so far.
+struct NumberSearch {
+  double w;
+  int budget;
+  double nearest;
+  char nearest_digits[NUMBER_DIGITS_SIZE];
+};
+
+// The fraction digits from buf[n] on with which the scanner's sum v (the next
+// digit weighing f) becomes s->w. Each digit is one of the two largest that keep
+// the sum at most w; a branch whose later digits could not add what is missing
+// (at most about f) is not followed, so only the last few digits, where rounding
+// decides, branch at all.
+static bool number_fraction_search(NumberSearch *s, double v, double f, char *buf, int n, int left) {
+  if (left == 0 || --s->budget < 0)
+    return false;
+  double w = s->w, slack = 2 * (nextafter(w, INFINITY) - w);
+  int tried = 0;
+  for (int d = 9; d >= 0 && tried < 2; d--) {
+    double t = v + d * f;  // as the scanner adds a digit
+    if (t > w)
+      continue;
+    tried++;
+    buf[n] = char('0' + d);
+    buf[n + 1] = '\0';
+    if (t == w)
+      return true;
+    if (t > s->nearest) {
+      s->nearest = t;
+      memcpy(s->nearest_digits, buf, size_t(n + 2));
+    }
+    if (w - t <= 1.01 * f + slack && number_fraction_search(s, t, f * 0.1, buf, n + 1, left - 1))
+      return true;
+  }
+  return false;
+}
+
+// Digits for 0 <= w < 2^53 that the scanner reads as w: the whole part, then the
+// fraction digits of number_fraction_search. When none read as w, buf gets the
+// digits of the nearest sum below it and the result is false.
+static bool number_digits_for(double w, char (&buf)[NUMBER_DIGITS_SIZE]) {
+  double whole = floor(w);
+  int n = snprintf(buf, sizeof buf, "%.0f", whole);
+  if (whole == w)
+    return true;
+  buf[n++] = '.';
+  buf[n] = '\0';
+  int zeros = w < 1 ? int(-floor(log10(w))) : 0;  // before the first significant digit
+  int left = zeros + NUMBER_MAX_FRACTION;
+  if (left > NUMBER_DIGITS_SIZE - 2 - n)
+    left = NUMBER_DIGITS_SIZE - 2 - n;
+  NumberSearch s = {w, NUMBER_SEARCH_BUDGET, whole, {}};
+  memcpy(s.nearest_digits, buf, size_t(n + 1));
+  if (number_fraction_search(&s, whole, 0.1, buf, n, left))
+    return true;
+  memcpy(buf, s.nearest_digits, sizeof buf);
+  return false;
+}
+
+// The value's power of ten and an estimate of its mantissa (1 to 10).
+static double number_mantissa(double a, int *exponent) {
+  int e = int(floor(log10(a)));
+  *exponent = e;
+  if (e >= -300)
+    return a / pow(10.0, e);
+  return a * 1e300 / pow(10.0, e + 300);
+}
+
+// "d.ddd...eN" for a > 0: a mantissa near a / 10^N that the scanner's exponent
+// takes exactly to a, with digits that read back as that mantissa.
+static bool number_with_exponent(double a, const char *sign, char *buf) {
+  int e;
+  double w0 = number_mantissa(a, &e);
+  if (!std::isfinite(w0) || w0 <= 0)
+    return false;
+  char digits[NUMBER_DIGITS_SIZE];
+  for (int k = 0; k <= NUMBER_NEIGHBOURS; k++)
+    for (int side = 0; side < (k ? 2 : 1); side++) {
+      double w = w0;
+      for (int i = 0; i < k; i++)
+        w = nextafter(w, side ? INFINITY : 0.0);
+      if (number_apply_exponent(w, e) != a || !number_digits_for(w, digits))
+        continue;
+      snprintf(buf, CSV_NUMBER_TEXT_SIZE, "%s%se%d", sign, digits, e);
+      if (number_reads_back(buf, sign[0] ? -a : a))
+        return true;
+    }
+  return false;
+}
+
+// A text made for the scanner: plain digits where the value allows, else with an
+// exponent. False when neither reads back.
+// How far the scanner's reading of text lies from value.
+static double number_distance(const char *text, double value) {
+  double back;
+  scan_number(text, &back);
+  return fabs(back - value);
+}
+
+// A text made for the scanner: plain digits where the value allows, else with an
+// exponent. False when neither reads back; buf then holds the plain digits that
+// come nearest, when they are nearer than what it held.
+static bool number_built_text(double value, char *buf) {
+  double a = fabs(value);
+  const char *sign = std::signbit(value) ? "-" : "";
+  char digits[NUMBER_DIGITS_SIZE];
+  if (a >= 1e-60 && a < 9007199254740992.0) {
+    bool exact = number_digits_for(a, digits);
+    char plain[CSV_NUMBER_TEXT_SIZE];
+    snprintf(plain, sizeof plain, "%s%s", sign, digits);
+    if (exact && number_reads_back(plain, value)) {
+      memcpy(buf, plain, sizeof plain);
+      return true;
+    }
+    if (number_distance(plain, value) < number_distance(buf, value))
+      memcpy(buf, plain, sizeof plain);
+  }
+  char exponent[CSV_NUMBER_TEXT_SIZE];
+  if (a > 0 && number_with_exponent(a, sign, exponent)) {
+    memcpy(buf, exponent, sizeof exponent);
+    return true;
+  }
+  return false;
+}
+
+void csv_number_text(double value, char *buf) {
+  for (int digits = 1; digits <= 17; digits++) {
+    snprintf(buf, CSV_NUMBER_TEXT_SIZE, "%.*g", digits, value);
+    if (number_reads_back(buf, value))
+      return;
+  }
+  number_built_text(value, buf);  // else buf keeps "%.17g" or nearer digits
+}
