@@ -12,8 +12,10 @@
 
 // --- fields and records ---
 
+// A field that starts with the bytes of a byte order mark is quoted too: a
+// reader skips them at the start of a text.
 static void csv_write_field(FILE *out, const char *text, int separator) {
-  bool quote = false;
+  bool quote = strncmp(text, "\xEF\xBB\xBF", 3) == 0;
   for (const char *p = text; *p && !quote; p++)
     quote = *p == separator || *p == '"' || *p == '\n' || *p == '\r';
   if (!quote) {

@@ -390,7 +390,7 @@ TEST_F(CsvCells, NumberTextReadsBackExactly) {
 
 TEST_F(CsvCells, SheetRoundTrip) {
   const char *lines[] = {
-      "leftstring A0 = \"name\"", "leftstring B0 = \"say \\\"x\\\", then, go\"",
+      "leftstring A0 = \"\xEF\xBB\xBFname\"", "leftstring B0 = \"say \\\"x\\\", then, go\"",
       "leftstring C0 = \" padded \"", "leftstring D0 = \"=not a formula\"",
       "let A1 = 1/3", "let B1 = -0.3", "let C1 = 1e15+0.5", "let D1 = 2^-100",
       "leftstring A2 = \"caf\xC3\xA9\"", "let C2 = 0",
