@@ -1,11 +1,14 @@
 // Saves that lose nothing and give nothing away: new files that never open what
 // exists, random private temporary files that go away with the program, the file a
 // link leads to, hard-linked files written in place, and backups replaced whole.
-// (Refusals as other users are in tests/cli/test_batch_saving.sh.)
+// (Refusals of files the user could not write need a user other than root: they
+// are in tests/cli/test_batch_saving.sh.)
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +32,14 @@ int write_through_output(const std::string &name, const std::string &text) {
     return -2;
   fputs(text.c_str(), out);
   return close_output(out, child);
+}
+
+std::vector<std::string> folder_names(const std::string &path) {
+  std::vector<std::string> names;
+  for (const auto &entry : std::filesystem::directory_iterator(path))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 ino_t inode_of(const std::string &path) {
@@ -156,6 +167,55 @@ TEST_F(OutputSafety, DanglingLinkSavesToTheFileItNames) {
   ASSERT_EQ(lstat((dir / "link").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(read_file(dir / "made.zarn"), "new\n");
+}
+
+// --- folders shared with other users ---
+
+// A sticky folder everyone may write, holding what another user (an id no account
+// uses) left there: a link to the victim's file and a file of their own. Root
+// makes them and gives them away; other users cannot, and skip.
+struct SharedFolder {
+  std::string path, victim;
+  bool made = false;
+  explicit SharedFolder(const TempDir &dir) : path(dir / "shared"), victim(dir / "victim") {
+    const uid_t other = 65533;
+    write_file(victim, "precious\n");
+    write_file(dir / "mine", "mine\n");
+    mkdir(path.c_str(), 0777);
+    chmod(path.c_str(), 01777);
+    made = symlink(victim.c_str(), (path + "/their-link").c_str()) == 0 &&
+           lchown((path + "/their-link").c_str(), other, other) == 0;
+    write_file(path + "/their-file", "theirs\n", 0666);
+    made = made && chown((path + "/their-file").c_str(), other, other) == 0;
+    symlink((dir / "mine").c_str(), (path + "/my-link").c_str());
+  }
+};
+
+TEST_F(OutputSafety, SharedFolderRefusesWhatOtherUsersLeftThere) {
+  SharedFolder shared(dir);
+  if (!shared.made)
+    GTEST_SKIP() << "needs root to give files to another user";
+  struct { const char *what; int encrypted; const char *name; const char *reason; } cases[] = {
+      {"another user's link", 0, "their-link", "Permission denied"},
+      {"another user's file", 0, "their-file", "Operation not permitted"},
+      {"another user's link, encrypted", 1, "their-link", "Permission denied"},
+      {"another user's file, encrypted", 1, "their-file", "Operation not permitted"},
+  };
+  for (auto &c : cases) {
+    fake_ui_reset();
+    encrypt_files = c.encrypted;
+    std::string name = shared.path + "/" + c.name;
+    EXPECT_EQ(save_file(name.c_str(), 0, 0, 0, 0), -1) << c.what;
+    encrypt_files = 0;
+    EXPECT_EQ(fake_ui_last_message(), "Can't create file \"" + name + "\": " + c.reason) << c.what;
+    EXPECT_TRUE(fake_ui.prompts.empty()) << c.what;  // refused before any key is asked
+  }
+  EXPECT_EQ(read_file(shared.victim), "precious\n");
+  EXPECT_EQ(read_file(shared.path + "/their-file"), "theirs\n");
+  EXPECT_EQ(save_file((shared.path + "/my-link").c_str(), 0, 0, 0, 0), 0);  // ours: followed
+  EXPECT_NE(read_file(dir / "mine"), "mine\n");
+  EXPECT_EQ(folder_names(shared.path),
+            (std::vector<std::string>{"my-link", "their-file", "their-link"}));
 }
 
 // --- hard links ---
