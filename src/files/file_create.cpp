@@ -50,6 +50,8 @@ static bool temp_random_tag(char *tag) {
 // Names of temporary files created and not yet renamed or removed. Plain arrays, so
 // that a fatal signal's handler may remove them (unlink is async-signal-safe).
 static char pending_temps[MAX_PENDING_TEMPS][TEMP_NAME_SIZE];
+static pid_t pending_owner;  // the process that created them: a forked child that
+                             // exits must not remove its parent's files
 
 static void temp_remember(const char *temp) {
   static bool registered;
@@ -57,6 +59,7 @@ static void temp_remember(const char *temp) {
     atexit(file_temp_discard_all);
     registered = true;
   }
+  pending_owner = getpid();
   for (char *slot : pending_temps) {
     if (!slot[0] && strlen(temp) < sizeof pending_temps[0]) {
       strcpy(slot, temp);
@@ -79,6 +82,8 @@ void file_temp_remove(const char *temp) {
 }
 
 void file_temp_discard_all() {
+  if (getpid() != pending_owner)
+    return;
   for (char *slot : pending_temps) {
     if (slot[0])
       unlink(slot);

@@ -25,13 +25,15 @@ extern int write_cut_lines;
 // /bin/sh -c command reading a pipe, with SIGPIPE ignored until the stream is
 // closed, and sets *child. Any other name is "~"-expanded and backed up
 // (make_backup; when that fails the user is asked), and the stream writes a
-// temporary file in the same directory. Null when nothing could be opened (errno
+// temporary file in the same directory. A link is followed to its file
+// (output_resolve); an existing file that may not be replaced is refused
+// (output_may_replace, output_refusal). Null when nothing could be opened (errno
 // tells why; a failed pipe has shown its own message).
 FILE *open_output(const char *name, pid_t *child);
 // Closes every stream of open_output; use it instead of fclose/finish_child. A
 // pipe goes through finish_child. A file's writes, flush and close are checked and
-// only then is the temporary file renamed over the target, which keeps its
-// permission bits; on a failure the target is untouched, "Can't write file \"%s\":
+// only then does the temporary file replace the target (replace_file_commit), which
+// keeps its permission bits; on a failure the target is untouched, "Can't write file \"%s\":
 // reason" is shown and the result is -1. 0 when all went well.
 int close_output(FILE *out, pid_t child);
 void load_file(const char *name, int replace);

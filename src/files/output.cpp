@@ -1,7 +1,8 @@
 // Opening and closing the output of saves and exports. A plain file is written to a
-// temporary file beside it and renamed over it only when every write and the close
+// temporary file beside it and put in its place only when every write and the close
 // succeeded, so a full disk never destroys the previous contents. Start at
-// open_output and close_output; pipes to commands are in output_pipe.cpp.
+// open_output and close_output; which file is written and whether it may be is
+// output_target.cpp, the replacing file_replace.cpp, pipes output_pipe.cpp.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
