@@ -95,8 +95,9 @@ bool csv_load_file(const char *path, int replace, int separator);
 
 enum { CSV_NUMBER_TEXT_SIZE = 128 };
 // A finite number as text that the language's number scanner reads back to the
-// same double: the shortest "%.Ng" that does (a typed number gets its own text
-// back), else a longer text built digit by digit for that scanner. The scanner
+// same double: the shortest "%.Ng" text, or a neighbour of it in the last digit,
+// that does (a typed number or one read from a file gets its own text back), else
+// a longer text built digit by digit for that scanner. The scanner
 // cannot reach every double: about 50 in a million between 10^-60 and 2^53 (and
 // many beyond, where it multiplies by 10 or 0.1 for each unit of an exponent)
 // have no such text; they get the nearest text found (one unit in the last

@@ -162,11 +162,55 @@ static bool number_built_text(double value, char *buf) {
   return false;
 }
 
-void csv_number_text(double value, char *buf) {
-  for (int digits = 1; digits <= 17; digits++) {
-    snprintf(buf, CSV_NUMBER_TEXT_SIZE, "%.*g", digits, value);
-    if (number_reads_back(buf, value))
-      return;
+// text with its last mantissa digit moved by step (+1 or -1, with the carry) into
+// out; false when the carry would run past the first digit.
+static bool number_nudged(const char *text, int step, char *out) {
+  size_t n = strlen(text);
+  memcpy(out, text, n + 1);
+  const char *e = strpbrk(out, "eE");
+  size_t i = e ? size_t(e - out) : n;
+  while (i-- > 0) {
+    if (out[i] == '.')
+      continue;
+    if (out[i] < '0' || out[i] > '9')
+      return false;
+    int d = out[i] - '0' + step;
+    if (d >= 0 && d <= 9) {
+      out[i] = char('0' + d);
+      return true;
+    }
+    out[i] = step > 0 ? '0' : '9';
   }
+  return false;
+}
+
+// The "%.Ng" text of value, or one of its neighbours in the last digit: a text
+// the scanner reads as value is often not the nearest decimal of it (a number
+// read from "0.8474337369372327" prints as ...326 with 16 digits).
+static bool number_text_of_digits(double value, int digits, char *buf) {
+  char nearest[CSV_NUMBER_TEXT_SIZE];
+  snprintf(nearest, sizeof nearest, "%.*g", digits, value);
+  memcpy(buf, nearest, sizeof nearest);
+  if (number_reads_back(buf, value))
+    return true;
+  char moved[CSV_NUMBER_TEXT_SIZE];
+  for (int step = -1; step <= 1; step += 2) {
+    memcpy(moved, nearest, sizeof nearest);
+    for (int k = 1; k <= 2; k++) {
+      if (!number_nudged(moved, step, buf))
+        break;
+      if (number_reads_back(buf, value))
+        return true;
+      memcpy(moved, buf, sizeof moved);
+    }
+  }
+  memcpy(buf, nearest, sizeof nearest);
+  return false;
+}
+
+void csv_number_text(double value, char *buf) {
+  for (int digits = 1; digits <= 17; digits++)
+    if (number_text_of_digits(value, digits, buf))
+      return;
   number_built_text(value, buf);  // else buf keeps "%.17g" or nearer digits
 }
