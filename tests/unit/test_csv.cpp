@@ -304,6 +304,15 @@ TEST_F(CsvFiles, GetAndMergeTypedOnTheCommandLine) {
   EXPECT_EQ(line_pos, -1);
 }
 
+TEST_F(CsvFiles, ReadPlainWhileEncryptionIsOn) {
+  std::string path = file("plain.csv", "1,x\n");
+  encrypt_files = 1;  // would start crypt for a database
+  load_file(path.c_str(), 0);
+  encrypt_files = 0;
+  EXPECT_EQ(cells(), "A0=1 B0<'x'");
+  EXPECT_TRUE(fake_ui.prompts.empty());
+}
+
 TEST_F(CsvFiles, AnEndlessDeviceEndsAtOnce) {
   load_file("/dev/zero.csv", 0);  // no such file: the name only ends in .csv
   EXPECT_EQ(load_failures, 1);
