@@ -127,8 +127,8 @@ static bool number_with_exponent(double a, const char *sign, char *buf) {
   return false;
 }
 
-// A text made for the scanner: plain digits where the value allows, else with an
-// exponent. False when neither reads back.
+// A text made for the scanner: plain digits where the value allows (for whole
+// numbers above 2^53 every digit of the exact value), else with an exponent. False when neither reads back.
 // How far the scanner's reading of text lies from value.
 static double number_distance(const char *text, double value) {
   double back;
@@ -136,8 +136,8 @@ static double number_distance(const char *text, double value) {
   return fabs(back - value);
 }
 
-// A text made for the scanner: plain digits where the value allows, else with an
-// exponent. False when neither reads back; buf then holds the plain digits that
+// A text made for the scanner: plain digits where the value allows (for whole
+// numbers above 2^53 every digit of the exact value), else with an exponent. False when neither reads back; buf then holds the plain digits that
 // come nearest, when they are nearer than what it held.
 static bool number_built_text(double value, char *buf) {
   double a = fabs(value);
@@ -153,6 +153,14 @@ static bool number_built_text(double value, char *buf) {
     }
     if (number_distance(plain, value) < number_distance(buf, value))
       memcpy(buf, plain, sizeof plain);
+  }
+  char whole[CSV_NUMBER_TEXT_SIZE];
+  if (a >= 9007199254740992.0 && a < 1e23) {  // all digits, no exponent to multiply by
+    snprintf(whole, sizeof whole, "%.0f", value);
+    if (number_reads_back(whole, value)) {
+      memcpy(buf, whole, sizeof whole);
+      return true;
+    }
   }
   char exponent[CSV_NUMBER_TEXT_SIZE];
   if (a > 0 && number_with_exponent(a, sign, exponent)) {
