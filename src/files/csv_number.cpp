@@ -12,6 +12,9 @@
 // than a unit in the last place of the sum. Plain digits serve values from
 // 10^-NUMBER_MAX_ZEROS up; below, the text takes an exponent.
 enum { NUMBER_MAX_FRACTION = 25, NUMBER_MAX_ZEROS = 60 };
+// With fewer digits a unit in the last one is far more than the scanner's error,
+// so only the nearest text of that many digits can read back.
+enum { NUMBER_NUDGED_DIGITS = 15 };
 // Branches the search for fraction digits may try for one value.
 enum { NUMBER_SEARCH_BUDGET = 4096 };
 // Room for the digits of number_digits_for, with room to spare in a whole text
@@ -201,6 +204,8 @@ static bool number_text_of_digits(double value, int digits, char *buf) {
   memcpy(buf, nearest, sizeof nearest);
   if (number_reads_back(buf, value))
     return true;
+  if (digits < NUMBER_NUDGED_DIGITS)
+    return false;
   char moved[CSV_NUMBER_TEXT_SIZE];
   for (int step = -1; step <= 1; step += 2) {
     memcpy(moved, nearest, sizeof nearest);
