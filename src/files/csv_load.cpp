@@ -6,6 +6,7 @@
 #include <strings.h>
 #include "files/csv.h"
 #include "files/files.h"
+#include "formula/formula.h"
 #include "frontend.h"
 #include "screen/session.h"
 #include "sheet/sheet.h"
@@ -85,7 +86,10 @@ static void csv_report(const CsvResult &r, const char *name) {
 }
 
 bool csv_load_file(const char *path, int replace, int separator) {
-  if (replace && strcmp(path, cur_file) != 0 && check_modified(" first"))
+  // A get or merge line of a file being loaded asks nothing and leaves the
+  // current file to the load the user started.
+  bool nested = loading_depth > 0;
+  if (replace && !nested && strcmp(path, cur_file) != 0 && check_modified(" first"))
     return false;
   char expanded[FILE_NAME_SIZE];
   snprintf(expanded, sizeof expanded, "%s", path);
@@ -109,9 +113,9 @@ bool csv_load_file(const char *path, int replace, int separator) {
   modified++;
   // The start-up file and plexa-batch's first FILE name the sheet before they are
   // merged; a replacing load would name it too.
-  if (replace || strcmp(cur_file, path) == 0 || strcmp(cur_file, expanded) == 0)
+  if (!nested && (replace || strcmp(cur_file, path) == 0 || strcmp(cur_file, expanded) == 0))
     cur_file[0] = '\0';
-  if (replace)
+  if (replace && !nested)
     modified = 0;
   return true;
 }

@@ -304,6 +304,19 @@ TEST_F(CsvFiles, GetAndMergeTypedOnTheCommandLine) {
   EXPECT_EQ(line_pos, -1);
 }
 
+TEST_F(CsvFiles, AGetInsideAFileAsksNothing) {
+  std::string inner = file("inner.csv", "3,4\n");
+  std::string outer = file("outer.plx", "let Z0 = 1\nget \"" + inner + "\"\nlet C0 = A0+B0\n");
+  type_line("let A5 = 9");  // unsaved changes
+  fake_ui.yes_no_answers.push_back(0);  // the user's get: do not save first
+  load_file(outer.c_str(), 1);
+  recalc();
+  EXPECT_EQ(fake_ui.questions.size(), 1u);
+  EXPECT_EQ(cells(), "A0=3 B0=4 C0=7");
+  EXPECT_EQ(std::string(cur_file), outer);
+  EXPECT_EQ(modified, 0);
+}
+
 TEST_F(CsvFiles, ReadPlainWhileEncryptionIsOn) {
   std::string path = file("plain.csv", "1,x\n");
   encrypt_files = 1;  // would start crypt for a database
