@@ -14,15 +14,11 @@
 
 // --- the buffer ---
 
-// Appends n characters of text, cutting them at the buffer's end.
+// Appends n characters of text; the line grows to take them all.
 static void text_append_n(const char *text, size_t n) {
-  if (line_pos < 0 || line_pos >= LINE_BUF_SIZE)
-    line_pos = line_pos < 0 ? 0 : LINE_BUF_SIZE - 1;
-  size_t room = size_t(LINE_BUF_SIZE - 1 - line_pos);
-  if (n > room) {
-    n = room;
-    line_truncated = 1;
-  }
+  if (line_pos < 0 || line_pos >= line_buf_size)
+    line_pos = line_pos < 0 ? 0 : line_buf_size - 1;
+  line_buf_reserve(size_t(line_pos) + n + 1);
   memcpy(line_buf + line_pos, text, n);
   line_pos += int(n);
   line_buf[line_pos] = '\0';
@@ -31,14 +27,19 @@ static void text_append_n(const char *text, size_t n) {
 void text_append(const char *text) { text_append_n(text, strlen(text)); }
 
 void text_appendf(const char *fmt, ...) {
-  char piece[LINE_BUF_SIZE];
-  va_list ap;
+  va_list ap, again;
   va_start(ap, fmt);
-  int n = vsnprintf(piece, sizeof piece, fmt, ap);
+  va_copy(again, ap);
+  int n = vsnprintf(nullptr, 0, fmt, ap);
   va_end(ap);
-  text_append(piece);
-  if (n >= int(sizeof piece))
-    line_truncated = 1;
+  if (n > 0) {
+    if (line_pos < 0 || line_pos >= line_buf_size)
+      line_pos = line_pos < 0 ? 0 : line_buf_size - 1;
+    line_buf_reserve(size_t(line_pos) + size_t(n) + 1);
+    vsnprintf(line_buf + line_pos, size_t(n) + 1, fmt, again);
+    line_pos += n;
+  }
+  va_end(again);
 }
 
 static void text_append_char(char c) { text_append_n(&c, 1); }
