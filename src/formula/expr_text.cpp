@@ -16,12 +16,16 @@
 
 // Appends n characters of text; the line grows to take them all.
 static void text_append_n(const char *text, size_t n) {
-  if (line_pos < 0 || line_pos >= line_buf_size)
-    line_pos = line_pos < 0 ? 0 : line_buf_size - 1;
-  line_buf_reserve(size_t(line_pos) + n + 1);
-  memcpy(line_buf + line_pos, text, n);
-  line_pos += int(n);
-  line_buf[line_pos] = '\0';
+  int pos = line_pos;
+  if (pos < 0 || pos >= line_buf_size)
+    pos = pos < 0 ? 0 : line_buf_size - 1;
+  if (__builtin_expect(size_t(pos) + n >= size_t(line_buf_size), 0))
+    line_buf_reserve(size_t(pos) + n + 1);
+  char *buf = line_buf;  // read once: the stores below may alias any global
+  memcpy(buf + pos, text, n);
+  pos += int(n);
+  buf[pos] = '\0';
+  line_pos = pos;
 }
 
 void text_append(const char *text) { text_append_n(text, strlen(text)); }
@@ -42,7 +46,17 @@ void text_appendf(const char *fmt, ...) {
   va_end(again);
 }
 
-static void text_append_char(char c) { text_append_n(&c, 1); }
+static void text_append_char(char c) {
+  int pos = line_pos;
+  if (pos >= 0 && pos + 1 < line_buf_size) {
+    char *buf = line_buf;
+    buf[pos] = c;
+    buf[pos + 1] = '\0';
+    line_pos = pos + 1;
+    return;
+  }
+  text_append_n(&c, 1);
+}
 
 // --- numbers ---
 
