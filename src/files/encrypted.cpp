@@ -1,7 +1,7 @@
 // Encrypted databases: creadfile and cwritefile run the database text through the
 // crypt command (encrypted_child.cpp). A load refuses a file that is not encrypted,
-// then reads and checks crypt's whole output before it touches the sheet; a save writes a 0600 temporary file that replaces
-// the target only when crypt succeeded.
+// then reads and checks crypt's whole output before it touches the sheet; a save
+// writes a 0600 temporary file that replaces the target only when crypt succeeded.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
