@@ -71,9 +71,3 @@ void export_clip(int *row0, int *col0, int *row1, int *col1) {
   order(row0, row1, table.alloc_rows - 1);
   order(col0, col1, table.alloc_cols - 1);
 }
-
-Cell *export_cell_at(int row, int col) {
-  if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols)
-    return nullptr;
-  return table.rows[row][col];
-}

@@ -22,13 +22,6 @@ inline int64_t eval_trunc_int64(double x) {
   return static_cast<int64_t>(x);
 }
 
-// The table slot at (row, col) without creating a cell; null outside the table.
-inline Cell *table_cell(long long row, long long col) {
-  if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols)
-    return nullptr;
-  return table.rows[row][col];
-}
-
 // A range's corners in order: rows r1..r2, columns c1..c2.
 struct RangeBounds {
   int r1, c1, r2, c2;

@@ -13,13 +13,6 @@
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 
-// The cell at a slot without creating it, or null.
-static Cell *cell_at(int row, int col) {
-  if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols)
-    return nullptr;
-  return table.rows[row][col];
-}
-
 // ---------------------------------------------------------------- pre-fills
 
 void prefill_line(const char *text, int insert) {
@@ -57,7 +50,7 @@ void insert_range_text() {
 // Adds sign * count to the cursor cell's value; formulas are refused (and the
 // count typed before the key is kept).
 void increment_cell(int sign) {
-  Cell *cell = cell_at(cursor_row, cursor_col);
+  Cell *cell = cell_peek(cursor_row, cursor_col);
   if (!cell) {
     keep_count = 1;
     return;
@@ -76,7 +69,7 @@ void increment_cell(int sign) {
 
 // c: count copies of the marked cell along the cursor row, references moved.
 void copy_marked_cell() {
-  Cell *mark = cell_at(mark_row, mark_col);
+  Cell *mark = cell_peek(mark_row, mark_col);
   if (!mark)
     return;
   redraw_all++;

@@ -23,8 +23,7 @@ static int loop_editing() { return line_pos >= 0; }
 static void insert_cell_value() {
   if (!loop_editing() || line_pos == 0)
     return;
-  Cell *cell = cursor_row < table.alloc_rows && cursor_col < table.alloc_cols
-                   ? table.rows[cursor_row][cursor_col] : nullptr;
+  Cell *cell = cell_peek(cursor_row, cursor_col);
   if (!cell || !(cell->flags & CELL_VALID))
     return;
   char text[400];

@@ -14,13 +14,6 @@ static CellRect corner_rect(const Cell *c1, const Cell *c2) {
   return table_rect(c1->row, c1->col, c2->row, c2->col);
 }
 
-// The existing cell at (row, col), or null for an empty slot or one outside the table.
-static Cell *slot_at(int row, int col) {
-  if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols)
-    return nullptr;
-  return table.rows[row][col];
-}
-
 // ---- erase ----
 
 // Formulas elsewhere that pointed at erased cells afterwards point at the empty
@@ -45,7 +38,7 @@ struct CopySource {
 
 static Cell *source_cell(const CopySource &src, int row, int col) {
   if (!src.snap)
-    return slot_at(row, col);
+    return cell_peek(row, col);
   int width = src.rect.col2 - src.rect.col1 + 1;
   return src.snap[(row - src.rect.row1) * width + (col - src.rect.col1)];
 }
@@ -59,7 +52,7 @@ static void block_copy(int drow, int dcol, const CopySource &src) {
       int tr = drow + fr - s.row1, tc = dcol + fc - s.col1;
       Cell *from = source_cell(src, fr, fc);
       if (!from) {
-        Cell *old = slot_at(tr, tc);
+        Cell *old = cell_peek(tr, tc);
         if (old && !(old->flags & CELL_LOCKED))
           clear_cell(old);
         continue;
@@ -111,7 +104,7 @@ static Cell **source_snapshot(const CellRect &s) {
   Cell **snap = (Cell **)zarnxmalloc(sizeof(Cell *) * (size_t)(width * height));
   for (int r = 0; r < height; r++)
     for (int c = 0; c < width; c++) {
-      Cell *cell = slot_at(s.row1 + r, s.col1 + c);
+      Cell *cell = cell_peek(s.row1 + r, s.col1 + c);
       snap[r * width + c] = cell ? scratch_copy(cell) : nullptr;
     }
   return snap;

@@ -45,8 +45,9 @@ enum {
   TABLE_GROW_STEP = 30,
 };
 
-// The one table. Callers read and write these items directly; a slot is read
-// directly (table.rows[r][c]) when no cell must be created. Pointers to a row
+// The one table. Callers read and write these items directly; a slot is read with
+// cell_peek, or directly (table.rows[r][c]) by a loop over a part known to lie
+// inside the table, when no cell must be created. Pointers to a row
 // vector or to the per-column arrays are invalidated by grow_table.
 struct CellTable {
   Cell ***rows;         // alloc_rows row vectors of alloc_cols Cell pointers
@@ -79,6 +80,13 @@ inline Cell *lookup_cell(int row, int col) {
     if (Cell *cell = table.rows[row][col])
       return cell;
   return cell_create_at(row, col);
+}
+// The cell at (row, col) without creating one: null for an empty slot and for a
+// slot outside the table (also before the table exists). Never grows the table.
+inline Cell *cell_peek(int row, int col) {
+  if (unsigned(row) < unsigned(table.alloc_rows) && unsigned(col) < unsigned(table.alloc_cols))
+    return table.rows[row][col];
+  return nullptr;
 }
 void check_bounds(int *row, int *col);
 int grow_table(int mode, int row, int col);
