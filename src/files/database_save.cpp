@@ -147,12 +147,8 @@ static void write_cells(FILE *out, int row0, int col0, int row1, int col1) {
 
 // Clamps the rectangle to the allocated table and puts its corners in order.
 static void write_clamp(int *row0, int *col0, int *row1, int *col1) {
-  if (*row0 > *row1) { int t = *row0; *row0 = *row1; *row1 = t; }
-  if (*col0 > *col1) { int t = *col0; *col0 = *col1; *col1 = t; }
-  if (*row0 < 0) *row0 = 0;
-  if (*col0 < 0) *col0 = 0;
-  if (*row1 >= table.alloc_rows) *row1 = table.alloc_rows - 1;
-  if (*col1 >= table.alloc_cols) *col1 = table.alloc_cols - 1;
+  CellRect r = table_clip(*row0, *col0, *row1, *col1);
+  *row0 = r.r1, *col0 = r.c1, *row1 = r.r2, *col1 = r.c2;
 }
 
 void write_database(FILE *out, int row0, int col0, int row1, int col1) {

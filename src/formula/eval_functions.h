@@ -23,10 +23,7 @@ inline int64_t eval_trunc_int64(double x) {
 }
 
 // A range's corners in order: rows r1..r2, columns c1..c2.
-struct RangeBounds {
-  int r1, c1, r2, c2;
-};
-RangeBounds range_bounds(const RangeRef *range);
+CellRect range_bounds(const RangeRef *range);
 
 // --- mathematics and rounding (functions_math.cpp) ---
 double math_function(int op, double x);              // the one-argument functions

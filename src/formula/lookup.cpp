@@ -36,7 +36,7 @@ enum { INDEX_FOUND, INDEX_OUTSIDE, INDEX_TWO_DIMENSIONS };
 
 // The cell of a one-row or one-column range at position i (from 1).
 static int index_slot(int i, const RangeRef *range, Cell **out) {
-  RangeBounds b = range_bounds(range);
+  CellRect b = range_bounds(range);
   long long step = static_cast<long long>(i) - 1;
   *out = nullptr;
   if (b.r1 == b.r2) {
@@ -87,7 +87,7 @@ char *stindex_text(ExprNode *index, const RangeRef *range) {
 // How a search walks its range and where it finds the answer of a hit: a
 // coordinate either follows the hit or sits at a fixed place.
 struct LookupWalk {
-  RangeBounds b;
+  CellRect b;
   int row_step, col_step;
   bool row_follows, col_follows;
   long long row_at, col_at;

@@ -56,7 +56,7 @@ void matrix_write(int row, int col, const Cell *tmpl, int trow, int tcol, int ha
   cell->flags = (cell->flags & ~CELL_DELETED) | CELL_CHANGED;
 }
 
-void matrix_erase(const MatrixRect &area) { erase_to_pull(area.r1, area.c1, area.r2, area.c2); }
+void matrix_erase(const CellRect &area) { erase_to_pull(area.r1, area.c1, area.r2, area.c2); }
 
 void matrix_done() {
   rebind_refs();

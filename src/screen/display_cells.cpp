@@ -91,11 +91,8 @@ static bool cell_highlighted(const Cell *cell, int row, int col) {
     return cell && cell->expr;
   if (!range_select)
     return false;
-  int r0 = anchor_row < cursor_row ? anchor_row : cursor_row;
-  int r1 = anchor_row < cursor_row ? cursor_row : anchor_row;
-  int c0 = anchor_col < cursor_col ? anchor_col : cursor_col;
-  int c1 = anchor_col < cursor_col ? cursor_col : anchor_col;
-  return row >= r0 && row <= r1 && col >= c0 && col <= c1;
+  CellRect r = rect_sorted(anchor_row, anchor_col, cursor_row, cursor_col);
+  return row >= r.r1 && row <= r.r2 && col >= r.c1 && col <= r.c2;
 }
 
 static void draw_blanks(int screen_row, int x, int width, GC gc) {

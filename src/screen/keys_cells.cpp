@@ -35,14 +35,11 @@ int prefill_assignment(const char *fmt) {
 }
 
 void insert_range_text() {
-  int r1 = anchor_row < cursor_row ? anchor_row : cursor_row;
-  int c1 = anchor_col < cursor_col ? anchor_col : cursor_col;
-  int r2 = anchor_row < cursor_row ? cursor_row : anchor_row;
-  int c2 = anchor_col < cursor_col ? cursor_col : anchor_col;
+  CellRect r = rect_sorted(anchor_row, anchor_col, cursor_row, cursor_col);
   if (line_pos > (int)strlen(line_buf))
     line_pos = (int)strlen(line_buf);
   line_buf[line_pos] = '\0';
-  editor_insert_text(range_text(r1, c1, r2, c2));
+  editor_insert_text(range_text(r.r1, r.c1, r.r2, r.c2));
 }
 
 // ---------------------------------------------------------------- + and -
