@@ -23,7 +23,7 @@ static const char *options_style_word(int style) {
 }
 
 static bool options_differ() {
-  return !autocalc || iterations != 10 || calc_order != 2 || numeric_mode || prescale != 1.0 ||
+  return !autocalc || iterations != 10 || calc_order != ORDER_BY_ROWS || numeric_mode || prescale != 1.0 ||
          extfun || !cell_cursor || !show_top_line || tblstyle || craction || rowlimit != -1 ||
          collimit != -1;
 }
@@ -36,7 +36,7 @@ void write_options_line(FILE *out) {
     fputs(" !autocalc", out);
   if (iterations != 10)
     fprintf(out, " iterations = %d", iterations);
-  if (calc_order != 2)
+  if (calc_order != ORDER_BY_ROWS)
     fputs(" bycols", out);
   if (numeric_mode)
     fputs(" numeric", out);

@@ -112,7 +112,7 @@ static void sweep_fault() {
 
 // The place after (sweep_row, sweep_col) in the order of the sweep.
 static void sweep_advance() {
-  if (calc_order == 2) {
+  if (calc_order == ORDER_BY_ROWS) {
     sweep_col = sweep_col + 1;
     if (sweep_col > table.last_col) {
       sweep_col = 0;
@@ -131,7 +131,7 @@ static void sweep_advance() {
 // after each fault, which then resumes the sweep at the next cell.
 static int sweep() {
   sweep_changes = 0;
-  if (calc_order != 1 && calc_order != 2) {
+  if (calc_order != ORDER_BY_COLS && calc_order != ORDER_BY_ROWS) {
     show_error("Internal error calc_order");
     return 0;
   }
@@ -141,7 +141,7 @@ static int sweep() {
     sweep_fault();
     sweep_advance();
   }
-  if (calc_order == 2)
+  if (calc_order == ORDER_BY_ROWS)
     sweep_by_rows(sweep_row, sweep_col);
   else
     sweep_by_cols(sweep_row, sweep_col);

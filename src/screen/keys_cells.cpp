@@ -86,7 +86,7 @@ void copy_marked_cell() {
 // the column otherwise) go to the pull buffer; locked cells stay.
 void erase_cells() {
   flush_pull_buffer();
-  int by_rows = calc_order == 2;
+  int by_rows = calc_order == ORDER_BY_ROWS;
   for (int i = 0; i < count; i++) {
     int row = by_rows ? cursor_row : cursor_row + i;
     int col = by_rows ? cursor_col + i : cursor_col;

@@ -7,9 +7,6 @@
 #include "frontend.h"
 #include "sheet/sheet.h"
 
-// Values of calc_order (formula.h).
-enum { ORDER_BY_COLS = 1, ORDER_BY_ROWS = 2 };
-
 static CellRect corner_rect(const Cell *c1, const Cell *c2) {
   return table_rect(c1->row, c1->col, c2->row, c2->col);
 }
