@@ -6,6 +6,7 @@
 #include <cstring>
 #include "formula/formula.h"
 #include "formula/lexer.h"
+#include "formula/saved_line.h"
 #include "frontend.h"
 #include "menus/menus.h"
 #include "screen/editor.h"
@@ -41,16 +42,15 @@ static void insert_cell_name() {
 static void insert_formula_text() {
   if (!loop_editing() || line_pos == 0)
     return;
-  char saved[LINE_BUF_SIZE], text[LINE_BUF_SIZE];
-  memcpy(saved, line_buf, sizeof saved);
-  int saved_pos = line_pos;
+  SavedLine saved;
+  char text[LINE_BUF_SIZE];
+  line_keep(&saved);
   line_buf[0] = '\0';
   line_pos = 0;
   formula_text_of_cell(cursor_row, cursor_col);
   memcpy(text, line_buf, sizeof text);
   text[LINE_BUF_SIZE - 1] = '\0';
-  memcpy(line_buf, saved, sizeof saved);
-  line_pos = saved_pos;
+  line_restore(&saved);
   editor_insert_text(text);
 }
 
