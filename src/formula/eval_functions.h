@@ -1,8 +1,6 @@
-// What the evaluator files share among themselves: safe number conversions, the
-// helpers each function family exports to the two dispatchers, and the recovery
-// point that a SIGFPE during evaluation jumps back to.
+// What the evaluator files share among themselves: safe number conversions and
+// the helpers each function family exports to the two dispatchers.
 #pragma once
-#include <csetjmp>
 #include <cmath>
 #include <cstdint>
 #include "formula/formula.h"
@@ -53,12 +51,3 @@ void clear_time_cache();  // forget the last converted time (after TZ changes)
 
 // --- external functions (ext.cpp) ---
 char *ext_text(ExprNode *command, ExprNode *arg);
-
-// --- the recovery point (eval_recovery.cpp) ---
-// Set with sigsetjmp(eval_recovery, 1) around an evaluation; the SIGFPE handler
-// jumps back to it. eval_trap_fpe/eval_release_fpe bracket the region in which
-// SIGFPE belongs to the evaluator; they nest.
-extern sigjmp_buf eval_recovery;
-void eval_trap_fpe();
-void eval_release_fpe();
-void eval_fpe_recovered();  // call first at the recovery point after a fault
