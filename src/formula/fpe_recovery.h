@@ -1,10 +1,10 @@
 // Recovery points for SIGFPE, shared by the lexer, the number scanner and the
 // evaluation of formulas. A point is set in the frame that resumes after a fault;
-// points chain, so one set inside the region of another (the number scanner
-// inside an evaluation, a number inside a parsed line) takes the faults of its
-// own region and hands them back to the outer one when it is cleared. While any
-// point is set, SIGFPE goes to a handler that jumps to the newest; clearing the
-// last puts back the handler that was in force before the first.
+// points chain, so one set inside the region of another (the number scanner of
+// @ston inside the evaluation of a formula) takes the faults of its own region
+// and hands them back to the outer one when it is cleared. While any point is
+// set, SIGFPE goes to a handler that jumps to the newest; clearing the last puts
+// back the handler that was in force before the first.
 //
 //   FpeRecovery point;
 //   fpe_push(&point);
