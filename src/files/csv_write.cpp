@@ -52,7 +52,7 @@ void csv_write_range(FILE *out, int row0, int col0, int row1, int col1, int sepa
     for (int c = col0; c <= col1; c++) {
       if (c > col0)
         putc(separator, out);
-      csv_write_field(out, csv_cell_text(export_cell_at(r, c), number), separator);
+      csv_write_field(out, csv_cell_text(cell_peek(r, c), number), separator);
     }
     putc('\n', out);
   }

@@ -120,7 +120,7 @@ int tbl_separator(int row0, int col0, int row1, int col1) {
   bool used[256] = {};
   for (int r = row0; r <= row1; r++)
     for (int c = col0; c <= col1; c++) {
-      const Cell *cell = export_cell_at(r, c);
+      const Cell *cell = cell_peek(r, c);
       if (!cell)
         continue;
       if (cell->flags & CELL_VALID) {

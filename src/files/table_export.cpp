@@ -116,7 +116,7 @@ static void table_cell(FILE *out, int style, int row, int col, int delimiter) {
     fputs("       <PgfTag `CellBody'> # in Paragraph Format Catalog\n", out);
     fputs("       <ParaLine <String `", out);
   }
-  if (const Cell *cell = export_cell_at(row, col)) {
+  if (const Cell *cell = cell_peek(row, col)) {
     bool block = table_needs_block(style, cell, delimiter);
     if (block)
       fputs("T{\n\\&", out);
