@@ -60,15 +60,11 @@ static char *csv_read_all(FILE *in, size_t *length) {
   return buf;
 }
 
-// The file's text, or null (the reason shown, the failure counted).
-static char *csv_read_file(char *expanded, size_t *length) {
-  FILE *in = load_open(expanded);
-  if (!in)
-    return nullptr;
+// The text of an open file, or null (the reason shown, the failure counted).
+static char *csv_read_file(FILE *in, const char *expanded, size_t *length) {
   errno = 0;
   char *text = csv_read_all(in, length);
   int error = errno;
-  fclose(in);
   if (!text) {
     load_failures++;
     show_error("Can't read file \"%s\": %s", expanded, strerror(error));
@@ -85,37 +81,60 @@ static void csv_report(const CsvResult &r, const char *name) {
     show_error("Cell %s%d is locked", column_name(r.locked_col), r.locked_row);
 }
 
-bool csv_load_file(const char *path, int replace, int separator) {
-  // A get or merge line of a file being loaded asks nothing and leaves the
-  // current file to the load the user started.
-  bool nested = loading_depth > 0;
-  if (replace && !nested && strcmp(path, cur_file) != 0 && check_modified(" first"))
-    return false;
-  char expanded[FILE_NAME_SIZE];
-  snprintf(expanded, sizeof expanded, "%s", path);
-  size_t length = 0;
-  char *text = csv_read_file(expanded, &length);
+// Reads and checks the whole file before the sheet changes; null when it will
+// not go in (the reason shown, the failure counted).
+static char *csv_read_checked(FILE *in, const char *expanded, int separator, int row, int col,
+                              size_t *length) {
+  char *text = csv_read_file(in, expanded, length);
   if (!text)
-    return false;
-  int row = replace ? 0 : cursor_row, col = replace ? 0 : cursor_col;
+    return nullptr;
   CsvResult r;
-  if (csv_check_text(text, length, separator, row, col, &r) != 0) {
+  if (csv_check_text(text, *length, separator, row, col, &r) != 0) {
     zarnxfree(text);
     load_failures++;
     show_error("%s (line %d of file \"%s\")", csv_error_text(r.error), r.line, expanded);
+    return nullptr;
+  }
+  return text;
+}
+
+// The outer load (the one the user started) asks about unsaved work and decides
+// the current file, as for a database; an inner "get" erases the sheet only when
+// the outer load replaced it.
+bool csv_load_file(const char *path, int replace, int separator) {
+  if (load_asks_first(path, replace))
+    return false;
+  char expanded[FILE_NAME_SIZE];
+  snprintf(expanded, sizeof expanded, "%s", path);
+  FILE *in = load_open(expanded);
+  if (!in)
+    return false;
+  if (!load_enter(in, expanded, replace)) {
+    fclose(in);
     return false;
   }
-  if (replace)
-    erase_sheet_for_load();
+  int row = replace ? 0 : cursor_row, col = replace ? 0 : cursor_col;
+  size_t length = 0;
+  char *text = csv_read_checked(in, expanded, separator, row, col, &length);
+  fclose(in);
+  if (!text) {
+    load_leave();
+    return false;
+  }
+  load_erase(replace);
+  CsvResult r;
   csv_put_text(text, length, separator, row, col, &r);
   zarnxfree(text);
+  load_leave();
   csv_report(r, expanded);
   modified++;
+  if (loading_depth > 0)
+    return true;
   // The start-up file and plexa-batch's first FILE name the sheet before they are
   // merged; a replacing load would name it too.
-  if (!nested && (replace || strcmp(cur_file, path) == 0 || strcmp(cur_file, expanded) == 0))
+  if (replace || strcmp(cur_file, path) == 0 || strcmp(cur_file, expanded) == 0)
     cur_file[0] = '\0';
-  if (replace && !nested)
+  if (replace)
     modified = 0;
   return true;
 }

@@ -317,6 +317,16 @@ TEST_F(CsvFiles, AGetInsideAFileAsksNothing) {
   EXPECT_EQ(modified, 0);
 }
 
+TEST_F(CsvFiles, AGetInsideAMergedFileKeepsTheUsersWork) {
+  std::string inner = file("inner.csv", "3,4\n");
+  std::string outer = file("outer.plx", "get \"" + inner + "\"\n");
+  type_line("let A5 = 9");
+  load_file(outer.c_str(), 0);
+  EXPECT_EQ(cells(), "A0=3 B0=4 A5=9");
+  EXPECT_TRUE(fake_ui.questions.empty());
+  EXPECT_GT(modified, 0);
+}
+
 TEST_F(CsvFiles, ReadPlainWhileEncryptionIsOn) {
   std::string path = file("plain.csv", "1,x\n");
   encrypt_files = 1;  // would start crypt for a database
