@@ -76,7 +76,8 @@ static char *csv_read_file(FILE *in, const char *expanded, size_t *length) {
 
 static void csv_report(const CsvResult &r, const char *name) {
   if (r.breaks)
-    show_error("%d line breaks inside fields of file \"%s\" became blanks", r.breaks, name);
+    show_error("%d line break%s inside fields of file \"%s\" became blank%s", r.breaks,
+               r.breaks == 1 ? "" : "s", name, r.breaks == 1 ? "" : "s");
   if (r.locked)
     show_error("Cell %s%d is locked", column_name(r.locked_col), r.locked_row);
 }

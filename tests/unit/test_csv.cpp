@@ -290,7 +290,7 @@ TEST_F(CsvFiles, ReportsLineBreaksMadeBlanksAndLockedCells) {
   load_file(path.c_str(), 0);
   EXPECT_EQ(cells(), "A0<'two lines'");
   EXPECT_EQ(fake_ui.messages,
-            (std::vector<std::string>{"1 line breaks inside fields of file \"" + path + "\" became blanks",
+            (std::vector<std::string>{"1 line break inside fields of file \"" + path + "\" became blank",
                                       "Cell B0 is locked"}));
 }
 
