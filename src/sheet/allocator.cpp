@@ -1,6 +1,7 @@
 // The checked allocator: every block handed out carries an 8-byte header holding
 // ALLOC_MAGIC just before the address the caller sees. Running out of memory and
-// releasing storage that did not come from here are fatal.
+// releasing storage that did not come from here are fatal, except for
+// zarnxtry_realloc, whose caller can do without the memory.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,18 @@ void *zarnxrealloc(void *ptr, size_t size) {
   void *block = realloc(static_cast<char *>(ptr) - ALLOC_HEADER, alloc_block_size(size));
   if (!block)
     fatal_error("zarnxmalloc: no memory");
+  alloc_write_header(block);
+  return static_cast<char *>(block) + ALLOC_HEADER;
+}
+
+void *zarnxtry_realloc(void *ptr, size_t size) {
+  if (ptr && !alloc_has_header(ptr))
+    fatal_error("zarnxrealloc: storage not zarnxmalloc'ed");
+  if (size > SIZE_MAX - ALLOC_HEADER)
+    return nullptr;
+  void *block = realloc(ptr ? static_cast<char *>(ptr) - ALLOC_HEADER : nullptr, size + ALLOC_HEADER);
+  if (!block)
+    return nullptr;
   alloc_write_header(block);
   return static_cast<char *>(block) + ALLOC_HEADER;
 }

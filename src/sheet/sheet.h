@@ -98,6 +98,9 @@ const char *column_name(int col);  // static buffer, overwritten by the next cal
 constexpr double ALLOC_MAGIC = 1234567890.12344;
 void *zarnxmalloc(size_t size);
 void *zarnxrealloc(void *ptr, size_t size);
+// The same as zarnxrealloc, but null when the memory cannot be had, the block then
+// left as it was: for growth that can be refused (the cell table).
+void *zarnxtry_realloc(void *ptr, size_t size);
 void zarnxfree(void *ptr);
 char *zarnxstrdup(const char *text);  // copy of text from zarnxmalloc
 
