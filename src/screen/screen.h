@@ -53,6 +53,9 @@ enum {
 // main menu on button 3 ('q' when its Quit was chosen), runs the quit path when the
 // window manager closes the window, and the emergency save of a noted signal.
 int get_key();
+// Serves the window's events (no key presses) until it has been exposed, so that
+// what follows can be seen and answered.
+void wait_for_exposure();
 // The key code of a key press, or KEY_NONE when it produces nothing get_key returns.
 int translate_key(XKeyEvent *event);
 // Waits for the next X event like XNextEvent, serving noted signals meanwhile and

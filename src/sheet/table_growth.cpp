@@ -6,9 +6,10 @@
 #include "sheet/sheet.h"
 
 // Every array is resized with zarnxtry_realloc: when memory runs out the growth is
-// refused like one past the table's limits, and the program goes on. An array that
-// did grow before the failure is only longer than alloc_rows or alloc_cols say,
-// which nothing reads; the next growth starts again from those counts.
+// refused like one past the table's limits, and the program goes on. The row
+// vectors made or widened before the failure are given back; a smaller array that
+// did grow is only longer than alloc_rows or alloc_cols say, which nothing reads,
+// and the next growth starts again from those counts.
 
 // Resizes a byte array from old_n to new_n entries, zeroing the new part; false
 // (the array unchanged) without memory.
@@ -82,9 +83,15 @@ static bool table_grow_cols(int newcols) {
       !table_grow_ints(&table.col_format, old, newcols, 0) ||
       !table_grow_bytes(&table.col_is_hidden, old, newcols))
     return false;
-  for (int r = 0; r < table.alloc_rows; r++)
-    if (!table_grow_slots(&table.rows[r], old, newcols))
-      return false;
+  for (int r = 0; r < table.alloc_rows; r++) {
+    if (table_grow_slots(&table.rows[r], old, newcols))
+      continue;
+    // Give back what the rows before took, or nothing else could be had either.
+    while (r-- > 0)
+      if (Cell **shrunk = static_cast<Cell **>(zarnxtry_realloc(table.rows[r], sizeof(Cell *) * size_t(old))))
+        table.rows[r] = shrunk;
+    return false;
+  }
   return true;
 }
 

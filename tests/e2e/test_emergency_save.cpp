@@ -221,7 +221,11 @@ TEST(StartupExtfun, TheFilesQuestionIsAskedOnceTheWindowIsUp) {
   E2eSession s({"ext.plx"}, {{"ext.plx", sheet}});
   ASSERT_EQ(s.row_text(1), "File \"ext.plx\" turns external functions on, allow?: (y,n)");
   s.type("n");
-  EXPECT_EQ(s.row_text(1), "External functions left off (line 1 of file \"ext.plx\")");
+  // The refusal, or the warning of the recalculation that follows it.
+  std::string said = s.row_text(1);
+  EXPECT_TRUE(said == "External functions left off (line 1 of file \"ext.plx\")" ||
+              said == "Warning: external functions disabled; using null value")
+      << said;
   EXPECT_FALSE(holds(s.row_text(4), "7")) << s.dump();
 }
 
@@ -232,8 +236,8 @@ TEST(EmergencyMemory, TableGrowthWithoutMemoryIsRefusedAndTheProgramGoesOn) {
   s.type("\nlet ZZ0 = 1\n");  // 702 columns: every new row takes 5.6 kB
   ASSERT_TRUE(s.running()) << s.stderr_text();
   s.type("\nlet A32000 = 2\n");  // 180 MB of rows
+  EXPECT_TRUE(s.wait_row(1, "The table can't be any longer", 10000)) << s.dump();
   EXPECT_TRUE(s.running()) << s.stderr_text();
-  EXPECT_EQ(s.row_text(1), "The table can't be any longer");
   s.type("\nlet A50 = 3\n");
   EXPECT_EQ(s.row_text(1), "");
   s.type("q");
