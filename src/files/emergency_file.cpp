@@ -1,11 +1,12 @@
 // The emergency file: the whole sheet written, without a single question, into a
 // file of its own when the program is about to die. The name is ZARN.SAVE, or
 // ZARN.SAVE.1, .2 ... when that is taken (another program's rescue is never
-// overwritten), created exclusively and never through a symbolic link, readable by
+// overwritten; past ZARN.SAVE.999 a random suffix), created exclusively and never through a symbolic link, readable by
 // the owner only. With encryption on it is encrypted with the session's key; when
 // no key was typed it is written in plain text, and the report says so.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,7 +36,8 @@ static bool emergency_base_path(const char *folder, char *path, EmergencySave *r
 }
 
 // Creates the first free name of base, base.1, ... exclusively; the descriptor
-// (path then holds the name), or -1 with errno.
+// (path then holds the name), or -1 with errno. When every numbered name is taken
+// (in /tmp someone may have made them all) a random suffix is used.
 static int emergency_create(const char *base, char *path) {
   for (int serial = 0; serial <= EMERGENCY_MAX_SERIAL; serial++) {
     if (serial == 0)
@@ -48,8 +50,11 @@ static int emergency_create(const char *base, char *path) {
     if (fd >= 0 || errno != EEXIST)
       return fd;
   }
-  errno = EEXIST;
-  return -1;
+  if (snprintf(path, FILE_NAME_SIZE, "%s.XXXXXX", base) >= FILE_NAME_SIZE) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  return mkostemp(path, O_CLOEXEC);  // O_EXCL, mode 0600
 }
 
 // Writes the database in plain text to fd and closes it: 0, or an errno.

@@ -23,12 +23,25 @@ static int shutdown_write_emergency_file() {
   return result.written ? 0 : -1;
 }
 
+// Standard error says what became of the changes when the question settled it.
+static void shutdown_report_answer(int had_changes) {
+  if (!had_changes)
+    return;
+  if (!modified)
+    fprintf(stderr, "%s: the sheet was saved in \"%s\"\n", program_name, cur_file);
+  else
+    fprintf(stderr, "%s: the unsaved changes were not saved (the answer was no)\n", program_name);
+}
+
 void emergency_save() {
+  int had_changes = modified != 0;
   emergency_question_begin();
   int answer = check_modified(" before Spreadsheet dies");
   emergency_question_end();
-  if (answer != 1)
+  if (answer != 1) {
+    shutdown_report_answer(had_changes);
     return;
+  }
   if (shutdown_write_emergency_file() != 0)
     show_error("Couldn't save current spreadsheet, Sorry");
 }

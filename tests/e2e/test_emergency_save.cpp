@@ -192,6 +192,24 @@ TEST(EmergencySignals, AnUnansweredKeyPromptAfterYesSavesAfterTenSecondsToo) {
 
 // --- what standard error says ---
 
+TEST(EmergencyReport, AnAnsweredQuestionIsReportedToo) {
+  {
+    E2eSession s({"t.plx"});
+    s.type("=1\n");
+    s.signal(SIGTERM);
+    s.type("y");
+    ASSERT_EQ(s.wait_exit(), 1);
+    EXPECT_TRUE(holds(s.file_text("t.plx"), "let A0 = 1\n"));
+    EXPECT_EQ(saved_path(s), "t.plx") << s.stderr_text();
+  }
+  E2eSession s({"t.plx"});
+  s.type("=1\n");
+  s.signal(SIGTERM);
+  s.type("n");
+  ASSERT_EQ(s.wait_exit(), 1);
+  EXPECT_EQ(s.stderr_text(), "plexa: the unsaved changes were not saved (the answer was no)\n");
+}
+
 TEST(EmergencyReport, APlaceThatFailedIsExplained) {
   // HOME is a plain file; /tmp is tried next and takes the file.
   E2eSession s({}, {{"home", "not a folder"}});

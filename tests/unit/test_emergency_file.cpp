@@ -91,6 +91,20 @@ TEST_F(EmergencyFileTest, EachSaveTakesTheNextFreeNameOwnerOnly) {
   EXPECT_NE(modified, 0) << "the sheet is still unsaved under its own name";
 }
 
+TEST_F(EmergencyFileTest, WhenEveryNumberIsTakenARandomNameIsUsed) {
+  write_file(dir / "ZARN.SAVE", "0\n");
+  for (int i = 1; i <= EMERGENCY_MAX_SERIAL; i++)
+    write_file(dir / ("ZARN.SAVE." + std::to_string(i)), "taken\n");
+  EmergencySave result = write_into({folder});
+  ASSERT_EQ(result.written, 1) << result.failures;
+  std::string name = std::string(result.path).substr(folder.size() + 1);
+  EXPECT_EQ(name.rfind("ZARN.SAVE.", 0), 0u) << name;
+  EXPECT_EQ(name.size(), std::string("ZARN.SAVE.XXXXXX").size()) << name;
+  EXPECT_TRUE(is_sheet(read_file(result.path)));
+  EXPECT_EQ(mode_of(result.path), 0600u);
+  EXPECT_EQ(read_file(dir / "ZARN.SAVE.999"), "taken\n");
+}
+
 TEST_F(EmergencyFileTest, APlantedLinkIsNeverFollowed) {
   write_file(dir / "victim", "not to be touched\n");
   ASSERT_EQ(symlink((dir / "victim").c_str(), (dir / "ZARN.SAVE").c_str()), 0);
