@@ -17,8 +17,8 @@ static int signal_pipe_write = -1;
 // Seconds the emergency question waits for an answer before the sheet is saved
 // anyway: a shutdown that follows its SIGTERM with SIGKILL loses nothing.
 enum { EMERGENCY_QUESTION_SECONDS = 10 };
-// The signal that ends the program once the emergency question is over (exit
-// status 1, or abort for SIGQUIT); 0 while no question is asked.
+// While the emergency question is asked: the signal that ends the program once it
+// is over (SIGQUIT aborts, any other exits with status 1); 0 otherwise.
 static int question_signal;
 
 // --- handlers ---
@@ -93,7 +93,10 @@ void emergency_question_begin() {
   alarm(EMERGENCY_QUESTION_SECONDS);
 }
 
-void emergency_question_end() { alarm(0); }
+void emergency_question_end() {
+  alarm(0);
+  question_signal = 0;
+}
 
 // --- serving noted signals from the event wait ---
 
@@ -121,7 +124,7 @@ void serve_noted_signals() {
     save_without_dialogue();
     exit(1);
   default:
-    question_signal = byte;
+    question_signal = byte;  // emergency_save's question keeps it
     emergency_save();
     signal_end(byte);
   }
