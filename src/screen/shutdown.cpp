@@ -61,6 +61,7 @@ void quit_program() {
 static volatile int fatal_error_running;
 
 void fatal_error(const char *message) {
+  alloc_release_reserve();  // room for the emergency save
   fprintf(stderr, "%s\n", message);
   if (!fatal_error_running) {
     fatal_error_running = 1;

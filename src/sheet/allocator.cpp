@@ -79,6 +79,17 @@ char *zarnxstrdup(const char *text) {
   return copy;
 }
 
+// --- the reserve ---
+// Memory held back from the start, given back when the program must end for want
+// of memory, so that the emergency save can still open its file and write.
+enum { ALLOC_RESERVE_SIZE = 4 << 20 };
+static void *alloc_reserve = malloc(ALLOC_RESERVE_SIZE);
+
+void alloc_release_reserve() {
+  free(alloc_reserve);
+  alloc_reserve = nullptr;
+}
+
 // --- operator new ---
 // A failed operator new (std::bad_alloc) ends the program the same way as a failed
 // zarnxmalloc. Installed before main by the initialiser below.

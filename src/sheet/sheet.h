@@ -103,6 +103,8 @@ void *zarnxrealloc(void *ptr, size_t size);
 void *zarnxtry_realloc(void *ptr, size_t size);
 void zarnxfree(void *ptr);
 char *zarnxstrdup(const char *text);  // copy of text from zarnxmalloc
+// Gives back the few megabytes held since start-up, for fatal_error's emergency save.
+void alloc_release_reserve();
 
 // --- row and column commands (at the cursor of screen/session.h) ---
 void make_row_gap(int row);

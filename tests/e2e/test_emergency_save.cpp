@@ -264,4 +264,18 @@ TEST(EmergencyMemory, TableGrowthWithoutMemoryIsRefusedAndTheProgramGoesOn) {
   EXPECT_EQ(s.wait_exit(), 0);
 }
 
+TEST(EmergencyMemory, RunningOutElsewhereStillEndsInTheEmergencySave) {
+  E2eSession s({}, {}, true, "", 80);
+  s.type("\nlet ZZ1999 = 1\n");  // a table of 702 x 2030 slots fits
+  ASSERT_TRUE(s.running()) << s.stderr_text();
+  s.type("\nfill A0:ZZ1999 1 1\n");  // 1.4 million cells do not
+  ASSERT_TRUE(s.wait_row(1, chance_question, 20000)) << s.dump() << s.stderr_text();
+  s.type("y");
+  ASSERT_EQ(s.wait_exit(20000), 1);
+  std::string err = s.stderr_text();
+  EXPECT_EQ(err.rfind("zarnxmalloc: no memory\n", 0), 0u) << err;
+  ASSERT_EQ(saved_path(s), s.home + "/ZARN.SAVE") << err;
+  EXPECT_TRUE(holds(s.file_text("home/ZARN.SAVE"), "let A0 = 1\n"));
+}
+
 }  // namespace

@@ -195,7 +195,13 @@ TEST_F(EmergencyFileTest, ACryptThatFailsLeavesPlainTextAndSaysWhy) {
 
 // --- the session's key ---
 
-// Kilobytes of this process's memory locked against swapping (VmLck).
+// Kilobytes of this process's memory locked against swapping (VmLck). The address
+// sanitizer makes mlock do nothing, so there the count stays 0 and is not compared.
+#if defined(__SANITIZE_ADDRESS__)
+const bool mlock_counts = false;
+#else
+const bool mlock_counts = true;
+#endif
 long locked_kb() {
   long kb = -1;
   if (FILE *f = fopen("/proc/self/status", "r")) {
@@ -226,7 +232,9 @@ TEST_F(SessionKeyTest, AKeyIsKeptOnlyWhenItOpenedOrWroteAFile) {
   ASSERT_EQ(save_with(dir / "s.plx", "one", "one"), 0);
   ASSERT_NE(session_key(), nullptr);
   EXPECT_STREQ(session_key(), "one");
-  EXPECT_GT(locked_kb(), locked_before) << "the key sits in locked memory";
+  if (mlock_counts) {
+    EXPECT_GT(locked_kb(), locked_before) << "the key sits in locked memory";
+  }
   fake_ui.prompt_answers = {"wrong"};
   load_file((dir / "s.plx").c_str(), 0);
   EXPECT_STREQ(session_key(), "one") << "a key that opened nothing is not kept";
