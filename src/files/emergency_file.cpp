@@ -46,7 +46,7 @@ static int emergency_create(const char *base, char *path) {
       errno = ENAMETOOLONG;
       return -1;
     }
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = file_create_new(path, 0600);
     if (fd >= 0 || errno != EEXIST)
       return fd;
   }
