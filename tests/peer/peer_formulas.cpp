@@ -260,10 +260,12 @@ Expr rounding(Gen &g, int depth) {
   }
 }
 
-// A rectangle of the numeric data (A0:D9), now and then of the empty column F.
+// A rectangle of the numeric data (A0:D9), now and then of column D alone (the
+// large offset) or of the empty column F.
 void range_corners(Gen &g, int *r1, int *c1, int *r2, int *c2) {
-  if (chance(g, 15)) {
-    *c1 = *c2 = 5;
+  int k = pick(g, 100);
+  if (k < 30) {
+    *c1 = *c2 = k < 15 ? 5 : 3;
     *r1 = pick(g, 5);
     *r2 = *r1 + pick(g, 5);
     return;
@@ -518,6 +520,8 @@ std::vector<PeerDataCell> peer_data_sheet(std::mt19937 &rng) {
   std::vector<PeerDataCell> cells;
   int key = -static_cast<int>(rng() % 6);
   int hole1 = static_cast<int>(rng() % 10), hole2 = static_cast<int>(rng() % 10);
+  // D: one large offset with a small spread, which a one-pass @stddev loses
+  long long offset = 100000000LL * (1 + static_cast<long long>(rng() % 9));
   for (int r = 0; r < KEY_ROWS; r++) {
     key += 1 + static_cast<int>(rng() % 4);
     data_number(&cells, r, 0, std::to_string(key));
@@ -525,7 +529,6 @@ std::vector<PeerDataCell> peer_data_sheet(std::mt19937 &rng) {
       data_number(&cells, r, 1, eighths(rng, 50));
     if (r != hole2 + 1)
       data_number(&cells, r, 2, eighths(rng, 9));
-    long long offset = 100000000LL * (1 + static_cast<long long>(rng() % 9));
     data_number(&cells, r, 3, std::to_string(offset + static_cast<long long>(rng() % 10)));
   }
   cells.push_back({0, 4, "1/0", "=1/0", false});
