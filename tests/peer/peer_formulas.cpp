@@ -13,6 +13,8 @@
 //   zero-power      x^0 is 1 also for 0^0 (the C library's pow); Gnumeric #NUM!.
 //   key-below       a lookup key below every key answers 0; Gnumeric #N/A.
 //   atan2-origin    @atan2(0,0) is the C library's 0; Gnumeric #DIV/0!.
+//   signed-zero     atan2 tells -0 from 0; Gnumeric has no -0 (the language's
+//                   arguments get "+0", which makes -0 into 0).
 //   mod-floors      % works on the floors of both sides; MOD does not.
 //   string-key      a string key matches exactly, case and all; LOOKUP is
 //                   approximate and MATCH ignores case.
@@ -50,7 +52,6 @@ struct Expr {
 // What a subtree may contain.
 enum {
   CTX_EXACT = 1,           // only exact values: feeds something that jumps
-  CTX_NOT_BARE_EMPTY = 2,  // no bare reference to an empty cell (MAX, MIN skip those)
   CTX_SMALL = 4,           // no large values: the argument of @sin, @cos, @tan, whose
                            // last-bit differences grow with the argument
 };
@@ -91,7 +92,6 @@ Expr negate(const Expr &e) { return {"-" + wrap(e, e.prec < PREC_ATOM), paren("-
 // The data sheet: keys A0:A9 ascending with answers in B and C (holes in B),
 // values with a large offset in D, an error in E0, nothing in column F, labels
 // in G0:G5 with numbers in H, a key row A12:F12 with answers in rows 13 and 14.
-const int NUMERIC_COLS[] = {0, 1, 2, 3};
 const int KEY_ROWS = 10;
 
 std::string cell_ref(int row, int col) { return peer_column_name(col) + std::to_string(row); }
@@ -115,11 +115,13 @@ Expr decimal_constant(Gen &g) {
   return atom(text, text);
 }
 
-// A filled numeric data cell (holes and the error cell are separate leaves); with
-// small, only of A to C (D holds 1e8 and more).
-Expr data_ref(Gen &g, bool small = false) {
+// A filled numeric data cell of A to C (holes and the error cell are separate
+// leaves). Column D, 1e8 and more, is read by the range functions only: added to
+// a decimal constant or a root it would round at 1e-8, and the difference with
+// Gnumeric's long double would be that rounding, not the language.
+Expr data_ref(Gen &g) {
   for (;;) {
-    int row = pick(g, KEY_ROWS), col = NUMERIC_COLS[pick(g, small ? 3 : 4)];
+    int row = pick(g, KEY_ROWS), col = pick(g, 3);
     for (const PeerDataCell &c : *g.data)
       if (c.row == row && c.col == col && !c.label)
         return atom(cell_ref(row, col), g_ref(row, col));
@@ -134,9 +136,9 @@ Expr number_leaf(Gen &g, int ctx) {
     return decimal_constant(g);
   if (k < 53)
     return atom("E0", "E1");  // in error: 1/0
-  if (k < 57 && !(ctx & CTX_NOT_BARE_EMPTY))
+  if (k < 57)
     return atom("F5", "F6");  // never filled
-  return data_ref(g, ctx & CTX_INHERITED);
+  return data_ref(g);
 }
 
 Expr number(Gen &g, int depth, int ctx);
@@ -224,11 +226,16 @@ Expr exponential(Gen &g) {
   return call("@exp", {a}, "EXP(" + a.g + ")");
 }
 
+// @atan2(y, x) is ATAN2(x, y). Each argument gets "+0" in the language too: the
+// C library's atan2 tells -0 from 0 (atan2(-0, -1) is -pi), Gnumeric does not.
 Expr two_argument_function(Gen &g, int depth) {
-  Expr a = number(g, depth + 1, CTX_NOT_BARE_EMPTY), b = number(g, depth + 1, CTX_NOT_BARE_EMPTY);
+  Expr a = number(g, depth + 1, 0), b = number(g, depth + 1, 0);
   if (pick(g, 2)) {
     g.mapped.insert("atan2-origin");
-    return call("@atan2", {a, b},
+    g.mapped.insert("signed-zero");
+    Expr zero = atom("0", "0");
+    Expr y = binary("+", PREC_SUM, a, zero, ""), x = binary("+", PREC_SUM, b, zero, "");
+    return call("@atan2", {y, x},
                 "IF(AND(" + paren(a.g) + "=0," + paren(b.g) + "=0),0,ATAN2(" + b.g + "," + a.g + "))");
   }
   return call("@hypot", {a, b}, "SQRT(SUMSQ(" + a.g + "," + b.g + "))");
@@ -301,9 +308,11 @@ Expr list_function(Gen &g, int depth) {
   int n = 2 + pick(g, 3);  // one alone is no list (a single cell is the range form)
   std::vector<Expr> args;
   std::string gt = max ? "MAX(" : "MIN(";
+  // MAX and MIN pass over an empty cell however it reaches them (a branch of IF,
+  // INDEX of a hole); the language reads it as 0: "+0" makes it 0 in Gnumeric.
   for (int i = 0; i < n; i++) {
-    args.push_back(number(g, depth + 1, CTX_NOT_BARE_EMPTY));
-    gt += (i ? "," : "") + args.back().g;
+    args.push_back(number(g, depth + 1, 0));
+    gt += (i ? "," : "") + paren(args.back().g) + "+0";
   }
   return call(max ? "@max" : "@min", args, gt + ")");
 }
