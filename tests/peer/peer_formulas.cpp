@@ -168,6 +168,8 @@ Expr power(Gen &g, int depth, int ctx) {
   Expr base = (ctx & CTX_INHERITED) ? number_leaf(g, ctx & CTX_INHERITED) : number(g, depth + 1, 0);
   if (ctx & CTX_EXACT)
     k = pick(g, 3) == 0 ? 4 : (pick(g, 2) ? 0 : 1);
+  else if (ctx & CTX_SMALL)  // no negative exponent: 0.001^-2 is large
+    k = pick(g, 5) == 4 ? 7 : pick(g, 4);
   Expr exponent = atom(exponents[k], exponents[k]);
   if (k >= 5)
     exponent = negate(atom(exponents[k] + 1, exponents[k] + 1));
