@@ -222,7 +222,7 @@ TEST_F(DateTime, DtsOnDaysWhoseClocksChange) {
     EXPECT_EQ(c.value, r.value);
     EXPECT_EQ(EVAL_OK, r.error);
     EXPECT_TRUE(fake_ui.messages.empty());
-    snprintf(line_buf, sizeof line_buf, "let A0 = %d_%d_%d", c.month, c.day, c.year % 100);
+    snprintf(line_buf, LINE_BUF_SIZE, "let A0 = %d_%d_%d", c.month, c.day, c.year % 100);
     line_pos = 0;
     parse_line();
     EXPECT_EQ(c.value, lookup_cell(0, 0)->value) << line_buf;
