@@ -18,13 +18,18 @@
 //   mod-floors      % works on the floors of both sides; MOD does not.
 //   string-key      a string key matches exactly, case and all; LOOKUP is
 //                   approximate and MATCH ignores case.
+//   empty-is-0      an empty cell is 0 to @max and @min of a list; MAX and MIN
+//                   pass over it (each of their arguments gets "+0").
 // Gnumeric computes in long double; the language in double. Two rules keep that
 // apart from real faults: magnitudes stay far inside the double range (@exp and
-// ^ take small exponents only), and the arguments of everything that jumps (the
-// comparisons, &, |, ~, ?:, @floor, @ceil, @rnd, @round, %, lookup keys) are
+// ^ take small exponents only, the column of 1e8s feeds the range functions
+// only), the arguments of @sin, @cos and @tan stay small (their last-bit
+// differences grow with the argument), and the arguments of everything that jumps
+// (the comparisons, &, |, ~, ?:, @floor, @ceil, @rnd, @round, %, lookup keys) are
 // built from exact values with + - * only, so that both sides see the same value.
 // Decimal constants such as 0.3 also differ in their last bit (the language's
 // scanner builds 0.3 as 3 x 0.1), another reason they stay out of those places.
+#include <algorithm>
 #include <cstdio>
 #include "peer.h"
 
@@ -52,7 +57,7 @@ struct Expr {
 // What a subtree may contain.
 enum {
   CTX_EXACT = 1,           // only exact values: feeds something that jumps
-  CTX_SMALL = 4,           // no large values: the argument of @sin, @cos, @tan, whose
+  CTX_SMALL = 2,           // no large values: the argument of @sin, @cos, @tan, whose
                            // last-bit differences grow with the argument
 };
 const int CTX_INHERITED = CTX_EXACT | CTX_SMALL;
@@ -312,6 +317,7 @@ Expr list_function(Gen &g, int depth) {
   std::string gt = max ? "MAX(" : "MIN(";
   // MAX and MIN pass over an empty cell however it reaches them (a branch of IF,
   // INDEX of a hole); the language reads it as 0: "+0" makes it 0 in Gnumeric.
+  g.mapped.insert("empty-is-0");
   for (int i = 0; i < n; i++) {
     args.push_back(number(g, depth + 1, 0));
     gt += (i ? "," : "") + paren(args.back().g) + "+0";
