@@ -120,10 +120,19 @@ void text_append_quoted(const char *text) {
 
 // --- references ---
 
-// The name whose corners are exactly a and b, of the kind asked for.
-static const char *text_name_of(const Cell *a, const Cell *b, int is_range) {
+// A name stands for a reference only when it means the same reference: the same
+// corner cells and the same "$" flags on each corner, because reading the name
+// back gives the name's own flags (a name for B3 must not print for $B$3, which a
+// copy would then move). The first such name of the kind asked for, newest first.
+static bool text_same_corner(const CellRef &named, const CellRef &ref) {
+  const int fixed = FIXED_ROW | FIXED_COL;
+  return named.cell == ref.cell && (named.flags & fixed) == (ref.flags & fixed);
+}
+
+static const char *text_name_of(const CellRef &first, const CellRef &second, int is_range) {
   for (RangeName *r = range_names; r; r = r->next)
-    if (r->range.first.cell == a && r->range.second.cell == b && (r->is_range != 0) == is_range)
+    if ((r->is_range != 0) == is_range && text_same_corner(r->range.first, first) &&
+        text_same_corner(r->range.second, second))
       return r->name;
   return nullptr;
 }
@@ -133,7 +142,7 @@ static void text_ref(const CellRef &ref) {
     text_append("VAR?");
     return;
   }
-  if (const char *name = text_name_of(ref.cell, ref.cell, 0)) {
+  if (const char *name = text_name_of(ref, ref, 0)) {
     text_append(name);
     return;
   }
@@ -146,7 +155,7 @@ static void text_ref(const CellRef &ref) {
 }
 
 static void text_range(const RangeRef &r) {
-  if (const char *name = text_name_of(r.first.cell, r.second.cell, 1)) {
+  if (const char *name = text_name_of(r.first, r.second, 1)) {
     text_append(name);
     return;
   }
