@@ -43,6 +43,26 @@ struct CopySource {
   Cell **snap;  // null: read the table
 };
 
+// Which edges of the table a copy ran into: what falls past ZZ or the last row is
+// dropped, never written over the cell at the edge.
+struct CopyEdges {
+  bool past_cols, past_rows;
+};
+
+// Whether the copy can write at (row, col), growing the table to it; a place past
+// the table's limits is noted in edges.
+static bool copy_target_fits(int row, int col, CopyEdges *edges) {
+  if (col >= MAX_TABLE_COLS)
+    edges->past_cols = true;
+  if (row >= MAX_TABLE_ROWS)
+    edges->past_rows = true;
+  if (col >= MAX_TABLE_COLS || row >= MAX_TABLE_ROWS)
+    return false;
+  int r = row, c = col;
+  check_bounds(&r, &c);  // a growth refused for want of memory says so itself
+  return r == row && c == col;
+}
+
 static Cell *source_cell(const CopySource &src, int row, int col) {
   if (!src.snap)
     return slot_at(row, col);
@@ -52,11 +72,13 @@ static Cell *source_cell(const CopySource &src, int row, int col) {
 
 // Copies the source rectangle with its top-left corner at (drow, dcol); empty source
 // slots empty the destination. Relative references move by the distance copied.
-static void block_copy(int drow, int dcol, const CopySource &src) {
+static void block_copy(int drow, int dcol, const CopySource &src, CopyEdges *edges) {
   const CellRect &s = src.rect;
   for (int fr = s.row1; fr <= s.row2; fr++)
     for (int fc = s.col1; fc <= s.col2; fc++) {
       int tr = drow + fr - s.row1, tc = dcol + fc - s.col1;
+      if (!copy_target_fits(tr, tc, edges))
+        continue;
       Cell *from = source_cell(src, fr, fc);
       if (!from) {
         Cell *old = slot_at(tr, tc);
@@ -72,11 +94,20 @@ static void block_copy(int drow, int dcol, const CopySource &src) {
     }
 }
 
+static void copy_report_edges(const CopyEdges &edges) {
+  if (edges.past_cols)
+    show_error("The table can't be any wider");
+  if (edges.past_rows)
+    show_error("The table can't be any longer");
+}
+
 void copy_block(int drow, int dcol, int frow1, int fcol1, int frow2, int fcol2) {
   CopySource src = {{std::min(frow1, frow2), std::min(fcol1, fcol2), std::max(frow1, frow2),
                      std::max(fcol1, fcol2)},
                     nullptr};
-  block_copy(drow, dcol, src);
+  CopyEdges edges = {false, false};
+  block_copy(drow, dcol, src, &edges);
+  copy_report_edges(edges);
 }
 
 static bool rects_meet(const CellRect &a, const CellRect &b) {
@@ -137,21 +168,21 @@ static void snapshot_release(Cell **snap, const CellRect &s) {
 
 // The shape of the source decides: one cell fills the destination, one row is copied
 // once per destination row, one column once per destination column, a block once.
-static void copy_by_shape(const CellRect &d, const CopySource &src) {
+static void copy_by_shape(const CellRect &d, const CopySource &src, CopyEdges *edges) {
   const CellRect &s = src.rect;
   bool one_row = s.row1 == s.row2, one_col = s.col1 == s.col2;
   if (one_row && one_col) {
     for (int r = d.row1; r <= d.row2; r++)
       for (int c = d.col1; c <= d.col2; c++)
-        block_copy(r, c, src);
+        block_copy(r, c, src, edges);
   } else if (one_row) {
     for (int r = d.row1; r <= d.row2; r++)
-      block_copy(r, d.col1, src);
+      block_copy(r, d.col1, src, edges);
   } else if (one_col) {
     for (int c = d.col1; c <= d.col2; c++)
-      block_copy(d.row1, c, src);
+      block_copy(d.row1, c, src, edges);
   } else {
-    block_copy(d.row1, d.col1, src);
+    block_copy(d.row1, d.col1, src, edges);
   }
 }
 
@@ -162,10 +193,12 @@ void copy_range(Cell *d1, Cell *d2, Cell *s1, Cell *s2) {
   if (rects_meet(src.rect, copy_reach(d, src.rect)))
     src.snap = source_snapshot(src.rect);
   erase_to_pull(d.row1, d.col1, d.row2, d.col2);
-  copy_by_shape(d, src);
+  CopyEdges edges = {false, false};
+  copy_by_shape(d, src, &edges);
   if (src.snap)
     snapshot_release(src.snap, src.rect);
   rebind_refs();
+  copy_report_edges(edges);
 }
 
 // ---- fill ----
