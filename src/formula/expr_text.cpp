@@ -8,6 +8,7 @@
 #include "formula/expr_text.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
+#include "formula/number_text.h"
 #include "formula/parser.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
@@ -75,7 +76,9 @@ static bool text_is_plain_whole(double value) {
 }
 
 // "%.15g" would write "inf" or "nan", which read back as unknown words and lose
-// the cell: "1e999" reads back as infinity, and a difference of two as NaN.
+// the cell: "1e999" reads back as infinity, and a difference of two as NaN. Every
+// other number is written so that the number scanner reads back the same double
+// (number_text.cpp).
 void text_append_number(double value) {
   if (text_is_plain_whole(value)) {
     text_append_int(static_cast<long long>(value));
@@ -89,17 +92,9 @@ void text_append_number(double value) {
     text_append("(1e999-1e999)");
     return;
   }
-  // 15 digits can round a value near the largest double up past it, which the
-  // number scanner reads back as infinity: such a value gets fewer digits.
-  char piece[32];
-  for (int digits = 15;; digits--) {
-    snprintf(piece, sizeof piece, "%.*g", digits, value);
-    double back;
-    scan_number(piece, &back);
-    if (!std::isinf(back) || digits == 1)
-      break;
-  }
-  text_append(piece);
+  char piece[NUMBER_TEXT_SIZE];
+  int n = number_text(value, piece);
+  text_append_n(piece, size_t(n));
 }
 
 // The lexer ends a literal at the first double quote not preceded by a backslash

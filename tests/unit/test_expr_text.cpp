@@ -100,8 +100,9 @@ TEST_F(ExprTextTest, Numbers) {
   struct { const char *name; double value; const char *printed; } cases[] = {
       {"tenth", 0.1, "0.1"},
       {"large", 1e20, "1e+20"},
-      {"third keeps fifteen digits", 1.0 / 3, "0.333333333333333"},
-      {"pi", 3.141592653589793, "3.14159265358979"},
+      {"third with the digits that read back", 1.0 / 3, "0.3333333333333333"},
+      {"pi with the digits that read back", 3.141592653589793, "3.141592653589793"},
+      {"typed 0.3 keeps its text", 3 * 0.1, "0.3"},
       {"integer", 40000, "40000"},
       {"zero", 0, "0"},
       {"infinity reads back", INFINITY, "1e999"},

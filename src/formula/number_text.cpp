@@ -1,0 +1,297 @@
+// The text of a number as the command language writes it: "%.15g" when the number
+// scanner reads that back exactly, otherwise a text found by searching the
+// scanner's own arithmetic. Start at number_text.
+//
+// The scanner (number_scan.cpp) reads a mantissa digit by digit and then multiplies
+// it by 10.0 (or by 0.1) once per unit of the exponent, rounding every time. A
+// rounded multiplication never reverses the order of two values, so for one
+// exponent n the value read back never falls as the mantissa grows: a binary
+// search over the doubles finds the mantissas that come back as the value, and a
+// short decimal text is then sought that the scanner reads as one of them. The
+// exponents tried run from one above the value's decimal exponent to 17 below it,
+// with the plain text without exponent; the shortest text wins. Some doubles
+// (subnormals among them) come back from no text at all: they get the text found
+// that comes back nearest.
+#include "formula/number_text.h"
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include "formula/lexer.h"
+
+// --- the scanner's arithmetic ---
+
+// What the scanner makes of a mantissa read as v followed by the exponent n: the
+// same multiplications in the same order (number_scan.cpp).
+static double number_scale(double v, int n) {
+  for (; n > 0; n--)
+    v *= 10.0;
+  for (; n < 0; n++)
+    v *= 0.1;
+  return v;
+}
+
+static uint64_t number_bits(double v) {
+  uint64_t bits;
+  memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
+static double number_from_bits(uint64_t bits) {
+  double v;
+  memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+static bool number_reads_back(const char *text, double value) {
+  double back;
+  scan_number(text, &back);
+  return number_bits(back) == number_bits(value);
+}
+
+// Positive doubles are ordered as their bit patterns. The first mantissa, as bits,
+// that the exponent n takes to a or beyond (a > 0); one past the largest finite
+// double when none does.
+static uint64_t number_first_reaching(double a, int n) {
+  uint64_t lo = 1, hi = number_bits(DBL_MAX) + 1;
+  // Start from a bracket around a / 10^n, which the scanner misses by far less
+  // than a factor of 16; widen to every double when it does not hold.
+  long double guess = (long double)a / powl(10.0L, (long double)n);
+  if (guess > (long double)DBL_MIN * 16 && guess < (long double)DBL_MAX / 16) {
+    uint64_t b = number_bits(double(guess / 16)), t = number_bits(double(guess * 16));
+    if (number_scale(number_from_bits(b), n) < a && number_scale(number_from_bits(t), n) >= a) {
+      lo = b + 1;
+      hi = t;
+    }
+  }
+  while (lo < hi) {  // the answer lies in [lo, hi]
+    uint64_t mid = lo + (hi - lo) / 2;
+    if (number_scale(number_from_bits(mid), n) >= a)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+// --- decimal texts ---
+
+// digits x 10^exp10 in fixed notation (no exponent, no zeros after the last
+// significant digit of a fraction); 0 when it would need more than room characters.
+static int number_fixed(uint64_t digits, int exp10, char *out, int room) {
+  char d[24];
+  int nd = snprintf(d, sizeof d, "%llu", (unsigned long long)digits);
+  while (nd > 1 && d[nd - 1] == '0') {
+    nd--;
+    exp10++;
+  }
+  int length = exp10 >= 0 ? nd + exp10 : (nd > -exp10 ? nd + 1 : 2 - exp10);
+  if (length >= room)
+    return 0;
+  char *p = out;
+  if (exp10 >= 0) {
+    memcpy(p, d, size_t(nd));
+    memset(p + nd, '0', size_t(exp10));
+    p += nd + exp10;
+  } else if (nd > -exp10) {
+    int whole = nd + exp10;
+    memcpy(p, d, size_t(whole));
+    p[whole] = '.';
+    memcpy(p + whole + 1, d + whole, size_t(-exp10));
+    p += nd + 1;
+  } else {
+    *p++ = '0';
+    *p++ = '.';
+    memset(p, '0', size_t(-exp10 - nd));
+    p += -exp10 - nd;
+    memcpy(p, d, size_t(nd));
+    p += nd;
+  }
+  *p = '\0';
+  return int(p - out);
+}
+
+// The p significant digits of t rounded to nearest, and the power of ten of the
+// last of them.
+static uint64_t number_digits(double t, int p, int *exp10) {
+  char e[40];
+  snprintf(e, sizeof e, "%.*e", p - 1, t);
+  uint64_t digits = 0;
+  const char *c = e;
+  for (; *c && *c != 'e'; c++)
+    if (*c >= '0' && *c <= '9')
+      digits = digits * 10 + uint64_t(*c - '0');
+  *exp10 = (*c ? atoi(c + 1) : 0) - (p - 1);
+  return digits;
+}
+
+// The value the scanner reads from digits x 10^exp10 in fixed notation, and the
+// length of that text (0 when it would not fit in room characters).
+static int number_fixed_value(uint64_t digits, int exp10, int room, double *value, char *text) {
+  int n = number_fixed(digits, exp10, text, room);
+  if (n)
+    scan_number(text, value);
+  return n;
+}
+
+// With fewer significant digits than this, decimals lie farther apart than the
+// width of [lo, hi] (less two, for the scanner's rounding): only the one nearest
+// to it can fall inside, as a round value such as 5.783203125 does.
+static int number_digits_needed(double lo, double hi) {
+  double width = hi > lo ? hi - lo : lo - std::nextafter(lo, 0.0);  // lo > 0: finite
+  int needed = int(std::floor(std::log10(lo)) - std::floor(std::log10(width))) + 1;
+  return needed > 3 ? needed - 2 : 1;
+}
+
+// The shortest fixed-notation text, shorter than limit, that the scanner reads as a
+// double in [lo, hi]; its length, or 0 when none is found. For each count p of
+// significant digits: the decimals next to lo and hi, and, where the scanner's
+// rounding may miss by more than a unit of the last digit, a binary search for the
+// first p-digit decimal that it reads as lo or more (what it reads grows with the
+// digits, but for a few units of the last place) with the neighbours of that one.
+static int number_mantissa(double lo, double hi, int limit, char *out) {
+  int best = 0, needed = number_digits_needed(lo, hi);
+  for (int p = 1; p <= 18 && p < (best ? best : limit); p++) {
+    int exp10, hi_exp10;
+    uint64_t start = number_digits(lo, p, &exp10), end = number_digits(hi, p, &hi_exp10);
+    if (hi_exp10 > exp10)  // hi rounds up to one more digit: count it in lo's units
+      end = hi_exp10 - exp10 == 1 && end < UINT64_MAX / 10 ? end * 10 : start + 1;
+    int window = p < needed ? 0 : 2;
+    if (p > 12 && p >= needed) {
+      uint64_t a = 1, b = 2 * end + 2;  // the first decimal read as lo or more is in [a, b]
+      char text[NUMBER_TEXT_SIZE];
+      while (a < b) {
+        uint64_t mid = a + (b - a) / 2;
+        double v;
+        if (number_fixed_value(mid, exp10, NUMBER_TEXT_SIZE, &v, text) && v >= lo)
+          b = mid;
+        else
+          a = mid + 1;
+      }
+      start = a;
+      window = 16;
+    }
+    for (uint64_t d = start > uint64_t(window) ? start - uint64_t(window) : 1;
+         d <= end + uint64_t(window); d++) {
+      char text[NUMBER_TEXT_SIZE];
+      double v;
+      int n = number_fixed_value(d, exp10, best ? best : limit, &v, text);
+      if (n && v >= lo && v <= hi) {
+        memcpy(out, text, size_t(n) + 1);
+        best = n;
+        break;
+      }
+    }
+  }
+  return best;
+}
+
+// --- the search ---
+
+// The best text so far: exact before near, then shorter.
+struct NumberFound {
+  char text[NUMBER_TEXT_SIZE];
+  int length;       // 0: nothing found yet
+  double distance;  // how far the text reads back from the value; 0: exactly
+};
+
+static void number_consider(NumberFound *best, const char *text, int length, double distance) {
+  if (best->length == 0 || distance < best->distance ||
+      (distance == best->distance && length < best->length)) {
+    memcpy(best->text, text, size_t(length) + 1);
+    best->length = length;
+    best->distance = distance;
+  }
+}
+
+// Room for the sign and an exponent such as "e-340" after a mantissa.
+enum { NUMBER_MANTISSA_ROOM = NUMBER_TEXT_SIZE - 8 };
+
+static int number_exponent_text(int n, char *out) {
+  return n ? snprintf(out, 8, "e%d", n) : (out[0] = '\0', 0);
+}
+
+// Exact texts with the exponent n (0: none): a mantissa that the exponent takes to
+// a (> 0) exactly. Returns whether one was found.
+static bool number_try_exponent(double a, int n, NumberFound *best) {
+  uint64_t lo = number_first_reaching(a, n);
+  if (lo > number_bits(DBL_MAX) || number_scale(number_from_bits(lo), n) != a)
+    return false;
+  uint64_t hi = number_first_reaching(std::nextafter(a, INFINITY), n) - 1;
+  char exponent[8], text[NUMBER_TEXT_SIZE];
+  int e = number_exponent_text(n, exponent);
+  int limit = best->length && best->distance == 0 ? best->length - e : NUMBER_MANTISSA_ROOM;
+  int m = number_mantissa(number_from_bits(lo), number_from_bits(hi), limit, text);
+  if (m == 0)
+    return false;
+  memcpy(text + m, exponent, size_t(e) + 1);
+  if (!number_reads_back(text, a))
+    return false;
+  number_consider(best, text, m + e, 0.0);
+  return true;
+}
+
+// No text reads back exactly: with the exponent n, the texts of the mantissas on
+// either side of those that would.
+static void number_try_nearest(double a, int n, NumberFound *best) {
+  uint64_t first = number_first_reaching(a, n);
+  char exponent[8];
+  int e = number_exponent_text(n, exponent);
+  for (uint64_t bits = first - 1; bits <= first && bits <= number_bits(DBL_MAX); bits++) {
+    double m = number_from_bits(bits);
+    if (m == 0)
+      continue;
+    char text[NUMBER_TEXT_SIZE];
+    int length = number_mantissa(m, m, NUMBER_MANTISSA_ROOM, text);
+    if (length == 0)
+      continue;
+    memcpy(text + length, exponent, size_t(e) + 1);
+    double back;
+    scan_number(text, &back);
+    number_consider(best, text, length + e, std::fabs(back - a));
+  }
+}
+
+// Exponents from one above the decimal exponent e0 of a to 17 below it: a mantissa
+// of 0.1 to 10^18 that the exponent scales. Beyond them a mantissa that is not
+// exact to begin with is scaled further, which reaches no value these do not. A
+// value below 0.1 may also be written with fewer exponent steps and zeros after
+// the point instead (the scanner adds fraction digits finely), down to the plain
+// fraction; the first of those to read back exactly is the shortest of them.
+static void number_search(double a, NumberFound *best) {
+  int e0 = int(std::floor(std::log10(a)));
+  for (int n = e0 + 1; n >= e0 - 17; n--)
+    number_try_exponent(a, n, best);
+  for (int n = e0 - 18; n >= e0 - 25 && !best->length; n--)
+    number_try_exponent(a, n, best);
+  for (int n = e0 + 2; n <= 0; n++) {
+    int shortest = (n - e0 - 1) + 3;  // "0.", the zeros, one digit, and no exponent
+    if (best->length && best->distance == 0 && shortest >= best->length)
+      break;
+    if (number_try_exponent(a, n, best))
+      break;
+  }
+  if (best->length)
+    return;
+  for (int n = e0 + 1; n >= e0 - 17; n--)
+    number_try_nearest(a, n, best);
+}
+
+int number_text_searched(double value, char out[NUMBER_TEXT_SIZE]) {
+  double a = std::fabs(value);
+  if (a == 0 || !std::isfinite(a))
+    return snprintf(out, NUMBER_TEXT_SIZE, "%.15g", value);
+  NumberFound best = {{0}, 0, 0.0};
+  number_search(a, &best);
+  return snprintf(out, NUMBER_TEXT_SIZE, "%s%s", std::signbit(value) ? "-" : "", best.text);
+}
+
+int number_text(double value, char out[NUMBER_TEXT_SIZE]) {
+  int n = snprintf(out, NUMBER_TEXT_SIZE, "%.15g", value);
+  if (number_reads_back(out, value))
+    return n;
+  return number_text_searched(value, out);
+}
