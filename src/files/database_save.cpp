@@ -233,13 +233,14 @@ int save_file(const char *name, int row0, int col0, int row1, int col1) {
   char expanded[FILE_NAME_SIZE];
   snprintf(expanded, sizeof expanded, "%s", skip_blanks(given));
   if (!is_pipe && !expand_home(expanded)) {
+    output_failures++;
     show_error("Can't create file \"%s\"", expanded);
     return -1;
   }
   pid_t child;
   FILE *out = open_output(given, &child);
   if (!out) {
-    show_error("Can't create file \"%s\"", given);
+    output_report_open_failure(given);
     return -1;
   }
   write_database(out, row0, col0, row1, col1);

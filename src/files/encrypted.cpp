@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include "files/encrypted.h"
 #include "files/files.h"
@@ -170,7 +171,7 @@ static int crypt_write_through(const char *shown, int temp_fd, const char *key, 
 
 // Encrypts into a fresh 0600 file beside target and renames it over target.
 static int crypt_save_to(const char *shown, const char *target, const char *key, int rect[4]) {
-  char temp[FILE_NAME_SIZE + 32];
+  char temp[TEMP_NAME_SIZE];
   int fd = replace_file_begin(target, 0600, temp, sizeof temp);
   if (fd < 0) {
     show_error("Can't create file \"%s\"", shown);
@@ -186,7 +187,7 @@ static int crypt_save_to(const char *shown, const char *target, const char *key,
     return 0;
   if (err == 0)
     err = errno;
-  unlink(temp);
+  file_temp_remove(temp);
   if (err == -1)
     show_error("Can't write file \"%s\": %s", shown, crypt_failure_reason(status));
   else if (err > 0)
@@ -194,7 +195,21 @@ static int crypt_save_to(const char *shown, const char *target, const char *key,
   return -1;
 }
 
-int cwritefile(const char *name, int row0, int col0, int row1, int col1) {
+// The file an encrypted save replaces (into target); false with the message when
+// it may not be written.
+static bool crypt_save_target(const char *expanded, char *target) {
+  int err = output_resolve(expanded, target);
+  struct stat st;
+  if (!err && lstat(target, &st) == 0)
+    err = output_may_replace(target, &st);
+  output_refusal = err;
+  if (!err)
+    return true;
+  output_report_open_failure(expanded);
+  return false;
+}
+
+static int crypt_save(const char *name, int row0, int col0, int row1, int col1) {
   const char *given = name && name[0] ? name : cur_file;
   while (*given == ' ' || *given == '\t')
     given++;
@@ -208,7 +223,8 @@ int cwritefile(const char *name, int row0, int col0, int row1, int col1) {
     show_error("Can't create file \"%s\"", expanded);
     return -1;
   }
-  output_resolve(expanded, target);
+  if (!crypt_save_target(expanded, target))
+    return -1;
   if (!make_backup(target) && ask_yes_no("Could not create backup copy, Save anyhow?: (y,n)") != 1)
     return -1;
   char key[KEY_BUF_SIZE];
@@ -223,4 +239,12 @@ int cwritefile(const char *name, int row0, int col0, int row1, int col1) {
   modified = write_cut_lines > 0 ? modified : 0;
   show_error("File \"%s\" written (encrypted).", cur_file);
   return 0;
+}
+
+int cwritefile(const char *name, int row0, int col0, int row1, int col1) {
+  int failures = output_failures;
+  int result = crypt_save(name, row0, col0, row1, col1);
+  if (result != 0 && output_failures == failures)
+    output_failures++;
+  return result;
 }

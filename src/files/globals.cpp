@@ -15,3 +15,4 @@ int allow_file_extfun;
 int report_each_line;
 int output_dash_is_stdout;
 int output_failures;
+int output_refusal;

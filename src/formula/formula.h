@@ -10,6 +10,7 @@
 int parse_line();
 // Reports a parse error as "%s: %.*s<=%s" unless a message is already showing.
 void parse_error(const char *message);
+extern int parse_error_count;  // parse errors reported (shown or not), from start-up
 
 // --- evaluation ---
 extern int eval_error;        // EVAL_* of the formula being evaluated

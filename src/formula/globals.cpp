@@ -8,6 +8,7 @@ int line_pos = -1;
 TokenValue token_value;
 ExprNode *free_expr_nodes;
 
+int parse_error_count;
 int eval_error;
 int expr_illegal;
 int my_row, my_col;

@@ -8,6 +8,7 @@
 
 // Only the first report of a key is shown: a message already on the line stays.
 void parse_error(const char *message) {
+  parse_error_count++;
   if (message_shown)
     return;
   int length = int(strnlen(line_buf, LINE_BUF_SIZE - 1));

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include "files/files.h"
 #include "screen/screen.h"
 #include "sheet/sheet.h"
 
@@ -27,6 +28,7 @@ static void signal_note(int signo) {
 static void signal_fault(int) {
   screen_lost = 1;
   save_without_dialogue();
+  file_temp_discard_all();  // the save this fault interrupted; exit would do it
   _exit(1);
 }
 
@@ -71,6 +73,8 @@ void install_signal_handlers() {
   signal_install(SIGTERM, signal_note, SA_RESTART);
   signal_install(SIGFPE, signal_fault, SA_RESETHAND);
   signal_install(SIGSEGV, signal_fault, SA_RESETHAND);
+  // Over the file size limit a write fails with EFBIG and the save says so.
+  signal_install(SIGXFSZ, SIG_IGN, 0);
   XSetIOErrorHandler(x_io_error);
 }
 

@@ -193,6 +193,17 @@ TEST_F(CryptTest, OverwriteKeepsTheEncryptedBackup) {
   EXPECT_EQ(mode_of(dir / "#secret~"), 0600u);
 }
 
+TEST_F(CryptTest, HardLinkedFileKeepsItsLinks) {
+  std::string name = dir / "secret";
+  write_file(name, "plain before\n", 0600);
+  link(name.c_str(), (dir / "other").c_str());
+  type_line("let A0 = 1");
+  ASSERT_EQ(save_with(name, "k1"), 0);
+  EXPECT_EQ(read_file(dir / "other").substr(0, 9), "PLXCRYPT\n");
+  EXPECT_EQ(read_file(dir / "other"), read_file(name));
+  EXPECT_EQ(read_file(dir / "#secret~"), "plain before\n");
+}
+
 TEST_F(CryptTest, AutolabelKeptAcrossAnEncryptedLoad) {
   autolabel = 1;
   fake_ui.prompt_answers = {"k"};
