@@ -9,9 +9,11 @@
 // search over the doubles finds the mantissas that come back as the value, and a
 // short decimal text is then sought that the scanner reads as one of them. The
 // exponents tried run from one above the value's decimal exponent to 17 below it,
-// with the plain text without exponent; the shortest text wins. Some doubles
-// (subnormals among them) come back from no text at all: they get the text found
-// that comes back nearest.
+// with the plain text without exponent; the shortest text wins. A text is a
+// mantissa in fixed notation (a fraction below 1 begins "0.", as "%.15g" writes
+// it) and an exponent written as the scanner needs it ("e308", "e-5"). Some large
+// doubles come back from no text at all (each multiplication by 10 skips some
+// doubles): they get the text found that comes back nearest.
 #include "formula/number_text.h"
 #include <cfloat>
 #include <cmath>
@@ -54,17 +56,22 @@ static bool number_reads_back(const char *text, double value) {
 
 // Positive doubles are ordered as their bit patterns. The first mantissa, as bits,
 // that the exponent n takes to a or beyond (a > 0); one past the largest finite
-// double when none does.
+// double when none does. The search starts from a narrow bracket around
+// a / 10^n, which the scanner misses by far less than a part in 10^12, and widens
+// it when it does not hold.
 static uint64_t number_first_reaching(double a, int n) {
   uint64_t lo = 1, hi = number_bits(DBL_MAX) + 1;
-  // Start from a bracket around a / 10^n, which the scanner misses by far less
-  // than a factor of 16; widen to every double when it does not hold.
   long double guess = (long double)a / powl(10.0L, (long double)n);
-  if (guess > (long double)DBL_MIN * 16 && guess < (long double)DBL_MAX / 16) {
-    uint64_t b = number_bits(double(guess / 16)), t = number_bits(double(guess * 16));
+  for (long double spread : {1e-12L, 16.0L}) {
+    long double below = spread < 1 ? guess * (1 - spread) : guess / spread;
+    long double above = spread < 1 ? guess * (1 + spread) : guess * spread;
+    if (!(below > (long double)DBL_MIN && above < (long double)DBL_MAX))
+      break;
+    uint64_t b = number_bits(double(below)), t = number_bits(double(above));
     if (number_scale(number_from_bits(b), n) < a && number_scale(number_from_bits(t), n) >= a) {
       lo = b + 1;
       hi = t;
+      break;
     }
   }
   while (lo < hi) {  // the answer lies in [lo, hi]
@@ -77,13 +84,46 @@ static uint64_t number_first_reaching(double a, int n) {
   return lo;
 }
 
+// The last mantissa, as bits, that the exponent n takes to a, given the first
+// (first): the run is short, so it is found by doubling steps from first.
+static uint64_t number_last_reaching(double a, int n, uint64_t first) {
+  uint64_t max = number_bits(DBL_MAX), step = 1, lo = first;  // lo reaches a
+  while (lo + step <= max && number_scale(number_from_bits(lo + step), n) == a) {
+    lo += step;
+    step *= 2;
+  }
+  uint64_t hi = lo + step <= max ? lo + step : max + 1;  // hi is past the run
+  while (hi - lo > 1) {
+    uint64_t mid = lo + (hi - lo) / 2;
+    if (number_scale(number_from_bits(mid), n) == a)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
 // --- decimal texts ---
 
-// digits x 10^exp10 in fixed notation (no exponent, no zeros after the last
-// significant digit of a fraction); 0 when it would need more than room characters.
+// The decimal digits of n, most significant first; returns their count.
+static int number_decimal(uint64_t n, char *out) {
+  char rev[24];
+  int k = 0;
+  do {
+    rev[k++] = char('0' + n % 10);
+    n /= 10;
+  } while (n);
+  for (int i = 0; i < k; i++)
+    out[i] = rev[k - 1 - i];
+  return k;
+}
+
+// digits x 10^exp10 in fixed notation: no exponent, no zeros after the last
+// significant digit of a fraction, and a fraction below 1 begins "0." as "%.15g"
+// writes it. 0 when it would need room characters or more.
 static int number_fixed(uint64_t digits, int exp10, char *out, int room) {
   char d[24];
-  int nd = snprintf(d, sizeof d, "%llu", (unsigned long long)digits);
+  int nd = number_decimal(digits, d);
   while (nd > 1 && d[nd - 1] == '0') {
     nd--;
     exp10++;
@@ -114,17 +154,47 @@ static int number_fixed(uint64_t digits, int exp10, char *out, int room) {
   return int(p - out);
 }
 
-// The p significant digits of t rounded to nearest, and the power of ten of the
-// last of them.
-static uint64_t number_digits(double t, int p, int *exp10) {
+// The first 18 significant digits of a positive double and the power of ten of
+// the first, from which the decimals of fewer digits are rounded.
+struct NumberDigits {
+  char digits[18];
+  int exp10;
+};
+
+static NumberDigits number_digits_of(double t) {
   char e[40];
-  snprintf(e, sizeof e, "%.*e", p - 1, t);
-  uint64_t digits = 0;
+  snprintf(e, sizeof e, "%.17e", t);
+  NumberDigits d = {{0}, 0};
+  int k = 0;
   const char *c = e;
   for (; *c && *c != 'e'; c++)
-    if (*c >= '0' && *c <= '9')
-      digits = digits * 10 + uint64_t(*c - '0');
-  *exp10 = (*c ? atoi(c + 1) : 0) - (p - 1);
+    if (*c >= '0' && *c <= '9' && k < 18)
+      d.digits[k++] = char(*c - '0');
+  d.exp10 = *c ? atoi(c + 1) : 0;
+  return d;
+}
+
+// Whether the digits of d from position p up to (not including) end are all 0 or
+// all 9: only then can a decimal of p digits lie as near to d as a width that
+// needs end digits.
+static bool number_round_at(const NumberDigits &d, int p, int end) {
+  bool zeros = true, nines = true;
+  for (int i = p; i < end && i < 18; i++) {
+    zeros = zeros && d.digits[i] == 0;
+    nines = nines && d.digits[i] == 9;
+  }
+  return zeros || nines;
+}
+
+// The p significant digits of d rounded (half up, from 18 digits: the search tries
+// neighbours anyway), and the power of ten of the last of them.
+static uint64_t number_digits(const NumberDigits &d, int p, int *exp10) {
+  uint64_t digits = 0;
+  for (int i = 0; i < p; i++)
+    digits = digits * 10 + uint64_t(d.digits[i]);
+  if (p < 18 && d.digits[p] >= 5)
+    digits++;
+  *exp10 = d.exp10 - (p - 1);
   return digits;
 }
 
@@ -154,15 +224,28 @@ static int number_digits_needed(double lo, double hi) {
 // digits, but for a few units of the last place) with the neighbours of that one.
 static int number_mantissa(double lo, double hi, int limit, char *out) {
   int best = 0, needed = number_digits_needed(lo, hi);
+  NumberDigits lo_digits = number_digits_of(lo), hi_digits = number_digits_of(hi);
   for (int p = 1; p <= 18 && p < (best ? best : limit); p++) {
+    if (p < needed && !number_round_at(lo_digits, p, needed) &&
+        !number_round_at(hi_digits, p, needed))
+      continue;  // no decimal this short comes near
     int exp10, hi_exp10;
-    uint64_t start = number_digits(lo, p, &exp10), end = number_digits(hi, p, &hi_exp10);
-    if (hi_exp10 > exp10)  // hi rounds up to one more digit: count it in lo's units
+    uint64_t start = number_digits(lo_digits, p, &exp10);
+    uint64_t end = number_digits(hi_digits, p, &hi_exp10);
+    if (hi_exp10 > exp10)  // hi has a digit more: count it in lo's units
       end = hi_exp10 - exp10 == 1 && end < UINT64_MAX / 10 ? end * 10 : start + 1;
-    int window = p < needed ? 0 : 2;
+    int window = p < needed ? 1 : 2;
     if (p > 12 && p >= needed) {
-      uint64_t a = 1, b = 2 * end + 2;  // the first decimal read as lo or more is in [a, b]
+      // The first decimal read as lo or more lies in [a, b]: mostly within 64 units
+      // of the nearest one, else anywhere up to twice hi.
+      uint64_t a = 1, b = 2 * end + 2, below = start > 64 ? start - 64 : 1;
       char text[NUMBER_TEXT_SIZE];
+      double v_below, v_above;
+      if (number_fixed_value(below, exp10, NUMBER_TEXT_SIZE, &v_below, text) && v_below < lo &&
+          number_fixed_value(end + 64, exp10, NUMBER_TEXT_SIZE, &v_above, text) && v_above >= lo) {
+        a = below + 1;
+        b = end + 64;
+      }
       while (a < b) {
         uint64_t mid = a + (b - a) / 2;
         double v;
@@ -220,7 +303,7 @@ static bool number_try_exponent(double a, int n, NumberFound *best) {
   uint64_t lo = number_first_reaching(a, n);
   if (lo > number_bits(DBL_MAX) || number_scale(number_from_bits(lo), n) != a)
     return false;
-  uint64_t hi = number_first_reaching(std::nextafter(a, INFINITY), n) - 1;
+  uint64_t hi = number_last_reaching(a, n, lo);
   char exponent[8], text[NUMBER_TEXT_SIZE];
   int e = number_exponent_text(n, exponent);
   int limit = best->length && best->distance == 0 ? best->length - e : NUMBER_MANTISSA_ROOM;
