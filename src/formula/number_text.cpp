@@ -339,11 +339,13 @@ static void number_try_nearest(double a, int n, NumberFound *best) {
 }
 
 // Exponents from one above the decimal exponent e0 of a to 17 below it: a mantissa
-// of 0.1 to 10^18 that the exponent scales. Beyond them a mantissa that is not
-// exact to begin with is scaled further, which reaches no value these do not. A
-// value below 0.1 may also be written with fewer exponent steps and zeros after
-// the point instead (the scanner adds fraction digits finely), down to the plain
-// fraction; the first of those to read back exactly is the shortest of them.
+// of 0.1 to 10^18 that the exponent scales. More steps up from a smaller mantissa
+// reach no value these do not (every step up only thins out what the last one
+// reached); when none of them reads back, eight more steps down from a larger
+// mantissa may, since a step down rounds differently. A value below 0.1 may also
+// be written with fewer steps down and zeros after the point instead (the scanner
+// adds fraction digits finely), down to the plain fraction; each step there adds
+// a zero, so the first of those to read back exactly is the shortest of them.
 static void number_search(double a, NumberFound *best) {
   int e0 = int(std::floor(std::log10(a)));
   for (int n = e0 + 1; n >= e0 - 17; n--)
