@@ -48,5 +48,3 @@ void formula_text_of_cell(int row, int col);
 void edit_line_let(int row, int col);
 void edit_line_label(int row, int col);
 void edit_line_fmt(int row, int col);
-// Non-zero when the last text built into line_buf was cut at the buffer's end.
-extern int line_truncated;
