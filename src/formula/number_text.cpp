@@ -255,7 +255,10 @@ static int number_mantissa(double lo, double hi, int limit, char *out) {
           a = mid + 1;
       }
       start = a;
-      window = 16;
+      // Whole numbers of up to 15 digits read exactly, and their zeros only scale
+      // them, which keeps the order: the first one found is the one. Fractions
+      // and longer numbers may read out of order by a few units.
+      window = exp10 >= 0 && p <= 15 ? 0 : 16;
     }
     for (uint64_t d = start > uint64_t(window) ? start - uint64_t(window) : 1;
          d <= end + uint64_t(window); d++) {
@@ -341,16 +344,16 @@ static void number_try_nearest(double a, int n, NumberFound *best) {
 // Exponents from one above the decimal exponent e0 of a to 17 below it: a mantissa
 // of 0.1 to 10^18 that the exponent scales. More steps up from a smaller mantissa
 // reach no value these do not (every step up only thins out what the last one
-// reached); when none of them reads back, eight more steps down from a larger
-// mantissa may, since a step down rounds differently. A value below 0.1 may also
-// be written with fewer steps down and zeros after the point instead (the scanner
-// adds fraction digits finely), down to the plain fraction; each step there adds
-// a zero, so the first of those to read back exactly is the shortest of them.
+// reached). A value below 0.1 may also be written with fewer steps down and zeros
+// after the point instead (the scanner adds fraction digits finely), down to the
+// plain fraction; each step there adds a zero, so the first of those to read back
+// exactly is the shortest of them. A value that none of these reads back may still
+// come from a larger mantissa, written with zeros, and more steps down, which
+// round differently from the steps up: those are tried as far as a mantissa can
+// grow, the first found being the shortest of them. Failing all, the nearest.
 static void number_search(double a, NumberFound *best) {
   int e0 = int(std::floor(std::log10(a)));
   for (int n = e0 + 1; n >= e0 - 17; n--)
-    number_try_exponent(a, n, best);
-  for (int n = e0 - 18; n >= e0 - 25 && !best->length; n--)
     number_try_exponent(a, n, best);
   for (int n = e0 + 2; n <= 0; n++) {
     int shortest = (n - e0 - 1) + 3;  // "0.", the zeros, one digit, and no exponent
@@ -359,6 +362,8 @@ static void number_search(double a, NumberFound *best) {
     if (number_try_exponent(a, n, best))
       break;
   }
+  for (int n = e0 - 18; n >= e0 - DBL_MAX_10_EXP && !best->length; n--)
+    number_try_exponent(a, n, best);
   if (best->length)
     return;
   for (int n = e0 + 1; n >= e0 - 17; n--)
