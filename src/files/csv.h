@@ -93,15 +93,14 @@ bool csv_load_file(const char *path, int replace, int separator);
 
 // --- writing ---
 
-enum { CSV_NUMBER_TEXT_SIZE = 128 };
+// Holds every number text, with its NUL (NUMBER_TEXT_SIZE of formula/number_text.h).
+enum { CSV_NUMBER_TEXT_SIZE = 400 };
 // A finite number as text that the language's number scanner reads back to the
 // same double: the shortest "%.Ng" text, or a neighbour of it in the last digit,
 // that does (a typed number or one read from a file gets its own text back), else
-// a longer text built digit by digit for that scanner. The scanner cannot reach
-// every double: about 50 in a million between 10^-60 and 2^53 have no such text
-// (they get the one a unit in the last place below), and beyond that range, where
-// the scanner multiplies by 10 or 0.1 once per unit of an exponent, a third to
-// nine tenths of the values get "%.17g" or the nearest text found.
+// plain digits built for that scanner, else the text of the language's own
+// search (number_text_searched), which comes back nearest where no text comes
+// back exactly (some large doubles).
 void csv_number_text(double value, char *buf);
 // The rectangle as records of fields, one line (ending in LF) per row: numbers
 // (formulas by value) as csv_number_text writes them, labels as they are, error

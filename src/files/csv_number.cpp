@@ -2,11 +2,14 @@
 // scanner reads back to the same double. That scanner builds a value digit by
 // digit ("0.3" is 3 x 0.1), so the shortest text the C library would read back
 // exactly is often read as a neighbour; every text here is checked against the
-// scanner itself. Start at csv_number_text.
+// scanner itself. The fast searches here serve typed numbers, numbers read from
+// files and most computed ones; the language's own search (number_text.h) the
+// rest. Start at csv_number_text.
 #include <cmath>
 #include <cstring>
 #include "files/csv.h"
 #include "formula/lexer.h"
+#include "formula/number_text.h"
 
 // Significant fraction digits tried after the point: past 25 a digit adds less
 // than a unit in the last place of the sum. Plain digits serve values from
@@ -21,22 +24,12 @@ enum { NUMBER_SEARCH_BUDGET = 4096 };
 // for a sign and an exponent.
 enum { NUMBER_DIGITS_SIZE = CSV_NUMBER_TEXT_SIZE - 8 };
 static_assert(NUMBER_DIGITS_SIZE > 16 + 2 + NUMBER_MAX_ZEROS + NUMBER_MAX_FRACTION);
-// Neighbours of the mantissa tried on each side for a text with an exponent.
-enum { NUMBER_NEIGHBOURS = 64 };
+static_assert(int(CSV_NUMBER_TEXT_SIZE) >= int(NUMBER_TEXT_SIZE));
 
 static bool number_reads_back(const char *text, double value) {
   double back;
   scan_number(text, &back);
   return back == value && std::signbit(back) == std::signbit(value);
-}
-
-// The scanner's exponent: the value multiplied by 10 or by 0.1 once per unit.
-static double number_apply_exponent(double v, int exponent) {
-  for (; exponent > 0; exponent--)
-    v *= 10.0;
-  for (; exponent < 0; exponent++)
-    v *= 0.1;
-  return v;
 }
 
 // The search for fraction digits: the target, the branches left, and the digits
@@ -99,39 +92,6 @@ static bool number_digits_for(double w, char (&buf)[NUMBER_DIGITS_SIZE]) {
   return false;
 }
 
-// The value's power of ten and an estimate of its mantissa (1 to 10).
-static double number_mantissa(double a, int *exponent) {
-  int e = int(floor(log10(a)));
-  *exponent = e;
-  if (e >= -300)
-    return a / pow(10.0, e);
-  return a * 1e300 / pow(10.0, e + 300);
-}
-
-// "d.ddd...eN" for a > 0: a mantissa near a / 10^N that the scanner's exponent
-// takes exactly to a, with digits that read back as that mantissa.
-static bool number_with_exponent(double a, const char *sign, char *buf) {
-  int e;
-  double w0 = number_mantissa(a, &e);
-  if (!std::isfinite(w0) || w0 <= 0)
-    return false;
-  char digits[NUMBER_DIGITS_SIZE];
-  for (int k = 0; k <= NUMBER_NEIGHBOURS; k++)
-    for (int side = 0; side < (k ? 2 : 1); side++) {
-      double w = w0;
-      for (int i = 0; i < k; i++)
-        w = nextafter(w, side ? INFINITY : 0.0);
-      if (number_apply_exponent(w, e) != a || !number_digits_for(w, digits))
-        continue;
-      snprintf(buf, CSV_NUMBER_TEXT_SIZE, "%s%se%d", sign, digits, e);
-      if (number_reads_back(buf, sign[0] ? -a : a))
-        return true;
-    }
-  return false;
-}
-
-// A text made for the scanner: plain digits where the value allows (for whole
-// numbers above 2^53 every digit of the exact value), else with an exponent. False when neither reads back.
 // How far the scanner's reading of text lies from value.
 static double number_distance(const char *text, double value) {
   double back;
@@ -139,37 +99,23 @@ static double number_distance(const char *text, double value) {
   return fabs(back - value);
 }
 
-// A text made for the scanner: plain digits where the value allows (for whole
-// numbers above 2^53 every digit of the exact value), else with an exponent. False when neither reads back; buf then holds the plain digits that
-// come nearest, when they are nearer than what it held.
-static bool number_built_text(double value, char *buf) {
+// Plain digits (no exponent) that the scanner reads as value, for 10^-60 <=
+// |value| < 2^53. False otherwise; buf then holds the digits found when they
+// read nearer than what it held.
+static bool number_plain_text(double value, char *buf) {
   double a = fabs(value);
-  const char *sign = std::signbit(value) ? "-" : "";
+  if (!(a >= 1e-60 && a < 9007199254740992.0))
+    return false;
   char digits[NUMBER_DIGITS_SIZE];
-  if (a >= 1e-60 && a < 9007199254740992.0) {
-    bool exact = number_digits_for(a, digits);
-    char plain[CSV_NUMBER_TEXT_SIZE];
-    snprintf(plain, sizeof plain, "%s%s", sign, digits);
-    if (exact && number_reads_back(plain, value)) {
-      memcpy(buf, plain, sizeof plain);
-      return true;
-    }
-    if (number_distance(plain, value) < number_distance(buf, value))
-      memcpy(buf, plain, sizeof plain);
-  }
-  char whole[CSV_NUMBER_TEXT_SIZE];
-  if (a >= 9007199254740992.0 && a < 1e23) {  // all digits, no exponent to multiply by
-    snprintf(whole, sizeof whole, "%.0f", value);
-    if (number_reads_back(whole, value)) {
-      memcpy(buf, whole, sizeof whole);
-      return true;
-    }
-  }
-  char exponent[CSV_NUMBER_TEXT_SIZE];
-  if (a > 0 && number_with_exponent(a, sign, exponent)) {
-    memcpy(buf, exponent, sizeof exponent);
+  bool exact = number_digits_for(a, digits);
+  char plain[CSV_NUMBER_TEXT_SIZE];
+  snprintf(plain, sizeof plain, "%s%s", std::signbit(value) ? "-" : "", digits);
+  if (exact && number_reads_back(plain, value)) {
+    memcpy(buf, plain, sizeof plain);
     return true;
   }
+  if (number_distance(plain, value) < number_distance(buf, value))
+    memcpy(buf, plain, sizeof plain);
   return false;
 }
 
@@ -225,5 +171,12 @@ void csv_number_text(double value, char *buf) {
   for (int digits = 1; digits <= 17; digits++)
     if (number_text_of_digits(value, digits, buf))
       return;
-  number_built_text(value, buf);  // else buf keeps "%.17g" or nearer digits
+  if (number_plain_text(value, buf))
+    return;
+  // The language's own search reaches more doubles (with an exponent, or with
+  // some 300 zeros) at several times the cost: it serves the rest.
+  char searched[NUMBER_TEXT_SIZE];
+  number_text_searched(value, searched);
+  if (number_distance(searched, value) < number_distance(buf, value))
+    memcpy(buf, searched, sizeof searched);
 }

@@ -78,7 +78,7 @@ if command -v ssconvert >/dev/null 2>&1; then
   run theirs.csv
   expect_status 0
   expect_eq "$OUT" "$ours_cells"
-  expect_line 'let D1 = 0.666666666666667' "$OUT"
+  expect_line 'let B1 = -12.75' "$OUT"
   expect_line 'leftstring A3 = "  padded "' "$OUT"
 
   case_named "Gnumeric's CSV reads into our cells"

@@ -14,6 +14,7 @@
 #include "files/table_export.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
+#include "formula/number_text.h"
 #include "screen/session.h"
 #include "sheet/sheet.h"
 #include "sheet_fixture.h"
@@ -392,8 +393,9 @@ TEST_F(CsvCells, TypedNumbersComeBackAsTyped) {
 }
 
 // Values from formulas and from typing alike read back through the language's
-// scanner to the same double, from 10^-60 to 2^53 in magnitude; the rare value
-// the scanner cannot reach gets the text that reads nearest.
+// scanner to the same double, from 10^-60 to 2^53 in magnitude; elsewhere the
+// text reads back at least as near as the language's own search makes it, and
+// the rare value the scanner cannot reach gets the text that reads nearest.
 TEST_F(CsvCells, NumberTextReadsBackExactly) {
   std::mt19937_64 random(18);
   std::vector<double> values = {1.0 / 3, 0.1 + 0.2, 2.0 / 3 * 1e-40, -1e-60, 9007199254740991.0,
@@ -415,6 +417,17 @@ TEST_F(CsvCells, NumberTextReadsBackExactly) {
       ADD_FAILURE() << "value " << v << " written " << text;
   }
   EXPECT_EQ(wrong, 0);
+  // Across the whole range: never farther than the language's own search.
+  for (int i = 0; i < 200; i++) {
+    double v = std::pow(10.0, std::uniform_real_distribution<double>(-300, 300)(random));
+    char text[CSV_NUMBER_TEXT_SIZE], searched[NUMBER_TEXT_SIZE];
+    csv_number_text(v, text);
+    number_text_searched(v, searched);
+    double back, searched_back;
+    scan_number(text, &back);
+    scan_number(searched, &searched_back);
+    EXPECT_LE(std::fabs(back - v), std::fabs(searched_back - v)) << v << " written " << text;
+  }
   double unreachable = 1.9854679680228539e-38, back;
   char text[CSV_NUMBER_TEXT_SIZE];
   csv_number_text(unreachable, text);
