@@ -110,7 +110,6 @@ static const char *const page_h[] = {
     "     ar ac   Append a row below / a column right of the cursor",
     "     dr dc   Delete rows / columns (into the pull buffer)",
     "     pr pc   Pull the deleted rows / columns back in here",
-    "     pm      Pull the deleted cells back, merged over what is here",
     "     vr vc   Remove the formulas, keeping the values",
     "     zr zc   Hide rows / columns",
     "     sr sc   Show hidden rows / columns again", " ",
