@@ -81,6 +81,7 @@ void clear_cell(Cell *cell) {
   cell->flags |= CELL_CHANGED;
   changed_count++;
   modified++;
+  recalc_note_cell(cell);
 }
 
 // Where a centred label goes when its cell already shows a number: beside the
@@ -117,6 +118,7 @@ void set_label(Cell *cell, const char *text, int align) {
     target->flags &= ~CELL_CENTRE;
   redraw_all++;
   modified++;
+  recalc_note_cell(target);
 }
 
 void copy_cell(Cell *dst, const Cell *src, int drow, int dcol) {
@@ -129,6 +131,7 @@ void copy_cell(Cell *dst, const Cell *src, int drow, int dcol) {
   dst->expr = copy_expr(src->expr, drow, dcol);
   dst->label = src->label ? zarnxstrdup(src->label) : nullptr;
   dst->format = src->format ? zarnxstrdup(src->format) : nullptr;
+  recalc_note_formula(dst);
 }
 
 // --- the pull buffer and the free list ---
@@ -138,6 +141,7 @@ void delete_cell(Cell *cell) {
   pull_buffer = cell;
   cell->flags |= CELL_DELETED;
   cell->flags &= ~CELL_LOCKED;
+  recalc_note_layout();
 }
 
 void flush_pull_buffer() {
@@ -168,6 +172,7 @@ void erase_database() {
     }
   }
   table.last_row = table.last_col = 0;
+  recalc_note_layout();
   clear_range_names();
   redraw_all++;
 }
@@ -200,6 +205,7 @@ static void cell_rebind_expr(ExprNode *node) {
 
 // lookup_cell may grow the table, so every slot is read afresh.
 void rebind_refs() {
+  recalc_note_layout();
   rebind_range_names();
   for (int r = 0; r <= table.last_row; r++) {
     for (int c = 0; c <= table.last_col; c++) {

@@ -50,6 +50,7 @@ int open_col_gaps(int col, int n) {
     for (int c = col; c < col + n; c++)
       vec[c] = nullptr;
   }
+  recalc_note_layout();
   redraw_all++;
   modified++;
   return 1;
@@ -80,6 +81,7 @@ static void cols_close(int col, int n) {
   // The used extent always keeps column A, so it never names a column outside the
   // table (deleting every used column leaves an empty column A in it).
   table.last_col = std::max(table.last_col - n, 0);
+  recalc_note_layout();
 }
 
 void remove_cols(int col, int n) {
