@@ -177,10 +177,10 @@ static volatile long sweep_key;  // place (recalc_index.h) of the cell being eva
 // that an unchanged input would not leave alone (one in error, which counts as
 // changed each time, one that showed a message, one that reads more than its
 // references) is evaluated again in the next sweep.
-static void pending_after(const Cell *cell, long key, bool noisy) {
+static inline __attribute__((always_inline)) void pending_after(const Cell *cell, long key, bool again) {
   if (cell_seen_changed)
-    readers_mark(key);
-  if (noisy || cell->error != EVAL_OK || readers_always(key))
+    readers_mark_slot(cell->row, cell->col);
+  if (again || cell->error != EVAL_OK)
     readers_mark_again(key);
 }
 
@@ -188,13 +188,13 @@ static void pending_after(const Cell *cell, long key, bool noisy) {
 // line cleared, to see whether it shows a message (then it must be evaluated in
 // every sweep, as the message would be shown in every full sweep). The others
 // may clear the line themselves (@ext) and are evaluated each sweep anyway.
-static void recalc_pending_cell(Cell *cell, int row, int col, long key) {
+static inline void recalc_pending_cell(Cell *cell, int row, int col, long key) {
   cell_seen_changed = 0;
   if (readers_always(key)) {
     if (readers_wants_position(key))
       readers_position_before(key);
     recalc_cell(cell, row, col);
-    pending_after(cell, key, false);
+    pending_after(cell, key, true);
     return;
   }
   int shown = message_shown;
@@ -205,10 +205,21 @@ static void recalc_pending_cell(Cell *cell, int row, int col, long key) {
   pending_after(cell, key, noisy);
 }
 
+// The next place is most often the one after the last: its row and column
+// follow without a division.
 __attribute__((noinline)) static void sweep_pending_from(long key) {
-  for (long k = readers_next_pending(key); k >= 0; k = readers_next_pending(k)) {
-    int r, c;
-    Cell *cell = readers_cell_at(k, &r, &c);
+  int r = 0, c = 0;
+  long at = -2;
+  bool by_rows = calc_order == ORDER_BY_ROWS;
+  for (long k = readers_next_pending(key); k >= 0; at = k, k = readers_next_pending(k)) {
+    Cell *cell;
+    if (k == at + 1 && by_rows && c + 1 < readers.cols) {
+      cell = table.rows[r][++c];
+    } else if (k == at + 1 && !by_rows && r + 1 < readers.rows) {
+      cell = table.rows[++r][c];
+    } else {
+      cell = readers_cell_at(k, &r, &c);
+    }
     if (!cell_wants_recalc(cell))
       continue;
     sweep_key = k;

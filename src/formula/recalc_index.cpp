@@ -11,15 +11,6 @@
 
 // --- sets of places ---
 
-// A set of places (keys in the sweep order) as bits, with one summary bit per
-// word, so that an empty or sparse set of a million places is crossed in a few
-// hundred steps.
-struct PlaceSet {
-  uint64_t *bits;     // bit k: place k is a member
-  uint64_t *summary;  // bit w: bits[w] is not 0
-  long words, summary_words;
-};
-
 static void place_set_make(PlaceSet *set, long places) {
   set->words = places / 64 + 1;
   set->summary_words = set->words / 64 + 1;
@@ -37,45 +28,6 @@ static void place_set_release(PlaceSet *set) {
   *set = PlaceSet{};
 }
 
-static inline void place_set_add(PlaceSet *set, long k) {
-  long w = k >> 6;
-  set->bits[w] |= uint64_t(1) << (k & 63);
-  set->summary[w >> 6] |= uint64_t(1) << (w & 63);
-}
-
-static inline bool place_set_has(const PlaceSet *set, long k) {
-  return (set->bits[k >> 6] >> (k & 63)) & 1;
-}
-
-static inline void place_set_remove(PlaceSet *set, long k) {
-  long w = k >> 6;
-  set->bits[w] &= ~(uint64_t(1) << (k & 63));
-  if (!set->bits[w])
-    set->summary[w >> 6] &= ~(uint64_t(1) << (w & 63));
-}
-
-// The smallest member not below from, or -1.
-static long place_set_next(const PlaceSet *set, long from) {
-  long w = from >> 6;
-  if (w >= set->words)
-    return -1;
-  uint64_t m = set->bits[w] & (~uint64_t(0) << (from & 63));
-  if (m)
-    return (w << 6) + __builtin_ctzll(m);
-  long next = w + 1;
-  long sw = next >> 6;
-  if (sw >= set->summary_words)
-    return -1;
-  uint64_t s = set->summary[sw] & (~uint64_t(0) << (next & 63));
-  while (!s) {
-    if (++sw >= set->summary_words)
-      return -1;
-    s = set->summary[sw];
-  }
-  long word = (sw << 6) + __builtin_ctzll(s);
-  return (word << 6) + __builtin_ctzll(set->bits[word]);
-}
-
 // --- the index ---
 
 // Ranges of more cells than this are not indexed cell by cell: their readers are
@@ -87,44 +39,30 @@ enum { RANGE_LINK_LIMIT = 1024 };
 enum { LINK_SLACK = 1 << 16 };
 
 static bool index_stale = true;     // built from nothing at the next readers_prepare
-static int index_rows, index_cols;  // the table's size when it was built
-static int index_order;             // calc_order when it was built
-static int32_t *slot_head;          // per slot (row * index_cols + col): first link, -1
-static int32_t *link_next;          // links: the next link of the same slot, -1
-static int32_t *link_reader;        // links: the place of the formula cell that reads
 static long link_count, link_capacity, links_at_build;
-
-static PlaceSet pending_now;     // to be evaluated in this sweep (or the first of the next run)
-static PlaceSet pending_next;    // to be evaluated in the next sweep
-static PlaceSet always;          // evaluated in every sweep
-static PlaceSet wants_position;  // string formulas that read @myrow or @mycol
-
-static bool in_sweep;
-static long sweep_at;  // place being evaluated
+ReadersIndex readers;
 // Place of the last unlocked numeric formula, -1 for none; when unknown, no
 // numeric formula lies after it and it must be looked for from there downwards.
 static long last_numeric = -1;
 static bool last_numeric_unknown;
 
 static inline long place_of(int row, int col) {
-  return index_order == ORDER_BY_COLS ? long(col) * index_rows + row : long(row) * index_cols + col;
+  return readers.order == ORDER_BY_COLS ? long(col) * readers.rows + row : long(row) * readers.cols + col;
 }
 
 static inline void place_cell(long place, int *row, int *col) {
-  if (index_order == ORDER_BY_COLS) {
-    *col = int(place / index_rows);
-    *row = int(place % index_rows);
+  if (readers.order == ORDER_BY_COLS) {
+    *col = int(place / readers.rows);
+    *row = int(place % readers.rows);
   } else {
-    *row = int(place / index_cols);
-    *col = int(place % index_cols);
+    *row = int(place / readers.cols);
+    *col = int(place % readers.cols);
   }
 }
 
-static inline long slot_of(int row, int col) { return long(row) * index_cols + col; }
-
 // Whether the record sits in the table at the slot its coordinates name.
 static bool cell_in_index(const Cell *cell) {
-  return cell && unsigned(cell->row) < unsigned(index_rows) && unsigned(cell->col) < unsigned(index_cols) &&
+  return cell && unsigned(cell->row) < unsigned(readers.rows) && unsigned(cell->col) < unsigned(readers.cols) &&
          table.rows[cell->row][cell->col] == cell;
 }
 
@@ -135,30 +73,30 @@ static bool cell_is_numeric_formula(const Cell *cell) {
 static void link_add(long slot, long reader) {
   if (link_count == link_capacity) {
     link_capacity = link_capacity ? link_capacity * 2 : 4096;
-    link_next = static_cast<int32_t *>(zarnxrealloc(link_next, sizeof(int32_t) * size_t(link_capacity)));
-    link_reader = static_cast<int32_t *>(zarnxrealloc(link_reader, sizeof(int32_t) * size_t(link_capacity)));
+    readers.link_next = static_cast<int32_t *>(zarnxrealloc(readers.link_next, sizeof(int32_t) * size_t(link_capacity)));
+    readers.link_reader = static_cast<int32_t *>(zarnxrealloc(readers.link_reader, sizeof(int32_t) * size_t(link_capacity)));
   }
-  link_next[link_count] = slot_head[slot];
-  link_reader[link_count] = int32_t(reader);
-  slot_head[slot] = int32_t(link_count);
+  readers.link_next[link_count] = readers.slot_head[slot];
+  readers.link_reader[link_count] = int32_t(reader);
+  readers.slot_head[slot] = int32_t(link_count);
   link_count++;
 }
 
 static void index_range(const RangeRef *range, long reader) {
   CellRect b = rect_sorted(range->first.cell->row, range->first.cell->col, range->second.cell->row,
                            range->second.cell->col);
-  if (b.r2 >= index_rows) b.r2 = index_rows - 1;
-  if (b.c2 >= index_cols) b.c2 = index_cols - 1;
+  if (b.r2 >= readers.rows) b.r2 = readers.rows - 1;
+  if (b.c2 >= readers.cols) b.c2 = readers.cols - 1;
   if (b.r1 < 0 || b.c1 < 0 || b.r1 > b.r2 || b.c1 > b.c2)
     return;
   long area = long(b.r2 - b.r1 + 1) * (b.c2 - b.c1 + 1);
   if (area > RANGE_LINK_LIMIT || link_count + area >= INT32_MAX) {
-    place_set_add(&always, reader);
+    place_set_add(&readers.always, reader);
     return;
   }
   for (int r = b.r1; r <= b.r2; r++)
     for (int c = b.c1; c <= b.c2; c++)
-      link_add(slot_of(r, c), reader);
+      link_add(readers_slot(r, c), reader);
 }
 
 // Adds the links of one formula, and notes what makes it evaluated every sweep.
@@ -174,20 +112,20 @@ static void index_expr(const ExprNode *node, long reader, bool string_formula) {
     return;
   case OP_REF:
     if (cell_in_index(node->e.v.cell) && link_count < INT32_MAX)
-      link_add(slot_of(node->e.v.cell->row, node->e.v.cell->col), reader);
+      link_add(readers_slot(node->e.v.cell->row, node->e.v.cell->col), reader);
     else if (node->e.v.cell)
-      place_set_add(&always, reader);
+      place_set_add(&readers.always, reader);
     return;
   // The time, the outside world, the sweep number, and cells found by a key
   // or by a computed name.
   case OP_NOW: case OP_EXT: case OP_NUMITER: case OP_LOOKUP: case OP_HLOOKUP: case OP_VLOOKUP:
   case OP_NVAL: case OP_SVAL:
-    place_set_add(&always, reader);
+    place_set_add(&readers.always, reader);
     break;
   case OP_MYROW: case OP_MYCOL:
     if (string_formula) {
-      place_set_add(&always, reader);
-      place_set_add(&wants_position, reader);
+      place_set_add(&readers.always, reader);
+      place_set_add(&readers.wants_position, reader);
     }
     break;
   default:
@@ -204,39 +142,39 @@ static void index_formula(const Cell *cell, long place) {
 }
 
 static void index_release() {
-  if (slot_head)
-    zarnxfree(slot_head);
-  slot_head = nullptr;
-  place_set_release(&pending_now);
-  place_set_release(&pending_next);
-  place_set_release(&always);
-  place_set_release(&wants_position);
+  if (readers.slot_head)
+    zarnxfree(readers.slot_head);
+  readers.slot_head = nullptr;
+  place_set_release(&readers.now);
+  place_set_release(&readers.next);
+  place_set_release(&readers.always);
+  place_set_release(&readers.wants_position);
   link_count = 0;
 }
 
 // Every formula cell is indexed and pending.
 static void index_build() {
   index_release();
-  index_rows = table.alloc_rows;
-  index_cols = table.alloc_cols;
-  index_order = calc_order;
-  long slots = long(index_rows) * index_cols;
-  slot_head = static_cast<int32_t *>(zarnxmalloc(sizeof(int32_t) * size_t(slots > 0 ? slots : 1)));
-  memset(slot_head, 0xff, sizeof(int32_t) * size_t(slots > 0 ? slots : 1));
-  place_set_make(&pending_now, slots);
-  place_set_make(&pending_next, slots);
-  place_set_make(&always, slots);
-  place_set_make(&wants_position, slots);
+  readers.rows = table.alloc_rows;
+  readers.cols = table.alloc_cols;
+  readers.order = calc_order;
+  long slots = long(readers.rows) * readers.cols;
+  readers.slot_head = static_cast<int32_t *>(zarnxmalloc(sizeof(int32_t) * size_t(slots > 0 ? slots : 1)));
+  memset(readers.slot_head, 0xff, sizeof(int32_t) * size_t(slots > 0 ? slots : 1));
+  place_set_make(&readers.now, slots);
+  place_set_make(&readers.next, slots);
+  place_set_make(&readers.always, slots);
+  place_set_make(&readers.wants_position, slots);
   last_numeric = -1;
   last_numeric_unknown = false;
-  for (int r = 0; r <= table.last_row && r < index_rows; r++)
-    for (int c = 0; c <= table.last_col && c < index_cols; c++) {
+  for (int r = 0; r <= table.last_row && r < readers.rows; r++)
+    for (int c = 0; c <= table.last_col && c < readers.cols; c++) {
       const Cell *cell = table.rows[r][c];
       if (!cell || !cell->expr)
         continue;
       long place = place_of(r, c);
       index_formula(cell, place);
-      place_set_add(&pending_now, place);
+      place_set_add(&readers.now, place);
     }
   links_at_build = link_count;
   index_stale = false;
@@ -245,23 +183,14 @@ static void index_build() {
 void readers_prepare() {
   if (!table.rows)
     return;
-  if (index_stale || index_rows != table.alloc_rows || index_cols != table.alloc_cols ||
-      index_order != calc_order)
+  if (index_stale || readers.rows != table.alloc_rows || readers.cols != table.alloc_cols ||
+      readers.order != calc_order)
     index_build();
 }
 
 void readers_invalidate() { index_stale = true; }
 
 // --- what the sheet's commands report ---
-
-// The readers of a slot become pending: in this sweep when they come after the
-// place being evaluated, else in the next.
-static void slot_mark_readers(int row, int col) {
-  for (int32_t i = slot_head[slot_of(row, col)]; i >= 0; i = link_next[i]) {
-    long reader = link_reader[i];
-    place_set_add(in_sweep && reader <= sweep_at ? &pending_next : &pending_now, reader);
-  }
-}
 
 void recalc_note_layout() { index_stale = true; }
 
@@ -274,9 +203,9 @@ void recalc_note_cell(Cell *cell) {
   }
   if (!cell_in_index(cell))
     return;
-  slot_mark_readers(cell->row, cell->col);
+  readers_mark_slot(cell->row, cell->col);
   long place = place_of(cell->row, cell->col);
-  place_set_add(&pending_now, place);
+  place_set_add(&readers.now, place);
   if (place == last_numeric && !cell_is_numeric_formula(cell))
     last_numeric_unknown = true;
 }
@@ -293,42 +222,27 @@ void recalc_note_formula(Cell *cell) {
 // --- one sweep ---
 
 void readers_sweep_begin() {
-  in_sweep = true;
-  sweep_at = -1;
-}
-
-long readers_next_pending(long key) {
-  long k = place_set_next(&pending_now, key + 1);
-  if (k >= 0) {
-    place_set_remove(&pending_now, k);
-    sweep_at = k;
-  }
-  return k;
+  readers.in_sweep = true;
+  readers.sweep_at = -1;
 }
 
 Cell *readers_cell_at(long key, int *row, int *col) {
-  place_cell(key, row, col);
+  if (readers.order == ORDER_BY_COLS) {
+    *col = int(key / readers.rows);
+    *row = int(key % readers.rows);
+  } else {
+    *row = int(key / readers.cols);
+    *col = int(key % readers.cols);
+  }
   return table.rows[*row][*col];
 }
 
-void readers_mark(long key) {
-  int row, col;
-  place_cell(key, &row, &col);
-  slot_mark_readers(row, col);
-}
-
-void readers_mark_again(long key) { place_set_add(&pending_next, key); }
-
-bool readers_always(long key) { return place_set_has(&always, key); }
-
-bool readers_wants_position(long key) { return place_set_has(&wants_position, key); }
-
 // What is left pending now was met in this sweep: the next sweep's set takes over.
 void readers_sweep_end() {
-  in_sweep = false;
-  PlaceSet done = pending_now;
-  pending_now = pending_next;
-  pending_next = done;
+  readers.in_sweep = false;
+  PlaceSet done = readers.now;
+  readers.now = readers.next;
+  readers.next = done;
 }
 
 // --- @myrow and @mycol in string formulas ---
