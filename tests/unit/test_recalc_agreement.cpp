@@ -1,7 +1,8 @@
 // The recalculation that evaluates only what changed against the full sweeps:
 // random sheets (every kind of function, ranges, names, references forwards and
 // backwards, cycles, strings, errors, hidden and locked cells) go through random
-// edits and structural changes in both modes, and after every step the two must
+// edits, structural changes, loads and matrix operations in both modes, and after
+// every step the two must
 // agree on every cell (value bit for bit, label, error state, flags), on the
 // number of sweeps, the position functions' state and every message.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "fake_ui.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
+#include "matrix/matrix.h"
 #include "screen/session.h"
 #include "sheet/sheet.h"
 #include "sheet_fixture.h"
@@ -92,7 +94,7 @@ struct Step {
 };
 
 enum { INSERT_ROWS, DELETE_ROWS, INSERT_COLS, DELETE_COLS, PULL_ROWS, PULL_COLS, APPEND_ROW, APPEND_COL,
-       COMMANDS };
+       TRANSPOSE, INVERT, COMMANDS };
 
 std::string random_line(Rng &rng, const std::string &merge_file) {
   std::string cell = cell_text(rng);
@@ -143,7 +145,15 @@ void run_command(const Step &s) {
   case PULL_ROWS: pull_rows(); break;
   case PULL_COLS: pull_cols(); break;
   case APPEND_ROW: append_row(); break;
-  default: append_col(); break;
+  case APPEND_COL: append_col(); break;
+  case TRANSPOSE:
+    fake_ui.prompt_answers.push_back(s.n == 1 ? "D0:E2 A0:C1" : "B3:C4 B2:C3");
+    matrix_transpose();
+    break;
+  default:
+    fake_ui.prompt_answers.push_back(s.n == 1 ? "D0:E1 A0:B1" : "E6:F7 B5:C6");
+    matrix_invert();
+    break;
   }
 }
 
