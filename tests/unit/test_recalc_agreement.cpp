@@ -2,9 +2,9 @@
 // random sheets (every kind of function, ranges, names, references forwards and
 // backwards, cycles, strings, errors, hidden and locked cells) go through random
 // edits, structural changes, loads and matrix operations in both modes, and after
-// every step the two must
-// agree on every cell (value bit for bit, label, error state, flags), on the
-// number of sweeps, the position functions' state and every message.
+// every step the two must agree on every cell (value bit for bit, label, error
+// state, flags), on the number of sweeps, the position functions' state and every
+// message. (@now is left out: the two runs happen at different times.)
 #include <gtest/gtest.h>
 #include <cstring>
 #include <random>
