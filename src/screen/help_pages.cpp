@@ -75,7 +75,7 @@ static const char *const page_f[] = {
     "     The top line is edited like vi. Insert mode (i>) takes characters;",
     "     ESC goes to edit mode (e>), RETURN executes the line.", " ",
     "     Edit mode:  h l  left, right      w b e  word forward, back, end",
-    "                 0 $  start, end       f t F T  find a character (F T backwards)",
+    "                 0 $  start, end       f t F T  find a character, F T back",
     "                 i a I A  insert       R r  replace     x X  delete",
     "                 d c + motion  delete or change     D  delete to the end",
     "                 u  undo    .  repeat the last change",
