@@ -1,23 +1,12 @@
-// What the graph windows share on the X side: the window's life cycle, the common
-// event loop, and the drawing of frames, labels, titles, legends and symbols.
+// What the plots share: the common event loop of the graph window, and the drawing
+// of frames, labels, titles, legends and bars over the primitives of session/window.h.
 #pragma once
-#include <X11/Xlib.h>
 #include "graphs/graphs.h"
+#include "session/window.h"
 
-extern Window graph_window;  // the one graph window while a plot is up, else 0
-
-// Opens the 650 x 550 window titled title; ends the program with fail_message when
-// its attributes cannot be read.
-void graph_open_window(const char *title, const char *fail_message);
 // Runs the event loop of the open window, drawing plot type (graph.type letters)
 // on exposure, and closes the window at the first key or button.
 void graph_run_window(char type);
-// The stipple of pattern 1..20, created once per window.
-Pixmap graph_stipple(int pattern);
-
-void graph_draw_string(int x, int y, const char *text, int length);
-int graph_text_width(const char *text, int length);
-void graph_line(int x1, int y1, int x2, int y2);
 // The frame with the horizontal ticks or grid of length h and the Y labels.
 void graph_draw_y_axis(const AxisScale &ys, int h, bool outer_ticks);
 void graph_draw_titles(bool axis_titles);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "frontend.h"
-#include "graphs/graph_x11.h"
+#include "graphs/graph_draw.h"
 #include "menus/menus.h"
 
 static const char *const range_names[GRAPH_RANGES] = {"X", "A", "B", "C", "D", "E", "F"};

@@ -4,7 +4,7 @@
 #include "matrix/matrix.h"
 #include "menus/menu_layout.h"
 #include "menus/menus.h"
-#include "screen/session.h"
+#include "session/session.h"
 
 // ORDER: main_menu_labels.
 enum { MAIN_RANGE = 1, MAIN_ROWCOL, MAIN_OPTION, MAIN_FILE, MAIN_GRAPH, MAIN_MATRIX, MAIN_QUIT };

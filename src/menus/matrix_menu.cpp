@@ -1,5 +1,5 @@
 // The matrix menu of the main menu: one operation over ranges, or back to the
-// main menu. Only the window program calls it (run_menu reads X events).
+// main menu.
 #include "matrix/matrix.h"
 #include "menus/menus.h"
 

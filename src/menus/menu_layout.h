@@ -1,6 +1,5 @@
-// Pure rules of the line menus, free of X so that they are unit-tested headless:
-// where each label starts on the menu row, which item lies under the pointer, and
-// what a typed key does to the highlighted item.
+// Pure rules of the line menus: where each label starts on the menu row, which item
+// lies under the pointer, and what a typed key does to the highlighted item.
 #pragma once
 
 // The cursor-key block of keysyms (Home, Left, Up, Right, Down, Prior, Next, End,

@@ -1,5 +1,5 @@
 // The line menus: the generic menu routine and the menu tree reached from "/" and
-// mouse button 3. Window side; the pure geometry and key rules are in menu_layout.h.
+// mouse button 3. The pure geometry and key rules are in menu_layout.h.
 #pragma once
 
 // One menu item as the tables of the menu files hold it: the word shown on the menu

@@ -6,7 +6,7 @@
 #include "menus/menu_layout.h"
 #include "menus/menu_prefill.h"
 #include "menus/menus.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 

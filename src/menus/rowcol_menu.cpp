@@ -6,8 +6,8 @@
 #include "menus/menu_layout.h"
 #include "menus/menu_prefill.h"
 #include "menus/menus.h"
-#include "screen/screen.h"
-#include "screen/session.h"
+#include "session/screen.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
 
 // ORDER: rowcol_menu_labels.
@@ -81,7 +81,7 @@ static void rowcol_format(int n) {
   snprintf(note, sizeof note, "Current format is %d %d", table.col_width[cursor_col],
            table.col_precision[cursor_col]);
   clear_rows(1, 1);
-  draw_text(1, 0, note, int(strlen(note)), normal_gc);
+  draw_text(1, 0, note, int(strlen(note)), TEXT_NORMAL);
   screen_flush();
   message_shown = 1;
 }

@@ -6,11 +6,10 @@
 #include "files/files.h"
 #include "graphs/graphs.h"
 #include "screen/options.h"
-#include "screen/screen.h"
-#include "screen/session.h"
+#include "session/program.h"
+#include "session/screen.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
-
-char title_text[100];
 
 static void startup_load(const char *file) {
   snprintf(cur_file, sizeof cur_file, "%s", file);

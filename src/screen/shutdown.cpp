@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include "files/files.h"
 #include "frontend.h"
-#include "screen/screen.h"
+#include "session/program.h"
+#include "session/window.h"
 #include "sheet/sheet.h"
 
 static const char *const emergency_file = "ZARN.SAVE";
@@ -49,7 +50,7 @@ void fatal_error(const char *message) {
   fprintf(stderr, "%s\n", message);
   if (!fatal_error_running) {
     fatal_error_running = 1;
-    if (display && !screen_lost && table.rows)
+    if (screen_open() && table.rows)
       emergency_save();
   }
   exit(1);

@@ -1,12 +1,13 @@
-// Signals and a lost X connection. SIGTERM, SIGPIPE and SIGQUIT are only noted by
-// their handler (a byte on a self-pipe); the event wait then runs the emergency save
-// with its question. Faults and a dead X server save without a dialogue.
+// Signals. SIGTERM, SIGPIPE and SIGQUIT are only noted by their handler (a byte on
+// a self-pipe); the event wait then runs the emergency save with its question. Faults save without a dialogue (a broken connection to the
+// X server too: see src/x11).
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include "screen/screen.h"
+#include "session/program.h"
+#include "session/window.h"
 #include "sheet/sheet.h"
 
 int signal_pipe_fd = -1;
@@ -28,16 +29,6 @@ static void signal_fault(int) {
   screen_lost = 1;
   save_without_dialogue();
   _exit(1);
-}
-
-static int x_io_error(Display *) {
-  static int entered;  // the save itself must not come back here
-  if (entered)
-    _exit(1);
-  entered = 1;
-  screen_lost = 1;
-  save_without_dialogue();
-  exit(1);
 }
 
 // --- installation ---
@@ -71,7 +62,6 @@ void install_signal_handlers() {
   signal_install(SIGTERM, signal_note, SA_RESTART);
   signal_install(SIGFPE, signal_fault, SA_RESETHAND);
   signal_install(SIGSEGV, signal_fault, SA_RESETHAND);
-  XSetIOErrorHandler(x_io_error);
 }
 
 // --- serving noted signals from the event wait ---

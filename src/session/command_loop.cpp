@@ -4,10 +4,10 @@
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "frontend.h"
-#include "screen/editor.h"
-#include "screen/keys_loop.h"
-#include "screen/screen.h"
-#include "screen/session.h"
+#include "session/editor.h"
+#include "session/keys_loop.h"
+#include "session/screen.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
 
 int count_state = -1;

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include "frontend.h"
-#include "screen/display.h"
-#include "screen/screen.h"
-#include "screen/session.h"
+#include "session/display.h"
+#include "session/screen.h"
+#include "session/session.h"
 #include "sheet/range_names.h"
 
 // The cursor box drawn last; width 0 when none is on the screen.
@@ -42,12 +42,12 @@ static void display_row_numbers() {
       continue;
     char text[16];
     int n = snprintf(text, sizeof text, "%-*d", width, row);
-    draw_text(screen_row++, 0, text, n, inverse_gc);
+    draw_text(screen_row++, 0, text, n, TEXT_INVERSE);
   }
 }
 
 static void display_column_header() {
-  draw_text(3, 0, "    ", ROW_NUMBER_COLS, inverse_gc);
+  draw_text(3, 0, "    ", ROW_NUMBER_COLS, TEXT_INVERSE);
   int x = ROW_NUMBER_COLS;
   for (int col = left_col; col < left_col + cols_shown && col < table.alloc_cols; col++) {
     if (table.col_is_hidden[col])
@@ -59,7 +59,7 @@ static void display_column_header() {
                  : snprintf(text, sizeof text, "%1s", column_name(col));
     if (n >= int(sizeof text))
       n = sizeof text - 1;
-    draw_text(3, x, text, n, inverse_gc);
+    draw_text(3, x, text, n, TEXT_INVERSE);
     x += width;
   }
 }
@@ -78,7 +78,7 @@ static void display_default_range() {
   int n = snprintf(text, sizeof text, "Default range:  %s",
                    range_text(anchor_row, anchor_col, cursor_row, cursor_col));
   clear_rows(1, 1);
-  draw_text(1, 0, text, n < int(sizeof text) ? n : int(sizeof text) - 1, normal_gc);
+  draw_text(1, 0, text, n < int(sizeof text) ? n : int(sizeof text) - 1, TEXT_NORMAL);
 }
 
 // --- the update ---

@@ -5,9 +5,9 @@
 #include "format/format.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
-#include "screen/display.h"
-#include "screen/screen.h"
-#include "screen/session.h"
+#include "session/display.h"
+#include "session/screen.h"
+#include "session/session.h"
 
 enum { VALUE_TEXT_SIZE = 1024 };
 
@@ -78,7 +78,7 @@ int draw_label(const char *text, int flags, int has_value, int row, int col, int
   if (!keep_value)
     for (; n < limit; n++)
       line[n] = ' ';
-  draw_text(screen_row, x, line, n, normal_gc);
+  draw_text(screen_row, x, line, n, TEXT_NORMAL);
   return next;
 }
 
@@ -98,16 +98,16 @@ static bool cell_highlighted(const Cell *cell, int row, int col) {
   return row >= r0 && row <= r1 && col >= c0 && col <= c1;
 }
 
-static void draw_blanks(int screen_row, int x, int width, GC gc) {
+static void draw_blanks(int screen_row, int x, int width, TextAttr attr) {
   char line[VALUE_TEXT_SIZE];
   int n = width < VALUE_TEXT_SIZE ? width : VALUE_TEXT_SIZE;
   memset(line, ' ', n);
-  draw_text(screen_row, x, line, n, gc);
+  draw_text(screen_row, x, line, n, attr);
 }
 
 // The value as the cell's picture or the column's format shows it, right-aligned,
 // or asterisks when it does not fit.
-static void draw_value(const Cell *cell, int col, int screen_row, int x, GC gc) {
+static void draw_value(const Cell *cell, int col, int screen_row, int x, TextAttr attr) {
   int width = table.col_width[col];
   char text[VALUE_TEXT_SIZE];
   text[0] = '\0';
@@ -120,28 +120,28 @@ static void draw_value(const Cell *cell, int col, int screen_row, int x, GC gc) 
   if (!made || length > width) {
     int n = width < VALUE_TEXT_SIZE ? width : VALUE_TEXT_SIZE;
     memset(line, '*', n);
-    draw_text(screen_row, x, line, n, gc);
+    draw_text(screen_row, x, line, n, attr);
     return;
   }
   int n = snprintf(line, sizeof line, "%*s", width, text);
-  draw_text(screen_row, x, line, n < int(sizeof line) ? n : int(sizeof line) - 1, gc);
+  draw_text(screen_row, x, line, n < int(sizeof line) ? n : int(sizeof line) - 1, attr);
 }
 
-static void draw_error(const Cell *cell, int col, int screen_row, int x, GC gc) {
+static void draw_error(const Cell *cell, int col, int screen_row, int x, TextAttr attr) {
   int width = table.col_width[col];
   char line[VALUE_TEXT_SIZE + 1];
   int n = snprintf(line, sizeof line, "%*.*s", width, width,
                    cell->error == EVAL_ERROR ? "ERROR" : "INVALID");
-  draw_text(screen_row, x, line, n < int(sizeof line) ? n : int(sizeof line) - 1, gc);
+  draw_text(screen_row, x, line, n < int(sizeof line) ? n : int(sizeof line) - 1, attr);
 }
 
 // Draws one cell that must be drawn; returns the next column and sets *used.
 static int draw_cell(Cell *cell, int row, int col, int last_col, int screen_row, int x,
                      bool highlighted, int *used) {
-  GC gc = highlighted ? inverse_gc : normal_gc;
+  TextAttr attr = highlighted ? TEXT_INVERSE : TEXT_NORMAL;
   *used = table.col_width[col];
   if (cell->error) {
-    draw_error(cell, col, screen_row, x, gc);
+    draw_error(cell, col, screen_row, x, attr);
     return col + 1;
   }
   if (show_formulas && cell->expr) {
@@ -151,14 +151,14 @@ static int draw_cell(Cell *cell, int row, int col, int last_col, int screen_row,
   }
   int has_value = cell->flags & CELL_VALID;
   if (has_value)
-    draw_value(cell, col, screen_row, x, gc);
+    draw_value(cell, col, screen_row, x, attr);
   if (cell->label) {
     char text[VALUE_TEXT_SIZE];
     snprintf(text, sizeof text, "%s", cell->label);  // the overflow lookup may move things
     return draw_label(text, cell->flags, has_value, row, col, last_col, screen_row, x, used);
   }
   if (!has_value && highlighted)
-    draw_blanks(screen_row, x, *used, inverse_gc);
+    draw_blanks(screen_row, x, *used, TEXT_INVERSE);
   return col + 1;
 }
 
@@ -179,7 +179,7 @@ static int display_row(int row, int screen_row, int full) {
     int used = table.col_width[col];
     int next = col + 1;
     if (highlighted && !cell) {
-      draw_blanks(screen_row, x, used, inverse_gc);
+      draw_blanks(screen_row, x, used, TEXT_INVERSE);
     } else if (cell && (highlighted || full || (cell->flags & CELL_CHANGED))) {
       if (highlighted)
         cell->flags |= CELL_CHANGED;

@@ -1,8 +1,8 @@
 // The sheet display's layout: which columns and rows the view shows, scrolling by
 // one when the cursor steps just outside, re-centring when it jumps.
-#include "screen/display.h"
-#include "screen/screen.h"
-#include "screen/session.h"
+#include "session/display.h"
+#include "session/screen.h"
+#include "session/session.h"
 
 int top_row, left_col;
 int rows_shown, cols_shown;

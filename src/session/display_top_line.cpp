@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <cstring>
 #include "formula/lexer.h"
-#include "screen/display.h"
-#include "screen/editor.h"
-#include "screen/screen.h"
-#include "screen/session.h"
+#include "session/display.h"
+#include "session/editor.h"
+#include "session/screen.h"
+#include "session/session.h"
 
 enum { TOP_LINE_SIZE = 2 * LINE_BUF_SIZE + 100 };
+
+char title_text[100];
+int screen_exposed;
 
 // Appends printf-style text to the top line being built; cuts at its end.
 struct TopLine {
@@ -93,10 +96,10 @@ void draw_top_line() {
     top_address(&line, cell);
     top_contents(&line, cell);
   }
-  draw_text(0, 0, line.text, line.length, normal_gc);
+  draw_text(0, 0, line.text, line.length, TEXT_NORMAL);
   if (title_text[0] && screen_exposed) {
     clear_rows(0, 0);
-    draw_text(0, 0, title_text, static_cast<int>(strlen(title_text)), normal_gc);
+    draw_text(0, 0, title_text, static_cast<int>(strlen(title_text)), TEXT_NORMAL);
     title_text[0] = '\0';
   }
   redraw_all = 0;

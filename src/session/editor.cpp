@@ -5,8 +5,8 @@
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "frontend.h"
-#include "screen/editor_state.h"
-#include "screen/session.h"
+#include "session/editor_state.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
 
 int editor_mode = EDITOR_INSERT;

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include "formula/lexer.h"
-#include "screen/editor_state.h"
+#include "session/editor_state.h"
 
 // ---------------------------------------------------------------- words
 

@@ -2,7 +2,7 @@
 // k and j and searched backwards with / and n.
 #include <cstring>
 #include "formula/lexer.h"
-#include "screen/editor_state.h"
+#include "session/editor_state.h"
 
 // Every submitted line is stored, empty ones too; the oldest is overwritten.
 void editor_history_store(const char *line) {

@@ -1,7 +1,7 @@
 // The line editor's one-level undo (u) and the repeat of the last change (.).
 #include <cstring>
 #include "formula/lexer.h"
-#include "screen/editor_state.h"
+#include "session/editor_state.h"
 
 // u: exchanges the line and cursor with the undo copy, so u twice restores.
 void editor_undo() {

@@ -1,6 +1,6 @@
 // The text of the help screens: the index page and pages B to P, each a list of
 // lines ended by a null entry, at most 23 lines so a page fits the smallest window.
-#include "screen/help_pages.h"
+#include "session/help_pages.h"
 
 static const char *const page_index[] = {
     " ", " Overview:", " ", " A:   This overview", " B:   Toggle Options", " C:   Set Options",

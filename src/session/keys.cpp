@@ -1,86 +1,64 @@
-// The key reader: turns the main window's X events into key codes, redraws on
-// exposure, moves the cursor on a click, and serves noted signals while it waits.
-// Start at get_key.
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
-#include <sys/select.h>
-#include <cerrno>
+// The key reader and the event waits of the main window: a noted signal is served
+// and the window manager's close runs the quit path while any dialogue waits; the
+// command loop's reader redraws on exposure, moves the cursor on a click and opens
+// the main menu on button 3. Start at get_key.
 #include "frontend.h"
-#include "screen/editor.h"
-#include "screen/screen.h"
-#include "screen/session.h"
+#include "menus/menus.h"
+#include "session/editor.h"
+#include "session/program.h"
+#include "session/screen.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
 
 // --- waiting for events ---
 
-// Blocks until an X event is queued; a signal noted meanwhile is served first.
-static void wait_for_input() {
-  while (!XPending(display)) {
-    fd_set readable;
-    FD_ZERO(&readable);
-    int xfd = ConnectionNumber(display);
-    FD_SET(xfd, &readable);
-    int maxfd = xfd;
-    if (signal_pipe_fd >= 0) {
-      FD_SET(signal_pipe_fd, &readable);
-      maxfd = signal_pipe_fd > xfd ? signal_pipe_fd : xfd;
-    }
-    int n = select(maxfd + 1, &readable, nullptr, nullptr, nullptr);
-    if (n > 0 && signal_pipe_fd >= 0 && FD_ISSET(signal_pipe_fd, &readable))
-      serve_noted_signals();
+static WindowEvent kept_event;  // put back by keep_event
+static int event_kept;
+
+WindowEvent read_event() {
+  if (event_kept) {
+    event_kept = 0;
+    return kept_event;
+  }
+  for (;;) {
+    WindowEvent event = window_next_event(signal_pipe_fd);
+    if (event.kind != EVENT_SIGNAL)
+      return event;
+    serve_noted_signals();
   }
 }
 
-// The window manager's close of the main window (graph windows have their own) is
-// answered here, so every event loop (menus, prompts,
-// help) runs the quit path for it, not only the key reader.
-static bool is_close_request(const XEvent *event) {
-  return event->type == ClientMessage && event->xclient.window == main_window &&
-         event->xclient.message_type == wm_protocols &&
-         static_cast<Atom>(event->xclient.data.l[0]) == wm_delete_window;
+void keep_event(const WindowEvent *event) {
+  kept_event = *event;
+  event_kept = 1;
 }
 
-void wait_for_event(XEvent *event) {
+// The window manager's close of the main window (graph windows have their own) is
+// answered here, so every event loop (menus, prompts, help) runs the quit path for
+// it, not only the key reader.
+WindowEvent wait_event() {
   for (;;) {
-    wait_for_input();
-    XNextEvent(display, event);
-    if (!is_close_request(event))
-      return;
+    WindowEvent event = read_event();
+    if (event.kind != EVENT_CLOSE || event.window != WINDOW_MAIN)
+      return event;
     quit_program();  // returns when the user stays
   }
 }
 
-void peek_event(XEvent *event) {
-  wait_for_input();
-  XPeekEvent(display, event);
-}
-
-// --- key translation ---
-
-int translate_key(XKeyEvent *event) {
-  char text[8];
-  KeySym keysym = NoSymbol;
-  int n = XLookupString(event, text, sizeof text, &keysym, nullptr);
-  if (n > 0)
-    return static_cast<signed char>(text[0]);
-  switch (keysym) {
-  case XK_Left: return KEY_LEFT;
-  case XK_Right: return KEY_RIGHT;
-  case XK_Up: return KEY_UP;
-  case XK_Down: return KEY_DOWN;
-  default: break;
-  }
-  if (keysym >= 0xff50 && keysym <= 0xff5f)
-    return static_cast<int>(keysym);
-  return KEY_NONE;
+void resize_screen(const WindowEvent *event) {
+  if (event->kind != EVENT_RESIZE)
+    return;
+  screen_lines = event->lines;
+  screen_cols = event->cols;
 }
 
 // --- the pointer ---
 
-// The column under pixel x: the walk passes hidden columns and ends on the table's
-// last column when everything beyond is hidden.
+// The sheet column under text column x: the first sheet column is hit from one
+// column right of the row numbers on. The walk passes hidden columns and ends on the
+// table's last column when everything beyond is hidden.
 static int click_column(int x) {
-  int threshold = 5 * char_width + 1;
+  int threshold = 5;
   if (left_col != 0 && x < threshold)
     return left_col - 1;
   int row = cursor_row;
@@ -92,15 +70,15 @@ static int click_column(int x) {
     if (checked != col)
       return checked;  // the table could not grow that far
     if (!table.col_is_hidden[col])
-      threshold += table.col_width[col] * char_width;
+      threshold += table.col_width[col];
     if (threshold > x)
       return col;
   }
 }
 
-// The row under pixel y, in the same way.
+// The sheet row under text row y, in the same way (rows start at text row 4).
 static int click_row(int y) {
-  int threshold = 4 * char_height + 3;
+  int threshold = 4;
   if (top_row != 0 && y < threshold)
     return top_row - 1;
   int col = cursor_col;
@@ -112,61 +90,51 @@ static int click_row(int y) {
     if (checked != row)
       return checked;
     if (!table.row_is_hidden[row])
-      threshold += char_height;
+      threshold += 1;
     if (threshold > y)
       return row;
   }
 }
 
-void click_to_cell(int x, int y) {
+void click_to_cell(int row, int col) {
   editor_submit();
-  cursor_col = click_column(x);
-  cursor_row = click_row(y);
+  cursor_col = click_column(col);
+  cursor_row = click_row(row);
   update_screen(0);
 }
 
-static int key_button_press(XButtonEvent *event) {
-  if (event->button == Button3) {
+static int key_button_press(const WindowEvent *event) {
+  if (event->button == 3) {
     main_menu();
     draw_top_line();
     return loop_running ? int(KEY_NONE) : 'q';
   }
-  click_to_cell(event->x, event->y);
+  click_to_cell(event->row, event->col);
   return KEY_NONE;
-}
-
-// --- the window manager ---
-
-void window_client_message(XEvent *event) {
-  if (is_close_request(event))
-    quit_program();
 }
 
 // --- the reader ---
 
 // The key code an event gives, or KEY_NONE when reading goes on.
-static int key_from_event(XEvent *event) {
-  switch (event->type) {
-  case ButtonPress: return key_button_press(&event->xbutton);
-  case KeyPress: return translate_key(&event->xkey);
-  case ConfigureNotify: resize_screen(event); return KEY_NONE;
-  case Expose:
-    if (event->xexpose.count == 0) {
+static int key_from_event(const WindowEvent *event) {
+  switch (event->kind) {
+  case EVENT_BUTTON: return key_button_press(event);
+  case EVENT_KEY: return event->key;
+  case EVENT_RESIZE: resize_screen(event); return KEY_NONE;
+  case EVENT_EXPOSE:
+    if (event->last) {
       screen_exposed = 1;
       redraw_all++;
       update_screen(0);
     }
     return KEY_NONE;
-  case MappingNotify: XRefreshKeyboardMapping(&event->xmapping); return KEY_NONE;
-  case ClientMessage: window_client_message(event); return KEY_NONE;
   default: return KEY_NONE;  // pointer motion and everything else
   }
 }
 
 int get_key() {
   for (;;) {
-    XEvent event;
-    wait_for_event(&event);
+    WindowEvent event = wait_event();
     int key = key_from_event(&event);
     if (key != KEY_NONE)
       return key;

@@ -1,5 +1,5 @@
 // The command loop's key handling, split over keys_*.cpp: the control keys, the
-// command keys and the cell commands behind them. Window side.
+// command keys and the cell commands behind them.
 #pragma once
 
 // Count state: -1 no count typed, 0 digits are being typed, 1 after ^U.

@@ -1,12 +1,11 @@
 // The message line, the yes/no question and the pause after a child command.
-#include <X11/Xutil.h>
 #include <sys/wait.h>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include "frontend.h"
-#include "screen/screen.h"
+#include "session/screen.h"
 
 enum { MESSAGE_SIZE = 1024 };
 
@@ -14,7 +13,7 @@ enum { MESSAGE_SIZE = 1024 };
 // stops there.
 static void message_draw(const char *text) {
   clear_rows(1, 1);
-  draw_text(1, 0, text, static_cast<int>(strcspn(text, "\n")), normal_gc);
+  draw_text(1, 0, text, static_cast<int>(strcspn(text, "\n")), TEXT_NORMAL);
   screen_flush();
   message_shown = 1;
 }
@@ -46,27 +45,23 @@ void show_note(const char *text) {
 // produce nothing; 0 when another event comes first (it stays in the queue).
 static int ask_next_char() {
   for (;;) {
-    XEvent event;
-    peek_event(&event);
-    if (event.type == MotionNotify) {
-      XNextEvent(display, &event);
+    WindowEvent event = read_event();
+    if (event.kind == EVENT_MOTION)
       continue;
-    }
-    if (event.type != KeyPress)
+    if (event.kind != EVENT_KEY) {
+      keep_event(&event);
       return 0;
-    XNextEvent(display, &event);
-    char text[8];
-    KeySym keysym;
-    if (XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr) > 0)
-      return text[0] ? text[0] : -1;
+    }
+    if (event.has_char)
+      return event.key ? event.key : -1;
   }
 }
 
 int ask_yes_no(const char *question) {
-  if (!display || screen_lost)
+  if (!screen_open())
     return -1;
   clear_rows(1, 1);
-  draw_text(1, 0, question, static_cast<int>(strlen(question)), normal_gc);
+  draw_text(1, 0, question, static_cast<int>(strlen(question)), TEXT_NORMAL);
   screen_flush();
   switch (ask_next_char()) {
   case 0: show_error("Y or N keypress is required"); return -1;

@@ -4,7 +4,7 @@
 // the table's edge, even when everything beyond is hidden.
 #include <algorithm>
 #include "frontend.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
 
 // ---- helpers ----

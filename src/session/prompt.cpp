@@ -1,9 +1,8 @@
 // The blocking text prompt on row 0 (encryption keys, graph titles, matrix
 // ranges): its own event loop, no line editor, no way to cancel.
-#include <X11/Xutil.h>
 #include <cstring>
 #include "frontend.h"
-#include "screen/screen.h"
+#include "session/screen.h"
 #include "sheet/sheet.h"
 
 // What is on row 0 while the prompt runs.
@@ -29,14 +28,14 @@ static void prompt_set_limit(PromptState *p) {
 static int prompt_column(const PromptState *p, int i) { return p->prompt_len + 1 + i; }
 
 static void prompt_draw_mark(const PromptState *p) {
-  draw_text(0, prompt_column(p, p->echo ? p->len : 0), "_", 1, normal_gc);
+  draw_text(0, prompt_column(p, p->echo ? p->len : 0), "_", 1, TEXT_NORMAL);
 }
 
 static void prompt_draw_all(const PromptState *p) {
   clear_rows(0, 0);
-  draw_text(0, 0, p->prompt, p->prompt_len, normal_gc);
+  draw_text(0, 0, p->prompt, p->prompt_len, TEXT_NORMAL);
   if (p->echo)
-    draw_text(0, prompt_column(p, 0), p->answer, p->len, normal_gc);
+    draw_text(0, prompt_column(p, 0), p->answer, p->len, TEXT_NORMAL);
   prompt_draw_mark(p);
   screen_flush();
 }
@@ -52,11 +51,11 @@ static int prompt_char(PromptState *p, int c) {
     }
     p->len--;
     if (p->echo)
-      draw_text(0, prompt_column(p, p->len), "_ ", 2, normal_gc);
+      draw_text(0, prompt_column(p, p->len), "_ ", 2, TEXT_NORMAL);
   } else if (c >= ' ' && c <= '~' && p->len < p->limit) {
     p->answer[p->len++] = (char)c;
     if (p->echo)
-      draw_text(0, prompt_column(p, p->len - 1), p->answer + p->len - 1, 1, normal_gc);
+      draw_text(0, prompt_column(p, p->len - 1), p->answer + p->len - 1, 1, TEXT_NORMAL);
     prompt_draw_mark(p);
   } else {
     screen_bell(50);
@@ -68,30 +67,22 @@ static int prompt_char(PromptState *p, int c) {
 // Reads events until RETURN; returns with the answer in p.
 static void prompt_read(PromptState *p) {
   for (;;) {
-    XEvent event;
-    wait_for_event(&event);
-    switch (event.type) {
-    case KeyPress: {
-      char chars[3];
-      KeySym keysym;
-      if (XLookupString(&event.xkey, chars, sizeof chars, &keysym, nullptr) > 0 &&
-          prompt_char(p, (unsigned char)chars[0]))
+    WindowEvent event = wait_event();
+    switch (event.kind) {
+    case EVENT_KEY:
+      if (event.has_char && prompt_char(p, (unsigned char)event.key))
         return;
       break;
-    }
-    case Expose:
-      if (event.xexpose.count == 0) {
+    case EVENT_EXPOSE:
+      if (event.last) {
         redraw_all++;
         update_screen(0);
         prompt_draw_all(p);
       }
       break;
-    case ConfigureNotify:
+    case EVENT_RESIZE:
       resize_screen(&event);
       prompt_set_limit(p);
-      break;
-    case MappingNotify:
-      XRefreshKeyboardMapping(&event.xmapping);
       break;
     default:
       break;

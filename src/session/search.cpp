@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include "frontend.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
 
 // ---- the last-search record ----

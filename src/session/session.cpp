@@ -1,5 +1,5 @@
 // Definitions of the session state declared in session.h, with start-up values.
-#include "screen/session.h"
+#include "session/session.h"
 
 int cursor_row, cursor_col;
 int anchor_row, anchor_col;

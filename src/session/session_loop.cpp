@@ -1,6 +1,6 @@
 // Definitions of the command loop's state declared in session.h (range selection,
 // numeric entry, the mark and the one-shot display flags), with start-up values.
-#include "screen/session.h"
+#include "session/session.h"
 
 int range_select;
 int numeric_entry;

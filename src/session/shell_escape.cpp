@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "frontend.h"
-#include "screen/keys_loop.h"
-#include "screen/screen.h"
+#include "session/keys_loop.h"
+#include "session/screen.h"
 #include "sheet/sheet.h"
 
 enum { SHELL_LINE_SIZE = 160 };
@@ -41,8 +41,7 @@ static int shell_read_command(char *line) {
 [[noreturn]] static void shell_child(const char *shell, const char *line) {
   signal(SIGINT, SIG_DFL);
   signal(SIGPIPE, SIG_DFL);
-  if (display)
-    close(ConnectionNumber(display));
+  screen_forget_in_child();
   if (*line)
     execl(shell, shell, "-c", line, (char *)nullptr);
   else

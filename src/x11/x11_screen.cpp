@@ -1,11 +1,13 @@
 // The X11 character screen: opening the display, font, window and GCs, and the text
-// grid's drawing primitives. The key reader is in keys.cpp.
+// grid's drawing primitives. The events are read in x11_events.cpp.
 #include <X11/Xutil.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include "files/files.h"
-#include "screen/screen.h"
+#include "session/program.h"
 #include "sheet/sheet.h"
+#include "x11/x11_private.h"
 
 Display *display;
 Window main_window;
@@ -16,9 +18,9 @@ int char_width, char_height;
 unsigned long black_pixel, white_pixel;
 Atom wm_protocols, wm_delete_window;
 int screen_lost;
-int screen_exposed;
 
-const char *const window_banner = " Plexa v2.1   Based on Zarn 6.21";
+// The fixed banner used as window title and icon name.
+static const char *const window_banner = " Plexa v2.1   Based on Zarn 6.21";
 
 enum { INITIAL_COLS = 80, INITIAL_LINES = 26 };
 
@@ -83,6 +85,17 @@ static void screen_make_gcs() {
                      &values);
 }
 
+// A broken connection: the state may be half-drawn, so no dialogue, only the save.
+static int screen_io_error(Display *) {
+  static int entered;  // the save itself must not come back here
+  if (entered)
+    _exit(1);
+  entered = 1;
+  screen_lost = 1;
+  save_without_dialogue();
+  exit(1);
+}
+
 void open_screen(int argc, char **argv) {
   const char *argv0 = argc > 0 ? argv[0] : "plexa";
   screen_open_display(argv0);
@@ -106,13 +119,14 @@ void open_screen(int argc, char **argv) {
   }
   screen_cols = attributes.width / char_width;
   screen_lines = attributes.height / char_height - 1;
+  XSetIOErrorHandler(screen_io_error);
 }
 
-void resize_screen(XEvent *event) {
-  if (event->type != ConfigureNotify)
-    return;
-  screen_lines = event->xconfigure.height / char_height - 1;
-  screen_cols = event->xconfigure.width / char_width;
+int screen_open() { return display && !screen_lost; }
+
+void screen_forget_in_child() {
+  if (display)
+    close(ConnectionNumber(display));
 }
 
 // --- drawing ---
@@ -140,10 +154,10 @@ void clear_rows_below(int row) {
   XClearArea(display, main_window, 0, row * char_height + 2, 0, 0, False);
 }
 
-void draw_text(int row, int col, const char *text, int length, GC gc) {
+void draw_text(int row, int col, const char *text, int length, TextAttr attr) {
   if (screen_gone() || length <= 0)
     return;
-  XDrawImageString(display, main_window, gc, col * char_width, (row + 1) * char_height - 1, text,
+  XDrawImageString(display, main_window, attr == TEXT_INVERSE ? inverse_gc : normal_gc, col * char_width, (row + 1) * char_height - 1, text,
                    length);
 }
 
