@@ -11,7 +11,7 @@
 #include <cstring>
 #include "formula/lexer.h"
 #include "fuzz_sandbox.h"
-#include "screen/editor.h"
+#include "session/editor.h"
 
 // Lines a control byte can pre-fill: short, long, and as long as the line allows.
 static void editor_fuzz_prefill(int which) {
