@@ -1,19 +1,13 @@
 // The line menus: the generic menu routine and the menu tree reached from "/" and
 // mouse button 3. The pure geometry and key rules are in menu_layout.h.
 #pragma once
+#include "menus/menu_layout.h"
 
-// One menu item as the tables of the menu files hold it: the word shown on the menu
-// row and the sentence shown under it while the word is highlighted.
-struct MenuItem {
-  const char *label;
-  const char *help;
-};
-
-// Draws the n labels on row 1 and the current item's help on row 2, and reads X
-// events until the user chooses. Returns the chosen item, 1-based, or 0 when the
-// menu was cancelled (ESC, ^G, a click below the menu row). Rows 1 and 2 are
-// cleared on the way out.
-int run_menu(int n, const char *const labels[], const char *const helps[]);
+// Draws the labels of the n items on row 1 and the current item's help on row 2, and
+// reads events until the user chooses. Returns the chosen item, 1-based, or 0 when
+// the menu was cancelled (ESC, ^G, a click below the menu row); menu_action gives
+// what it does. Rows 1 and 2 are cleared on the way out.
+int run_menu(const MenuItem items[], int n);
 
 // The main menu; its Quit item sets loop_running to 0 and leaves the rest to the caller.
 void main_menu();
@@ -25,3 +19,5 @@ void rowcol_menu(int item);        // 1..8
 void option_menu(int item);        // 1..8
 void more_options_menu(int item);  // 1..5
 void file_menu(int item);          // 1..7
+// The matrix menu: runs one of the matrix operations (matrix/matrix.h).
+void matrix_menu();

@@ -11,8 +11,7 @@
 // One open menu: its items, the highlighted one and whether it must be drawn again.
 struct MenuState {
   int n;
-  const char *const *labels;
-  const char *const *helps;
+  const MenuItem *items;
   int current;  // 1-based
   bool redraw;
 };
@@ -22,12 +21,12 @@ enum { MENU_KEEP_GOING = -1 };
 // Row 1 is not cleared first: image text paints over the old labels.
 static void menu_draw(const MenuState *menu) {
   for (int k = 1; k <= menu->n; k++) {
-    const char *label = menu->labels[k - 1];
+    const char *label = menu->items[k - 1].label;
     TextAttr attr = k == menu->current ? TEXT_INVERSE : TEXT_NORMAL;
-    draw_text(1, menu_label_column(menu->labels, k), label, int(strlen(label)), attr);
+    draw_text(1, menu_label_column(menu->items, k), label, int(strlen(label)), attr);
   }
   clear_rows(2, 2);
-  const char *help = menu->helps[menu->current - 1];
+  const char *help = menu->items[menu->current - 1].help;
   draw_text(2, 0, help, int(strlen(help)), TEXT_NORMAL);
   screen_flush();
 }
@@ -50,7 +49,7 @@ static unsigned long menu_keysym(const WindowEvent *event) {
 
 static int menu_key(MenuState *menu, const WindowEvent *event) {
   int nchars = event->has_char ? 1 : 0;
-  MenuKeyStep step = menu_key_step(menu->n, menu->labels, menu->current, menu_keysym(event),
+  MenuKeyStep step = menu_key_step(menu->n, menu->items, menu->current, menu_keysym(event),
                                    nchars, nchars > 0 ? (unsigned char)event->key : 0);
   switch (step.kind) {
   case MENU_KEY_IGNORE:
@@ -72,7 +71,7 @@ static int menu_key(MenuState *menu, const WindowEvent *event) {
 static void menu_motion(MenuState *menu, const WindowEvent *event) {
   if (!menu_motion_counts(event->y, char_height))
     return;
-  int item = menu_item_at(menu->n, menu->labels, event->x, char_width);
+  int item = menu_item_at(menu->n, menu->items, event->x, char_width);
   if (item != menu->current) {
     menu->current = item;
     menu->redraw = true;
@@ -110,10 +109,10 @@ static int menu_event(MenuState *menu, const WindowEvent *event) {
   }
 }
 
-int run_menu(int n, const char *const labels[], const char *const helps[]) {
+int run_menu(const MenuItem items[], int n) {
   if (n < 1)
     return 0;  // nothing to choose; there would be no help line to show
-  MenuState menu = {n, labels, helps, 1, true};
+  MenuState menu = {n, items, 1, true};
   clear_rows(1, 1);
   int choice = MENU_KEEP_GOING;
   while (choice == MENU_KEEP_GOING) {
