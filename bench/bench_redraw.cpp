@@ -17,12 +17,7 @@
 #include "sheet/sheet.h"
 #include "x11/x11_private.h"
 
-// --- stand-ins for the user-facing functions the engine calls ---
-void show_error(const char *, ...) {}
-void show_note(const char *) {}
-int ask_yes_no(const char *) { return -1; }
-char *prompt_string(char *buf, int, int) { buf[0] = '\0'; return buf; }
-void finish_child(FILE *stream, pid_t) { if (stream) fclose(stream); }
+// --- what the window program has besides the quiet front end (tests/quiet/) ---
 void fatal_error(const char *message) { fprintf(stderr, "%s\n", message); exit(1); }
 int save_without_dialogue() { return 0; }
 

@@ -1,9 +1,8 @@
 // The message line, the yes/no question and the pause after a child command.
-#include <sys/wait.h>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include "files/files.h"
 #include "frontend.h"
 #include "session/screen.h"
 
@@ -79,8 +78,7 @@ void finish_child(FILE *stream, pid_t pid) {
     fclose(stream);
   if (pid == 0)
     return;
-  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  wait_for_child(pid);
   fputs("Press RETURN to continue ", stdout);
   fflush(stdout);
   get_key();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "files/files.h"
 #include "frontend.h"
 #include "session/keys_loop.h"
 #include "session/screen.h"
@@ -70,9 +71,7 @@ void shell_escape() {
   }
   if (pid == 0)
     shell_child(shell, line);
-  int status;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  wait_for_child(pid);
   fputs("Press RETURN to continue ", stdout);
   fflush(stdout);
   get_key();

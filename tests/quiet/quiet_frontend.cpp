@@ -1,10 +1,10 @@
-// The user-facing functions for the fuzz targets: messages are formatted (so their
-// arguments are exercised) and dropped, questions get no answer, prompts answer "".
-#include <cerrno>
+// A quiet front end for the programs that run the engine without a user: the fuzz
+// targets and the benchmarks. Messages are formatted (so their arguments are
+// exercised) and dropped, questions get no answer, prompts answer "", children are
+// waited for. The screen functions and fatal_error are each program's own.
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
-#include <sys/wait.h>
+#include "files/files.h"
 #include "frontend.h"
 
 void show_error(const char *fmt, ...) {
@@ -29,17 +29,6 @@ char *prompt_string(char *buf, int size, int) {
 void finish_child(FILE *stream, pid_t pid) {
   if (stream)
     fclose(stream);
-  if (pid > 0) {
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-}
-
-void update_screen(int) {}
-void draw_top_line() {}
-
-void fatal_error(const char *message) {
-  fprintf(stderr, "%s\n", message);
-  abort();  // a fatal error is a finding for the fuzzer
+  if (pid > 0)
+    wait_for_child(pid);
 }
