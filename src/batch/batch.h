@@ -28,7 +28,8 @@ bool batch_parse_args(int argc, char **argv, BatchOptions *options);
 void batch_usage(FILE *out);
 void batch_help(FILE *out);
 
-// Lines rejected by the parser: every report of parse_error reaches show_note.
+// -e lines rejected before or by the parser; the parse errors of file lines are
+// parse_error_count.
 extern int batch_rejected_lines;
 // Questions asked: each went unanswered, so what it asked about was not done.
 extern int batch_unanswered;

@@ -38,7 +38,6 @@ void show_error(const char *fmt, ...) {
 }
 
 void show_note(const char *text) {
-  batch_rejected_lines++;
   if (message_shown)
     return;
   batch_message(text);

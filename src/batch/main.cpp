@@ -2,6 +2,7 @@
 // window, then writes the recalculated sheet. Start at main; the command line is in
 // batch_args.cpp, the user-facing functions in batch_frontend.cpp.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include "batch/batch.h"
@@ -109,18 +110,19 @@ int main(int argc, char **argv) {
   report_each_line = 1;
   // Messages may be many (a file of bad lines): write them in blocks. Prompts and
   // questions flush them first, and exit flushes the rest.
+  // A file size limit makes a write fail with EFBIG, which the save reports,
+  // instead of killing the program in the middle of it.
+  signal(SIGXFSZ, SIG_IGN);
   static char error_buffer[1 << 16];
   setvbuf(stderr, error_buffer, _IOFBF, sizeof error_buffer);
   if (!grow_table(TABLE_CREATE, 0, 0))
     fatal_error("plexa-batch: can't create the cell table");
   batch_run_args(&options);
   recalc();
-  int failures_before = output_failures;
   int written = batch_write(&options);
-  if (output_failures != failures_before)
-    written = -1;
   zarnxfree(options.args);
-  bool problems = written != 0 || load_failures > 0 || batch_rejected_lines > 0 ||
-                  batch_unanswered > 0;
+  // output_failures also counts the put, write and tbl of -e lines that failed.
+  bool problems = written != 0 || output_failures > 0 || load_failures > 0 ||
+                  batch_rejected_lines > 0 || parse_error_count > 0 || batch_unanswered > 0;
   return problems ? EXIT_PROBLEM : EXIT_OK;
 }

@@ -17,13 +17,18 @@ int export_open(const char *name, const char *extension, ExportOutput *exp) {
   exp->name = name;
   if (cur_file[0] && strcmp(name, cur_file) == 0 &&
       ask_yes_no("Confirm that you want to destroy the data base: (y,n)") != 1) {
+    output_failures++;
     export_close(exp);
     return -1;
   }
   // An empty name (the frame style has no default) names no file at all.
   exp->out = name[0] ? open_output(name, &exp->child) : nullptr;
   if (!exp->out) {
-    show_error("Can't create file \"%s\"", name);
+    if (!name[0]) {  // open_output counts and explains the others
+      output_failures++;
+      output_refusal = 0;
+    }
+    output_report_open_failure(name);
     export_close(exp);
     return -1;
   }

@@ -1,9 +1,13 @@
 // Database files (save, load, merge), listing and table export, encrypted files.
 #pragma once
 #include <cstdio>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 enum { FILE_NAME_SIZE = 1024 };
+// A temporary file's name: its folder, a dot, up to 160 characters of the target's
+// own name and a random tag (file_create_temp).
+enum { TEMP_NAME_SIZE = FILE_NAME_SIZE + 200 };
 extern char cur_file[FILE_NAME_SIZE];  // current database name; empty when none
 extern char *mdir;                     // owned macro directory, or null
 extern int encrypt_files;              // loads and saves go through crypt
@@ -14,20 +18,19 @@ extern const char *program_name;       // last path component of argv[0]
 int save_file(const char *name, int row0, int col0, int row1, int col1);  // 0 / -1
 void write_database(FILE *out, int row0, int col0, int row1, int col1);
 void write_options_line(FILE *out);
-// Lines that the last write_database had to cut at the line buffer's end; a save
-// that cut any reports it and leaves the sheet marked modified.
-extern int write_cut_lines;
 // Opens the output of a save or an export. "|command" (after blanks) starts
 // /bin/sh -c command reading a pipe, with SIGPIPE ignored until the stream is
 // closed, and sets *child. Any other name is "~"-expanded and backed up
 // (make_backup; when that fails the user is asked), and the stream writes a
-// temporary file in the same directory. Null when nothing could be opened (errno
+// temporary file in the same directory. A link is followed to its file
+// (output_resolve); an existing file that may not be replaced is refused
+// (output_may_replace, output_refusal). Null when nothing could be opened (errno
 // tells why; a failed pipe has shown its own message).
 FILE *open_output(const char *name, pid_t *child);
 // Closes every stream of open_output; use it instead of fclose/finish_child. A
 // pipe goes through finish_child. A file's writes, flush and close are checked and
-// only then is the temporary file renamed over the target, which keeps its
-// permission bits; on a failure the target is untouched, "Can't write file \"%s\":
+// only then does the temporary file replace the target (replace_file_commit), which
+// keeps its permission bits; on a failure the target is untouched, "Can't write file \"%s\":
 // reason" is shown and the result is -1. 0 when all went well.
 int close_output(FILE *out, pid_t child);
 void load_file(const char *name, int replace);
@@ -62,18 +65,67 @@ extern int allow_file_extfun;
 extern int report_each_line;
 
 // --- helpers shared by the file writers ---
-// Creates a fresh temporary file beside target (name into temp), mode bits as
-// given (the umask applies): the descriptor, or -1 with errno.
+// Creates a fresh temporary file beside target (name into temp, see
+// file_create_temp), with the mode bits as given less the umask: the descriptor, or
+// -1 with errno.
 int replace_file_begin(const char *target, int mode, char *temp, size_t size);
-// Renames temp over target; on failure removes temp and returns -1 with errno.
+// Puts temp in target's place: renamed over it, or, when target has other hard
+// links, copied into it (room reserved first) so that every link keeps seeing it.
+// On failure temp is removed, target is as it was, and the result is -1 with errno.
 int replace_file_commit(const char *temp, const char *target);
-// The file a save really replaces: a symbolic link is followed (out: 1024 bytes).
-void output_resolve(const char *path, char *out);
-// Executes the lines of a database stream (loading_depth raised meanwhile).
-void load_lines(FILE *in, const char *name);
+// The file a save really writes (out: 1024 bytes): symbolic links are followed, a
+// dangling one to the file it names; 0, or EACCES for a link another user left in a
+// shared directory, ELOOP, ENAMETOOLONG. What cannot be looked up is kept as given.
+int output_resolve(const char *path, char *out);
+// Whether an existing file st at target may be replaced: 0, EPERM when it lies in a
+// shared directory and is not the user's, or why the user could not write it.
+int output_may_replace(const char *target, const struct stat *st);
+// Why the last open_output refused to replace an existing file (output_resolve,
+// output_may_replace); 0 when it did not refuse.
+extern int output_refusal;
+// Shows "Can't create file \"%s\"" for an output that could not be opened, with ":
+// reason" after it when open_output refused the file, and counts the failure.
+void output_report_open_failure(const char *name);
+
+// --- creating files in directories other users may write (file_create.cpp) ---
+// A new file that did not exist, O_CREAT|O_EXCL|O_NOFOLLOW, opened for writing: the
+// descriptor, or -1 with errno (EEXIST when the name is taken, by a link too).
+int file_create_new(const char *path, int mode);
+// A new 0600 file beside the path "beside", named ".NAME.RANDOM.tmp" with twelve
+// random letters and digits (name into temp): the descriptor, or -1 with errno. It
+// counts as pending until file_temp_forget or file_temp_remove, and pending files
+// are removed at exit and by file_temp_discard_all.
+int file_create_temp(const char *beside, char *temp, size_t size);
+void file_temp_forget(const char *temp);  // renamed away: no longer ours to remove
+void file_temp_remove(const char *temp);  // unlinks it and forgets it; errno kept
+void file_temp_discard_all();             // async-signal-safe: for fatal signals
+// A sticky directory everyone may write (/tmp): there a name may belong to anyone.
+bool dir_is_shared(const struct stat *dir);
+int dir_of_path(const char *path, struct stat *dir);  // stat of the folder holding path
+// The longest line a database file may hold, in bytes (with its NUL it fills 16
+// MiB): far more than any line a save writes (a cell's text), yet a file of
+// endless bytes ("/dev/zero") ends.
+enum { FILE_LINE_MAX = (16 << 20) - 1 };
+// Executes the lines of a database stream (loading_depth raised meanwhile). False
+// when it stopped at a line longer than FILE_LINE_MAX (with the message shown).
+bool load_lines(FILE *in, const char *name);
 // Opens a database for reading after "~" expansion in place; shows "Can't read
 // file" and counts the failure when it cannot.
 FILE *load_open(char *expanded);
+// The steps every load takes around its lines (database_load.cpp), in this order:
+// Whether a replacing load stops at the unsaved-changes question; only the outer
+// load (loading_depth 0) asks.
+bool load_asks_first(const char *path, int replace);
+// Notes the open file as being loaded; false (said and counted) when it already is.
+bool load_enter(FILE *in, const char *name, int replace);
+// Erases the sheet for a replacing load, unless this is a "get" inside a file that
+// the user merged: that sheet holds the user's work.
+void load_erase(int replace);
+// The file is no longer being loaded (after load_enter said true).
+void load_leave();
+// The counter and, for the outer replacing load, the current file name; whole
+// tells that the file was read to its end.
+void load_done(const char *expanded, int replace, bool whole);
 // "put", "write" or "tbl" when the text starts with that statement, else null.
 const char *load_refused_statement(const char *text);
 FILE *output_pipe_open(const char *command, pid_t *child);

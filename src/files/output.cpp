@@ -1,9 +1,9 @@
 // Opening and closing the output of saves and exports. A plain file is written to a
-// temporary file beside it and renamed over it only when every write and the close
+// temporary file beside it and put in its place only when every write and the close
 // succeeded, so a full disk never destroys the previous contents. Start at
-// open_output and close_output; pipes to commands are in output_pipe.cpp.
+// open_output and close_output; which file is written and whether it may be is
+// output_target.cpp, the replacing file_replace.cpp, pipes output_pipe.cpp.
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +22,7 @@ struct OutputRecord {
   int kind;                      // OUTPUT_*
   char shown[FILE_NAME_SIZE];    // the name as given, for messages
   char target[FILE_NAME_SIZE];   // the file a temporary file replaces
-  char temp[FILE_NAME_SIZE + 32];
+  char temp[TEMP_NAME_SIZE];
 };
 static OutputRecord outputs[MAX_OUTPUTS];
 
@@ -40,34 +40,6 @@ static OutputRecord *output_record_of(FILE *stream) {
   return nullptr;
 }
 
-// --- temporary files beside a target ---
-
-int replace_file_begin(const char *target, int mode, char *temp, size_t size) {
-  const char *slash = strrchr(target, '/');
-  int dir_len = slash ? int(slash - target + 1) : 0;
-  static unsigned serial;
-  for (int attempt = 0; attempt < 100; attempt++) {
-    if (snprintf(temp, size, "%.*s.%s.%ld.%u.tmp", dir_len, target, target + dir_len,
-                 long(getpid()), serial++) >= int(size)) {
-      errno = ENAMETOOLONG;
-      return -1;
-    }
-    int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
-    if (fd >= 0 || errno != EEXIST)
-      return fd;
-  }
-  return -1;
-}
-
-int replace_file_commit(const char *temp, const char *target) {
-  if (rename(temp, target) == 0)
-    return 0;
-  int saved = errno;
-  unlink(temp);
-  errno = saved;
-  return -1;
-}
-
 // Gives the temporary file the permission bits and owner of the file it replaces.
 static void output_copy_attributes(int fd, const struct stat *st) {
   if (fchown(fd, st->st_uid, st->st_gid) != 0) {
@@ -76,24 +48,15 @@ static void output_copy_attributes(int fd, const struct stat *st) {
   fchmod(fd, st->st_mode & 07777);
 }
 
-// The file that is really written: a symbolic link is followed, so that the link
-// stays and the file it names is replaced.
-void output_resolve(const char *path, char *out) {
-  struct stat st;
-  char resolved[PATH_MAX];
-  if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode) && realpath(path, resolved) &&
-      strlen(resolved) < FILE_NAME_SIZE) {
-    strcpy(out, resolved);
-    return;
-  }
-  snprintf(out, FILE_NAME_SIZE, "%s", path);
-}
-
 // --- opening ---
 
-// Existing special files (terminals, /dev/null, FIFOs) are written in place.
-static FILE *output_open_direct(OutputRecord *r) {
-  FILE *out = fopen(r->target, "we");  // children never inherit it
+// Existing special files (terminals, /dev/null, FIFOs) are written in place, never
+// created here.
+static FILE *output_open_direct(OutputRecord *r, const char *path) {
+  int fd = open(path, O_WRONLY | O_CLOEXEC);  // children never inherit it
+  FILE *out = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  if (!out && fd >= 0)
+    close(fd);
   if (out)
     r->kind = OUTPUT_DIRECT;
   return out;
@@ -114,11 +77,18 @@ static FILE *output_open_temp(OutputRecord *r, const struct stat *st, bool exist
   FILE *out = fdopen(fd, "w");
   if (!out) {
     close(fd);
-    unlink(r->temp);
+    file_temp_remove(r->temp);
     return nullptr;
   }
   r->kind = OUTPUT_TEMP;
   return out;
+}
+
+// A refusal to replace what exists: the reason is kept for the caller's message.
+static FILE *output_refuse(int reason) {
+  output_refusal = reason;
+  errno = reason;
+  return nullptr;
 }
 
 static FILE *output_open_file(OutputRecord *r, const char *name) {
@@ -128,11 +98,20 @@ static FILE *output_open_file(OutputRecord *r, const char *name) {
     errno = ENOENT;
     return nullptr;
   }
-  output_resolve(expanded, r->target);
+  int err = output_resolve(expanded, r->target);
+  if (err)
+    return output_refuse(err);
   struct stat st;
-  bool exists = stat(r->target, &st) == 0;
+  bool exists = lstat(r->target, &st) == 0;
+  if (exists && (err = output_may_replace(r->target, &st)) != 0)
+    return output_refuse(err);
+  // Magic links (/dev/stdout to a pipe) name nothing a lookup finds: the kernel's
+  // own open follows them.
+  struct stat given;
+  if (!exists && stat(expanded, &given) == 0 && !S_ISREG(given.st_mode))
+    return output_open_direct(r, expanded);
   if (exists && !S_ISREG(st.st_mode))
-    return output_open_direct(r);
+    return output_open_direct(r, r->target);
   return output_open_temp(r, &st, exists);
 }
 
@@ -147,6 +126,7 @@ FILE *open_output(const char *name, pid_t *child) {
     return nullptr;
   }
   snprintf(r->shown, sizeof r->shown, "%s", name);
+  output_refusal = 0;
   FILE *out;
   if (name[0] == '|') {
     out = output_pipe_open(name + 1, child);
@@ -205,12 +185,19 @@ static int output_close_stdout(OutputRecord *r) {
 static int output_close_temp(OutputRecord *r) {
   int err = output_flush_close(r->stream, true);
   if (err) {
-    unlink(r->temp);
+    file_temp_remove(r->temp);
     return output_failed(r->shown, err);
   }
   if (replace_file_commit(r->temp, r->target) != 0)
     return output_failed(r->shown, errno);
   return 0;
+}
+
+void output_report_open_failure(const char *name) {
+  if (output_refusal)
+    show_error("Can't create file \"%s\": %s", name, strerror(output_refusal));
+  else
+    show_error("Can't create file \"%s\"", name);
 }
 
 int close_output(FILE *out, pid_t child) {

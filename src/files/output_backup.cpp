@@ -1,4 +1,6 @@
-// The backup copy "#name~" made beside a file before it is overwritten.
+// The backup copy "#name~" made beside a file before it is overwritten. The copy is
+// written to a temporary file that replaces the old backup only when it is whole,
+// so a full disk leaves the earlier backup as it was.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +49,27 @@ static bool backup_copy(int in, int out) {
   }
 }
 
+// Copies the open file in into a new temporary file beside backup with the given
+// bits and renames it over the backup; false on any failure, the old backup kept.
+static bool backup_replace(int in, const char *backup, mode_t mode) {
+  char temp[TEMP_NAME_SIZE];
+  int out = replace_file_begin(backup, int(mode), temp, sizeof temp);
+  if (out < 0)
+    return false;
+  // The umask may have taken bits away: the backup gets exactly the file's.
+  bool ok = fchmod(out, mode) == 0 && backup_copy(in, out) && fsync(out) == 0;
+  if (close(out) != 0)
+    ok = false;
+  // Always a rename, never a copy into an existing backup: that may be a link to
+  // a file someone else owns.
+  if (!ok || rename(temp, backup) != 0) {
+    file_temp_remove(temp);
+    return false;
+  }
+  file_temp_forget(temp);
+  return true;
+}
+
 int make_backup(const char *path) {
   struct stat st;
   if (stat(path, &st) != 0)
@@ -54,19 +77,10 @@ int make_backup(const char *path) {
   char backup[FILE_NAME_SIZE + 2];
   if (!backup_name(path, backup, sizeof backup))
     return 0;
-  int in = open(path, O_RDONLY | O_CLOEXEC);
+  int in = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0)
     return 0;
-  mode_t mode = st.st_mode & 07777;
-  int out = open(backup, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (out < 0) {
-    close(in);
-    return 0;
-  }
-  // An older backup keeps its own bits through O_TRUNC; give it the file's.
-  bool ok = fchmod(out, mode) == 0 && backup_copy(in, out);
+  bool ok = backup_replace(in, backup, st.st_mode & 07777);
   close(in);
-  if (close(out) != 0)
-    ok = false;
   return ok ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 int parse_line();
 // Reports a parse error as "%s: %.*s<=%s" unless a message is already showing.
 void parse_error(const char *message);
+extern int parse_error_count;  // parse errors reported (shown or not), from start-up
 
 // --- evaluation ---
 extern int eval_error;        // EVAL_* of the formula being evaluated
@@ -47,5 +48,3 @@ void formula_text_of_cell(int row, int col);
 void edit_line_let(int row, int col);
 void edit_line_label(int row, int col);
 void edit_line_fmt(int row, int col);
-// Non-zero when the last text built into line_buf was cut at the buffer's end.
-extern int line_truncated;

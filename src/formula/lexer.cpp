@@ -196,9 +196,9 @@ static int lex_number() {
 // The row number right after a column's letters: the TOK_INTEGER that next_token
 // would read at line_pos, when a digit stands there (no blank, no '$').
 int lex_row_number(int *row) {
-  line_buf[LINE_BUF_SIZE - 1] = '\0';  // as in next_token
+  line_buf[line_buf_size - 1] = '\0';  // as in next_token
   int start = line_pos;
-  if (start < 0 || start >= LINE_BUF_SIZE - 1 || !lex_is_digit(line_buf[start]))
+  if (start < 0 || start >= line_buf_size - 1 || !lex_is_digit(line_buf[start]))
     return 0;
   int n = 0, end = start;
   while (end - start < 5 && lex_is_digit(line_buf[end]))
@@ -280,9 +280,9 @@ static __attribute__((noinline)) int lex_token_at(int i, int first) {
 // A character that is a token by itself (the most common kind) is returned at
 // once; everything else goes through the loop.
 int next_token() {
-  line_buf[LINE_BUF_SIZE - 1] = '\0';  // a line never runs past the buffer
+  line_buf[line_buf_size - 1] = '\0';  // a line never runs past the buffer
   int i = line_pos;
-  if (i < 0 || i >= LINE_BUF_SIZE)
+  if (i < 0 || i >= line_buf_size)
     return TOK_EOL;
   unsigned char c = static_cast<unsigned char>(line_buf[i]);
   if (c == ' ')

@@ -11,20 +11,17 @@
 #include "sheet/sheet.h"
 
 struct SavedLine {
-  char text[LINE_BUF_SIZE];
-  int pos;
+  LineKept line;
   ParserState state;
 };
 
 static void line_keep(SavedLine *saved) {
-  memcpy(saved->text, line_buf, LINE_BUF_SIZE);
-  saved->pos = line_pos;
+  saved->line = line_buf_keep();
   saved->state = parser;
 }
 
-static void line_restore(const SavedLine *saved) {
-  memcpy(line_buf, saved->text, LINE_BUF_SIZE);
-  line_pos = saved->pos;
+static void line_restore(SavedLine *saved) {
+  line_buf_restore(&saved->line);
   parser = saved->state;
 }
 

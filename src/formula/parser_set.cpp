@@ -17,7 +17,8 @@ struct SetOption {
   int value;  // 1 or 0 for the switches; the number of the "=" options
 };
 
-// A line of 1023 characters holds fewer options than this.
+// A typed line of 1023 characters holds fewer options than this; a longer line
+// of a file with more is refused as a syntax error.
 enum { MAX_SET_OPTIONS = LINE_BUF_SIZE / 2 };
 
 static void set_apply(const SetOption &o) {

@@ -1,11 +1,12 @@
 // Signals. SIGTERM, SIGPIPE and SIGQUIT are only noted by their handler (a byte on
-// a self-pipe); the event wait then runs the emergency save with its question. Faults save without a dialogue (a broken connection to the
-// X server too: see src/x11).
+// a self-pipe); the event wait then runs the emergency save with its question.
+// Faults save without a dialogue (so does a dead X server: see src/x11).
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include "files/files.h"
 #include "session/program.h"
 #include "session/window.h"
 #include "sheet/sheet.h"
@@ -24,10 +25,11 @@ static void signal_note(int signo) {
   errno = saved;
 }
 
-// A fault inside the program: the state may be broken, so no X dialogue.
+// A fault inside the program: the state may be broken, so no dialogue.
 static void signal_fault(int) {
   screen_lost = 1;
   save_without_dialogue();
+  file_temp_discard_all();  // the save this fault interrupted; exit would do it
   _exit(1);
 }
 
@@ -62,6 +64,8 @@ void install_signal_handlers() {
   signal_install(SIGTERM, signal_note, SA_RESTART);
   signal_install(SIGFPE, signal_fault, SA_RESETHAND);
   signal_install(SIGSEGV, signal_fault, SA_RESETHAND);
+  // Over the file size limit a write fails with EFBIG and the save says so.
+  signal_install(SIGXFSZ, SIG_IGN, 0);
 }
 
 // --- serving noted signals from the event wait ---

@@ -14,17 +14,12 @@ enum { VALUE_TEXT_SIZE = 1024 };
 // --- text of an expression ---
 
 void display_expr_text(ExprNode *expr, char *out, int size) {
-  char saved_line[LINE_BUF_SIZE];
-  int saved_pos = line_pos;
-  memcpy(saved_line, line_buf, sizeof saved_line);
+  LineKept saved = line_buf_keep();
   line_buf[0] = '\0';
   line_pos = 0;
   expr_to_text(expr, 0);
-  int end = line_pos < 0 ? 0 : line_pos < LINE_BUF_SIZE ? line_pos : LINE_BUF_SIZE - 1;
-  line_buf[end] = '\0';
   snprintf(out, size, "%s", line_buf);
-  memcpy(line_buf, saved_line, sizeof saved_line);
-  line_pos = saved_pos;
+  line_buf_restore(&saved);
 }
 
 // --- labels ---

@@ -42,17 +42,14 @@ static void insert_cell_name() {
 static void insert_formula_text() {
   if (!loop_editing() || line_pos == 0)
     return;
-  char saved[LINE_BUF_SIZE], text[LINE_BUF_SIZE];
-  memcpy(saved, line_buf, sizeof saved);
-  int saved_pos = line_pos;
+  LineKept saved = line_buf_keep();
   line_buf[0] = '\0';
   line_pos = 0;
   formula_text_of_cell(cursor_row, cursor_col);
-  memcpy(text, line_buf, sizeof text);
-  text[LINE_BUF_SIZE - 1] = '\0';
-  memcpy(line_buf, saved, sizeof saved);
-  line_pos = saved_pos;
-  editor_insert_text(text);
+  LineKept text = line_buf_keep();
+  line_buf_restore(&saved);
+  editor_insert_text(text.text);  // as if typed: up to the editor's limit
+  zarnxfree(text.text);
 }
 
 // TAB while editing: starts a selection at the cursor cell, or ends it by

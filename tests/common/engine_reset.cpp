@@ -51,5 +51,4 @@ void engine_reset_options() {
   message_shown = 0;
   line_buf[0] = '\0';
   line_pos = -1;
-  line_truncated = 0;
 }

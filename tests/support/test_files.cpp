@@ -1,6 +1,9 @@
 // Files and lines for the tests of the file code (see test_files.h).
 #include "test_files.h"
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -52,8 +55,33 @@ mode_t mode_of(const std::string &path) {
 
 void type_line(const std::string &text) {
   message_shown = 0;
-  snprintf(line_buf, sizeof line_buf, "%s", text.c_str());
+  snprintf(line_buf, LINE_BUF_SIZE, "%s", text.c_str());
   line_pos = 0;
   parse_line();
   line_pos = -1;
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+  signal(SIGXFSZ, SIG_IGN);
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit small = {bytes, saved.rlim_max};
+  setrlimit(RLIMIT_FSIZE, &small);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, SIG_DFL);
+}
+
+int run_in_child(void (*body)(const std::string &arg), const std::string &arg) {
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    body(arg);
+    _exit(0);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    return -1;
+  return WEXITSTATUS(status);
 }

@@ -37,7 +37,7 @@ void reset_window_session(int cols, int lines) {
 }
 
 void run_line(const char *text) {
-  snprintf(line_buf, sizeof line_buf, "%s", text);
+  snprintf(line_buf, line_buf_size, "%s", text);
   line_pos = 0;
   parse_line();
   line_pos = -1;
