@@ -112,6 +112,47 @@ TEST_F(GraphDrawingTest, BarsStandOnTheFrameInTheRangesPattern) {
   EXPECT_TRUE(calls("clear").empty());
 }
 
+TEST_F(GraphDrawingTest, StacksStartOnTheFrameOneColumnPerLabel) {
+  three_categories(1, 2, 4);
+  graph.grid = 'C';
+  fake_expose();
+  fake_keys("q");
+  graph_view_type('S');
+  std::vector<std::string> bars = calls("fill");
+  ASSERT_EQ(bars.size(), 6u);
+  bars.resize(3);
+  // Three columns of (450 - 3 * 5) / 3 = 145 pixels, 5 apart. The scale runs from
+  // floor(1 - 0.1) = 0 to ceil(4 + 0.4) = 5: a value of v is round(v * 350 / 5) high.
+  EXPECT_EQ(bars, (std::vector<std::string>{
+                      "fill 100 380 145 70 pattern 1",
+                      "fill 250 310 145 140 pattern 1",
+                      "fill 400 170 145 280 pattern 1",
+                  }));
+}
+
+TEST_F(GraphDrawingTest, XYPointsGetTheirRangesSymbolAndLinesBetweenThem) {
+  run_line("let A0 = 1");
+  run_line("let A1 = 2");
+  run_line("let B0 = 10");
+  run_line("let B1 = 20");
+  set_range(0, "a", 0, 0, 1);
+  set_range(1, "b", 1, 0, 1);
+  fake_expose();
+  fake_keys("q");
+  graph_view_type('X');
+  AxisScale xs = graph_round_scale(1, 2), ys = graph_y_scale_lines();
+  int x0 = graph_px(xs, 1), y0 = graph_py(ys, 10), x1 = graph_px(xs, 2), y1 = graph_py(ys, 20);
+  char first[80], line[80];
+  // Range A's symbol is a square drawn from its top left corner.
+  snprintf(first, sizeof first, "polyline %d,%d 4,0 0,4 -4,0 0,-4", x0 - 2, y0 - 2);
+  snprintf(line, sizeof line, "line %d %d %d %d", x0, y0, x1, y1);
+  std::vector<std::string> symbols = calls("polyline");
+  ASSERT_GE(symbols.size(), 2u);
+  EXPECT_EQ(symbols[0], first);
+  std::vector<std::string> lines = calls("line");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end());
+}
+
 TEST_F(GraphDrawingTest, WithAGridBarsClearWhatIsBehindThem) {
   three_categories(1, 2, 4);
   graph.grid = 'H';
