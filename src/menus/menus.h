@@ -12,8 +12,9 @@ int run_menu(const MenuItem items[], int n);
 // The main menu; its Quit item sets loop_running to 0 and leaves the rest to the caller.
 void main_menu();
 
-// The submenus. item < 0 shows the menu (ESC then reopens the main menu); item >= 1
-// runs that item at once, which is how the command loop binds keys to menu actions.
+// The submenus. item < 0 shows the menu (ESC then reopens the main menu); an action
+// (menu_layout.h) runs that item at once, which is how the command loop binds keys
+// to menu items.
 void range_menu(int item);         // 1..10
 void rowcol_menu(int item);        // 1..8
 void option_menu(int item);        // 1..8

@@ -119,16 +119,16 @@ void range_prompt() {
   show_error("Range: x:erase v:value c:copy f:fill d:def u:undef s:show l:lock U:unlock F:fmt");
   int c = get_key();
   switch (c) {
-  case 'x': range_menu(1); break;
-  case 'v': range_menu(2); break;
-  case 'c': range_menu(3); break;
-  case 'f': range_menu(4); break;
-  case 'd': range_menu(5); break;
-  case 'u': range_menu(6); break;
-  case 's': range_menu(7); break;
-  case 'l': range_menu(8); break;
-  case 'U': range_menu(9); break;
-  case 'F': range_menu(10); break;
+  case 'x': range_menu(RANGE_ERASE); break;
+  case 'v': range_menu(RANGE_VALUE); break;
+  case 'c': range_menu(RANGE_COPY); break;
+  case 'f': range_menu(RANGE_FILL); break;
+  case 'd': range_menu(RANGE_DEFINE); break;
+  case 'u': range_menu(RANGE_UNDEFINE); break;
+  case 's': range_menu(RANGE_SHOW); break;
+  case 'l': range_menu(RANGE_LOCK); break;
+  case 'U': range_menu(RANGE_UNLOCK); break;
+  case 'F': range_menu(RANGE_FMT); break;
   case KEY_ESC: case 'G' - 64: clear_rows(1, 1); break;
   default: show_error("Invalid region command"); break;
   }

@@ -142,16 +142,16 @@ static void toggle_prompt() {
   show_error("Toggle: a:auto,c:cell,e:ext funcs,n:numeric,t:top,x:encrypt,$:pre-scale,<MORE>");
   int c = get_key();
   switch (c >= 0 && c < 128 ? tolower(c) : c) {
-  case 'a': case 'm': option_menu(1); break;
-  case 'n': option_menu(2); break;
-  case 't': option_menu(3); break;
-  case 'c': option_menu(4); break;
-  case 'x': option_menu(5); break;
-  case 'l': option_menu(6); break;
-  case '$': more_options_menu(1); break;
-  case 'e': more_options_menu(2); break;
-  case 'r': more_options_menu(3); break;
-  case 'z': more_options_menu(4); break;
+  case 'a': case 'm': option_menu(OPTION_AUTO); break;
+  case 'n': option_menu(OPTION_NUMERIC); break;
+  case 't': option_menu(OPTION_TOP); break;
+  case 'c': option_menu(OPTION_CELL); break;
+  case 'x': option_menu(OPTION_ENCRYPT); break;
+  case 'l': option_menu(OPTION_AUTOLABEL); break;
+  case '$': more_options_menu(MORE_PRESCALE); break;
+  case 'e': more_options_menu(MORE_EXTFUN); break;
+  case 'r': more_options_menu(MORE_NL_ACTION); break;
+  case 'z': more_options_menu(MORE_LIMITS); break;
   case KEY_ESC: case 'G' - 64: break;
   default: show_error("Invalid toggle command"); break;
   }
