@@ -2,11 +2,10 @@
 // line_pos and leaves line_pos just after it. Words, numbers and string literals
 // each have a reader below; the keyword tables are in keywords.cpp.
 #include <cfenv>
-#include <csetjmp>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include "formula/formula.h"
+#include "formula/fpe_recovery.h"
 #include "formula/lexer.h"
 #include "frontend.h"
 #include "sheet/range_names.h"
@@ -83,10 +82,7 @@ static int lex_word(int first) {
 
 // --- numbers ---
 
-static sigjmp_buf lex_recovery;
 static volatile double lex_partial;  // the integer part read so far, for a trap
-
-static void lex_on_fpe(int) { siglongjmp(lex_recovery, 1); }
 
 // Accumulates the digits at line_pos into lex_partial; returns the end position.
 static int lex_integer_digits(int i) {
@@ -107,22 +103,17 @@ static int lex_integer_or_real(double v) {
   return TOK_REAL;
 }
 
-// The digits at start read with SIGFPE redirected to lex_recovery; -1 after a trap.
+// The digits at start read under a SIGFPE recovery point; -1 after a trap.
 static int lex_guarded_digits(int start) {
-  struct sigaction sa = {}, old;
-  fenv_t env;  // the handler runs with traps masked: they are put back after a jump
-  fegetenv(&env);
-  sa.sa_handler = lex_on_fpe;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGFPE, &sa, &old);
-  if (sigsetjmp(lex_recovery, 1)) {
-    sigaction(SIGFPE, &old, nullptr);
-    fesetenv(&env);
-    feclearexcept(FE_ALL_EXCEPT);
+  FpeRecovery point;
+  fpe_push(&point);
+  if (sigsetjmp(point.jump, 1)) {
+    fpe_recovered(&point);
+    fpe_pop(&point);
     return -1;
   }
   int end = lex_integer_digits(start);
-  sigaction(SIGFPE, &old, nullptr);
+  fpe_pop(&point);
   return end;
 }
 
@@ -144,7 +135,7 @@ static int lex_real(int start) {
 }
 
 // Arithmetic can raise SIGFPE only while floating-point traps are enabled, so the
-// redirection (three system calls) is made only then.
+// recovery point (system calls for the handler and the signal mask) is set only then.
 static int lex_number_in_doubles(int start) {
   int end;
   lex_partial = 0.0;

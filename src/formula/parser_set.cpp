@@ -25,8 +25,8 @@ static void set_apply(const SetOption &o) {
   switch (o.word) {
     case K_AUTO:
     case K_AUTOCALC: autocalc = o.value; break;
-    case K_BYCOLS: calc_order = 1; break;
-    case K_BYROWS: calc_order = 2; break;
+    case K_BYCOLS: calc_order = ORDER_BY_COLS; break;
+    case K_BYROWS: calc_order = ORDER_BY_ROWS; break;
     case K_NUMERIC: numeric_mode = o.value; break;
     case K_PRESCALE: prescale = o.value ? 0.01 : 1.0; break;
     case K_EXTFUN: extfun = o.value; break;

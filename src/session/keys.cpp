@@ -132,6 +132,17 @@ static int key_from_event(const WindowEvent *event) {
   }
 }
 
+void wait_for_exposure() {
+  while (!screen_exposed && !screen_lost) {
+    WindowEvent event = read_event();
+    keep_event(&event);
+    if (event.kind == EVENT_KEY || event.kind == EVENT_BUTTON)
+      return;  // left for whoever reads keys next
+    event = wait_event();
+    key_from_event(&event);
+  }
+}
+
 int get_key() {
   for (;;) {
     WindowEvent event = wait_event();

@@ -8,8 +8,14 @@ void emergency_save();
 // The quit path: exits with status 0 when check_modified lets it, else returns.
 void quit_program();
 void install_signal_handlers();
-// Saves to ZARN.SAVE (home, then /tmp) without any dialogue; 0 when saved.
+// Writes the emergency file (ZARN.SAVE or ZARN.SAVE.N, home, then /tmp) without any
+// dialogue when the sheet has unsaved changes, naming it on standard error; 0 when
+// saved or nothing needed saving.
 int save_without_dialogue();
+// Around the emergency question: a deadline after which a noted SIGALRM saves the
+// emergency file without the answer (signals.cpp).
+void emergency_question_begin();
+void emergency_question_end();
 // The read end of the self-pipe the signal handlers write their signal number to;
 // -1 when there is none or it is being served.
 extern int signal_pipe_fd;

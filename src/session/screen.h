@@ -26,6 +26,9 @@ void resize_screen(const WindowEvent *event);
 // Returns the next key; redraws on exposure, moves the cursor on a click, opens the
 // main menu on button 3 ('q' when its Quit was chosen).
 int get_key();
+// Serves the window's events (no key presses) until it has been exposed, so that
+// what follows can be seen and answered.
+void wait_for_exposure();
 // The walk from a clicked text cell to a sheet cell: moves the cursor there.
 void click_to_cell(int row, int col);
 
