@@ -2,7 +2,9 @@
 // over the fake window: what they draw, which keys they take, and the events they
 // leave for the key reader.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
+#include <vector>
 #include "frontend.h"
 #include "session/screen.h"
 #include "window_fixture.h"
@@ -113,16 +115,27 @@ TEST_F(MessagesTest, ThePromptReadsALineOnTheTopLine) {
   }
 }
 
+bool top_shown(const std::string &text) {
+  const std::vector<std::string> &shown = fake_window.flushed_top;
+  return std::find(shown.begin(), shown.end(), text) != shown.end();
+}
+
 TEST_F(MessagesTest, ThePromptShowsTheAnswerOnlyWithEcho) {
-  fake_keys("ab");
+  fake_keys("ab\b\r");
   char buf[64] = "Title:";
-  EXPECT_THROW(prompt_string(buf, 40, 1), FakeWindowIdle);
-  EXPECT_EQ(fake_row(0), "Title: ab_");
+  prompt_string(buf, 40, 1);
+  EXPECT_TRUE(top_shown("Title: _"));
+  EXPECT_TRUE(top_shown("Title: ab_"));
+  EXPECT_TRUE(top_shown("Title: a_"));  // the backspace blanks the last character
+  EXPECT_EQ(fake_row(0), "A0 (10 2 0) []");  // the top line again afterwards
   reset_window_session();
-  fake_keys("ab");
+  fake_keys("ab\r");
   char key[64] = "Key:";
-  EXPECT_THROW(prompt_string(key, 40, 0), FakeWindowIdle);
-  EXPECT_EQ(fake_row(0), "Key: _");
+  prompt_string(key, 40, 0);
+  EXPECT_TRUE(top_shown("Key: _"));
+  EXPECT_FALSE(top_shown("Key: a_"));
+  EXPECT_FALSE(top_shown("Key: ab_"));
+  EXPECT_EQ(std::string(key), "ab");
 }
 
 TEST_F(MessagesTest, TheHelpScreensAreChosenByLetter) {

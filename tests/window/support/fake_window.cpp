@@ -73,7 +73,7 @@ void invert_box(int row, int col, int width) {
 }
 
 void screen_bell(int) { fake_window.bells++; }
-void screen_flush() {}
+void screen_flush() { fake_window.flushed_top.push_back(fake_row(0)); }
 void screen_forget_in_child() {}
 
 std::string fake_row(int row) {

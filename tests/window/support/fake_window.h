@@ -14,6 +14,7 @@ struct FakeWindow {
   std::vector<std::vector<bool>> box;      // inverted by invert_box (an XOR layer)
   std::deque<WindowEvent> events;        // what window_next_event returns next
   std::vector<std::string> graph;        // graph primitives since the window opened
+  std::vector<std::string> flushed_top;  // row 0 at each screen_flush (prompts between keys)
   int bells = 0;
   int quits = 0;          // calls of quit_program (which never exits here)
   int graph_opens = 0;
