@@ -11,13 +11,8 @@
 #include <vector>
 #include "sheet_fixture.h"
 #include "formula/lexer.h"
-#if __has_include("session/help_pages.h")
-#include "session/help_pages.h"
 #include "session/editor.h"
-#else
-#include "screen/help_pages.h"
-#include "screen/editor.h"
-#endif
+#include "session/help_pages.h"
 
 namespace {
 

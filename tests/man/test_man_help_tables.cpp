@@ -8,11 +8,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#if __has_include("session/help_pages.h")
 #include "session/help_pages.h"
-#else
-#include "screen/help_pages.h"
-#endif
 
 namespace {
 
