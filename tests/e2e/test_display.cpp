@@ -111,6 +111,14 @@ TEST(Display, CtrlXShowsFormulasForOneRedraw) {
   EXPECT_EQ(field(s, 4, 1), "     10.00");
 }
 
+TEST(Display, ANumberOverASpilledLabelCutsIt) {
+  E2eSession s;
+  s.type("<long label that spills over\n");
+  ASSERT_EQ(s.row_text(4), "0   long label that spills over");
+  s.type("l=5\n");
+  EXPECT_EQ(s.row_text(4), "0   long label      5.00");
+}
+
 TEST(Display, RowNumbersWidenAtAThousandRows) {
   E2eSession s({"long.plx"}, {{"long.plx", "let A1200 = 1\n"}});
   s.type("1000j");

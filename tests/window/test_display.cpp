@@ -112,6 +112,36 @@ TEST_F(DisplayTest, TheCursorBoxMovesWithoutLeavingAnother) {
   EXPECT_EQ(fake_inverse_row(5), "###");
 }
 
+// A change in a row redraws what it covers and uncovers there: a number entered
+// into a cell a label spilled over cuts the label, and its removal lets it spill.
+TEST_F(DisplayTest, AChangeRedrawsTheSpillItCoversOrUncovers) {
+  struct Case {
+    const char *name;
+    std::vector<const char *> before, change;
+    std::string row4;
+  };
+  const Case cases[] = {
+      {"a number cuts the label",
+       {"leftstring A0 = \"long label that spills over\""},
+       {"let B0 = 5"},
+       "long label      5.00"},
+      {"an erased number lets it spill again",
+       {"leftstring A0 = \"long label that spills over\"", "let B0 = 5"},
+       {"erase B0"},
+       "long label that spills over"},
+  };
+  for (const Case &c : cases) {
+    reset_window_session();
+    for (const char *line : c.before)
+      run_line(line);
+    redraw_screen();
+    for (const char *line : c.change)
+      run_line(line);
+    update_screen(1);
+    EXPECT_EQ(sheet_row(4), c.row4) << c.name;
+  }
+}
+
 TEST_F(DisplayTest, ScrollsWhenTheCursorStepsOutOfTheView) {
   redraw_screen();
   cursor_col = 7;  // H: one right of the last column that fits
