@@ -171,7 +171,7 @@ static bool row_has_change(int row, int last_col) {
 static int display_row(int row, int screen_row, int full) {
   int highlights = 0;
   int last_col = left_col + cols_shown - 1;
-  int x = ROW_NUMBER_COLS;
+  int x = row_margin;
   // A change may cover or uncover a neighbour's spilled label: the row is drawn
   // again whole.
   if (!full && row_has_change(row, last_col)) {

@@ -126,6 +126,21 @@ TEST(Display, RowNumbersWidenAtAThousandRows) {
   EXPECT_TRUE(s.inverse_at(13, 3));
 }
 
+TEST(Display, FiveDigitRowNumbersWidenTheMargin) {
+  E2eSession s({"long.plx"}, {{"long.plx", "let A10010 = 7\n"}});
+  s.type("10010j");
+  int row = -1;
+  for (int r = 4; r < s.screen.rows; r++)
+    if (s.row_text(r).rfind("10010", 0) == 0)
+      row = r;
+  ASSERT_GE(row, 0) << s.dump();
+  EXPECT_EQ(s.row_text(row), "10010      7.00");
+  EXPECT_EQ(s.row_text(3).substr(0, 11), "          A");
+  EXPECT_TRUE(s.inverse_at(row, 5));  // the cursor box starts after the margin
+  EXPECT_TRUE(s.inverse_at(row, 14));
+  EXPECT_FALSE(s.inverse_at(row, 15));
+}
+
 TEST(Display, RangeSelectionHighlightsAndNamesTheRange) {
   E2eSession s({"r.plx"}, {{"r.plx", "let A0 = 1\nlet B1 = 2\n"}});
   s.type("=\t");

@@ -142,6 +142,35 @@ TEST_F(DisplayTest, AChangeRedrawsTheSpillItCoversOrUncovers) {
   }
 }
 
+// Five-digit row numbers widen the margin: the header, the cells, the cursor box
+// and clicks start one column further right; back at the top it narrows again.
+TEST_F(DisplayTest, TheRowMarginWidensToTheLargestRowNumberShown) {
+  run_line("let A10010 = 7");
+  cursor_row = 10010;
+  redraw_screen();
+  ASSERT_LE(top_row, 10010);
+  std::string row = fake_row(4 + 10010 - top_row);
+  EXPECT_EQ(row, "10010      7.00");
+  EXPECT_EQ(fake_inverse_row(4 + 10010 - top_row), std::string(15, '#'));  // number, then box
+  EXPECT_EQ(fake_row(3).substr(0, 16), "          A     ");
+  // A click counts to a column up to one text column right of it: with a margin of
+  // 5, A runs to text column 15 and B starts at 16.
+  fake_click(4 + 10010 - top_row, 15);
+  fake_run_loop();
+  EXPECT_EQ(cursor_col, 0);
+  fake_keys("\x1b");
+  fake_click(4 + 10010 - top_row, 16);
+  fake_run_loop();
+  EXPECT_EQ(cursor_col, 1);
+  fake_keys("\x1b");
+  fake_run_loop();
+  cursor_row = 0;
+  cursor_col = 0;
+  update_screen(0);
+  EXPECT_EQ(fake_row(3).substr(0, 15), "         A     ");
+  EXPECT_EQ(fake_inverse_row(4), std::string(14, '#'));  // 4 wide past 1000 rows, then A
+}
+
 TEST_F(DisplayTest, ScrollsWhenTheCursorStepsOutOfTheView) {
   redraw_screen();
   cursor_col = 7;  // H: one right of the last column that fits
