@@ -90,6 +90,13 @@ void draw_top_line() {
     top_contents(&line, cell);
   }
   draw_text(0, 0, line.text, line.length, TEXT_NORMAL);
+  if (line_pos >= 0) {
+    // The character at the edit position in inverse video, as a block cursor; at
+    // the end of the line that is the "_" after it.
+    int at = 3 + line_pos;
+    if (at < line.length)
+      draw_text(0, at, line.text + at, 1, TEXT_INVERSE);
+  }
   if (title_text[0] && screen_exposed) {
     clear_rows(0, 0);
     draw_text(0, 0, title_text, static_cast<int>(strlen(title_text)), TEXT_NORMAL);

@@ -126,6 +126,17 @@ TEST(Display, RowNumbersWidenAtAThousandRows) {
   EXPECT_TRUE(s.inverse_at(13, 3));
 }
 
+TEST(Display, TheEditPositionShowsInverse) {
+  E2eSession s;
+  s.type("\nlet\x1b");
+  EXPECT_EQ(s.row_text(0), "e> let_");
+  EXPECT_TRUE(s.inverse_at(0, 5));
+  EXPECT_FALSE(s.inverse_at(0, 6));
+  s.type("a");  // appending: the mark at the end
+  EXPECT_TRUE(s.inverse_at(0, 6));
+  EXPECT_FALSE(s.inverse_at(0, 5));
+}
+
 TEST(Display, FiveDigitRowNumbersWidenTheMargin) {
   E2eSession s({"long.plx"}, {{"long.plx", "let A10010 = 7\n"}});
   s.type("10010j");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "frontend.h"
+#include "session/editor.h"
 #include "session/screen.h"
 #include "session/session.h"
 #include "sheet/sheet.h"
@@ -169,6 +170,30 @@ TEST_F(DisplayTest, TheRowMarginWidensToTheLargestRowNumberShown) {
   update_screen(0);
   EXPECT_EQ(fake_row(3).substr(0, 15), "         A     ");
   EXPECT_EQ(fake_inverse_row(4), std::string(14, '#'));  // 4 wide past 1000 rows, then A
+}
+
+// The line being edited keeps its "%c> %s_" text; the character at the edit
+// position is shown inverse, the "_" when the position is the end.
+TEST_F(DisplayTest, TheEditPositionShowsAsABlockCursor) {
+  struct Case {
+    const char *name;
+    const char *keys;
+    std::string top, inverse;
+  };
+  const Case cases[] = {
+      {"typing: at the end, the mark", "let", "i> let_", "......#"},
+      {"after ESC: on the last character", "let\x1b", "e> let_", ".....#"},
+      {"moved to the start", "let\x1b" "0", "e> let_", "...#"},
+      {"an empty line", "i\b", "i> _", "...#"},
+  };
+  for (const Case &c : cases) {
+    reset_window_session();
+    redraw_screen();
+    fake_keys(std::string("\r") + c.keys);  // RETURN opens a line
+    fake_run_loop();
+    EXPECT_EQ(fake_row(0), c.top) << c.name;
+    EXPECT_EQ(fake_inverse_row(0), c.inverse) << c.name;
+  }
 }
 
 TEST_F(DisplayTest, ScrollsWhenTheCursorStepsOutOfTheView) {
