@@ -137,6 +137,19 @@ TEST(Display, TheEditPositionShowsInverse) {
   EXPECT_FALSE(s.inverse_at(0, 5));
 }
 
+TEST(Display, ALongEditedLineScrollsSideways) {
+  E2eSession s;
+  std::string text;
+  for (int i = 0; i < 10; i++)
+    text += "let A" + std::to_string(i) + " = ";  // 90 characters
+  s.type("\n" + text);
+  EXPECT_EQ(s.row_text(0), "<" + text.substr(13, 77) + "_");
+  EXPECT_TRUE(s.inverse_at(0, 78));
+  s.type("\x1b" "0");
+  EXPECT_EQ(s.row_text(0), "e> " + text.substr(0, 76) + ">");
+  EXPECT_TRUE(s.inverse_at(0, 3));
+}
+
 TEST(Display, FiveDigitRowNumbersWidenTheMargin) {
   E2eSession s({"long.plx"}, {{"long.plx", "let A10010 = 7\n"}});
   s.type("10010j");

@@ -196,6 +196,29 @@ TEST_F(DisplayTest, TheEditPositionShowsAsABlockCursor) {
   }
 }
 
+// A line longer than the window scrolls sideways so the edit position shows, with
+// "<" or ">" in the column of the side that is cut.
+TEST_F(DisplayTest, ALongEditedLineScrollsToTheEditPosition) {
+  std::string text;
+  for (int i = 0; i < 10; i++)
+    text += "let A" + std::to_string(i) + " = ";  // 90 characters
+  fake_keys("\r" + text);
+  fake_run_loop();
+  // At the end: the mark in the last column but one, "<" for the cut start.
+  std::string top = fake_row(0);
+  EXPECT_EQ(top, "<" + text.substr(13, 77) + "_");
+  EXPECT_EQ(fake_inverse_row(0), std::string(78, '.') + "#");
+  fake_keys("\x1b" "0");  // back to the start: the cut end shows ">"
+  fake_run_loop();
+  top = fake_row(0);
+  EXPECT_EQ(top, "e> " + text.substr(0, 76) + ">");
+  EXPECT_EQ(fake_inverse_row(0), "...#");
+  fake_keys("$");  // the last character: one column left of the mark
+  fake_run_loop();
+  EXPECT_EQ(fake_row(0), "<" + text.substr(12, 78) + "_");
+  EXPECT_EQ(fake_inverse_row(0), std::string(78, '.') + "#");
+}
+
 TEST_F(DisplayTest, ScrollsWhenTheCursorStepsOutOfTheView) {
   redraw_screen();
   cursor_col = 7;  // H: one right of the last column that fits
