@@ -6,6 +6,7 @@
 #include "formula/formula.h"
 #include "frontend.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // Values of calc_order (formula.h).
 enum { ORDER_BY_COLS = 1, ORDER_BY_ROWS = 2 };
@@ -212,6 +213,7 @@ static void lock_flag_set(Cell *c1, Cell *c2, bool lock) {
   for (int row = r.row1; row <= r.row2; row++)
     for (int col = r.col1; col <= r.col2; col++) {
       Cell *cell = lookup_cell(row, col);
+      undo_note_cell(cell);
       if (lock)
         cell->flags |= CELL_LOCKED;
       else
@@ -235,6 +237,7 @@ void format_range(Cell *c1, Cell *c2, const char *format) {
         show_error("Cell %s%d is locked", column_name(col), row);
         continue;
       }
+      undo_note_cell(cell);
       if (cell->format)
         zarnxfree(cell->format);
       cell->format = (format && *format) ? zarnxstrdup(format) : nullptr;
