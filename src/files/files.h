@@ -11,7 +11,7 @@ enum { TEMP_NAME_SIZE = FILE_NAME_SIZE + 200 };
 extern char cur_file[FILE_NAME_SIZE];  // current database name; empty when none
 extern char *mdir;                     // owned macro directory, or null
 extern int encrypt_files;              // loads and saves go through crypt
-extern int tblstyle;                   // 0 none, 1 tbl, 2 latex, 3 tex, 4 slatex, 5 frame
+extern int tblstyle;  // 0 none, 1 tbl, 2 latex, 3 tex, 4 slatex, 5 frame, 6 csv, 7 tsv
 extern const char *program_name;       // last path component of argv[0]
 
 // --- database files ---
@@ -60,6 +60,13 @@ extern int load_failures;
 // Whether a file being loaded may switch external functions on without asking
 // (plexa-batch -E). Otherwise the user is asked, naming the file.
 extern int allow_file_extfun;
+// Set by the window program while it loads the file named on its command line,
+// before its window can answer a question: a "set extfun" is then left off and its
+// question waits (deferred_extfun_waiting) until ask_deferred_extfun, which asks
+// it and on yes switches external functions on and recalculates.
+extern int defer_file_extfun;
+int deferred_extfun_waiting();
+void ask_deferred_extfun();
 // plexa-batch: message_shown is cleared before each line of a file, so that every
 // line may report its own first message (the window keeps the load's first one).
 extern int report_each_line;

@@ -39,11 +39,17 @@ static void listing_put(int at, const char *text, int n) {
 
 static int listing_col_width(int col) { return table.col_is_hidden[col] ? 0 : table.col_width[col]; }
 
-// The number right-aligned in the column's width; a longer text runs on.
+// The number right-aligned in the column's width; one whose text is longer shows
+// as asterisks, as on the screen (its digits running on into the next column
+// would read as another number). "ERROR" and "INVALID" run on.
 static void listing_number(const Cell *cell, int col, int w, ListingLine *line) {
   char text[EXPORT_TEXT_SIZE];
-  export_number_text(cell, col, text);
-  int n = static_cast<int>(strlen(text));
+  int n = export_number_text(cell, col, text) ? static_cast<int>(strlen(text)) : 0;
+  if (n > w) {
+    memset(text, '*', w);
+    text[w] = '\0';
+  }
+  n = static_cast<int>(strlen(text));
   int pad = w > n ? w - n : 0;
   listing_blanks(line->pos, line->pos + pad);
   listing_put(line->pos + pad, text, n);
@@ -51,7 +57,7 @@ static void listing_number(const Cell *cell, int col, int w, ListingLine *line) 
 }
 
 static int listing_slot_taken(int row, int col) {
-  const Cell *next = export_cell_at(row, col);
+  const Cell *next = cell_peek(row, col);
   return next && ((next->flags & CELL_VALID) || next->label);
 }
 
@@ -120,7 +126,7 @@ static int listing_row(int row, int col0, int col1) {
   ListingLine line{0, 0};
   for (int c = col0; c <= col1; c++) {
     int w = listing_col_width(c);
-    const Cell *cell = w ? export_cell_at(row, c) : nullptr;
+    const Cell *cell = w ? cell_peek(row, c) : nullptr;
     if (cell && ((cell->flags & CELL_VALID) || cell->label)) {
       listing_blanks(line.len, line.pos);
       line.len = line.pos;

@@ -1,8 +1,6 @@
-// What the evaluator files share among themselves: safe number conversions, the
-// helpers each function family exports to the two dispatchers, and the recovery
-// point that a SIGFPE during evaluation jumps back to.
+// What the evaluator files share among themselves: safe number conversions and
+// the helpers each function family exports to the two dispatchers.
 #pragma once
-#include <csetjmp>
 #include <cmath>
 #include <cstdint>
 #include "formula/formula.h"
@@ -22,18 +20,8 @@ inline int64_t eval_trunc_int64(double x) {
   return static_cast<int64_t>(x);
 }
 
-// The table slot at (row, col) without creating a cell; null outside the table.
-inline Cell *table_cell(long long row, long long col) {
-  if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols)
-    return nullptr;
-  return table.rows[row][col];
-}
-
 // A range's corners in order: rows r1..r2, columns c1..c2.
-struct RangeBounds {
-  int r1, c1, r2, c2;
-};
-RangeBounds range_bounds(const RangeRef *range);
+CellRect range_bounds(const RangeRef *range);
 
 // --- mathematics and rounding (functions_math.cpp) ---
 double math_function(int op, double x);              // the one-argument functions
@@ -41,6 +29,8 @@ double math_function2(int op, double x, double y);   // @hypot, @atan2, @pow
 double eval_mod(double left, double right);
 double eval_rnd(double x);
 double eval_round(double x, int places);
+// A formula's value as its cell keeps it: an error when not finite, 0 for -0.
+double eval_cell_value(double x);
 
 // --- range and list functions (functions_range.cpp) ---
 double range_function(int op, const RangeRef *range);
@@ -55,20 +45,13 @@ char *sval_text(ExprNode *col, ExprNode *row);
 
 // --- dates and times (date_time.cpp) ---
 double now_value();
+// The arguments are numbers as evaluated: truncated to ints here, and an error
+// when they are no time or no int (NaN, beyond the range).
 double time_field(int op, double t);   // @hour .. @year
-double dts_value(int month, int day, int year);
-double tts_value(int hour, int minute, int second);
+double dts_value(double month, double day, double year);
+double tts_value(double hour, double minute, double second);
 char *date_text(double t);
 void clear_time_cache();  // forget the last converted time (after TZ changes)
 
 // --- external functions (ext.cpp) ---
 char *ext_text(ExprNode *command, ExprNode *arg);
-
-// --- the recovery point (eval_recovery.cpp) ---
-// Set with sigsetjmp(eval_recovery, 1) around an evaluation; the SIGFPE handler
-// jumps back to it. eval_trap_fpe/eval_release_fpe bracket the region in which
-// SIGFPE belongs to the evaluator; they nest.
-extern sigjmp_buf eval_recovery;
-void eval_trap_fpe();
-void eval_release_fpe();
-void eval_fpe_recovered();  // call first at the recovery point after a fault

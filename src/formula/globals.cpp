@@ -17,7 +17,7 @@ int extfun;
 char *ext_result;
 
 int autocalc = 1;
-int calc_order = 2;
+int calc_order = ORDER_BY_ROWS;
 int iterations = 10;
 double prescale = 1.0;
 int loading_depth;

@@ -2,11 +2,10 @@
 // line_pos and leaves line_pos just after it. Words, numbers and string literals
 // each have a reader below; the keyword tables are in keywords.cpp.
 #include <cfenv>
-#include <csetjmp>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include "formula/formula.h"
+#include "formula/fpe_recovery.h"
 #include "formula/lexer.h"
 #include "frontend.h"
 #include "sheet/range_names.h"
@@ -83,10 +82,7 @@ static int lex_word(int first) {
 
 // --- numbers ---
 
-static sigjmp_buf lex_recovery;
 static volatile double lex_partial;  // the integer part read so far, for a trap
-
-static void lex_on_fpe(int) { siglongjmp(lex_recovery, 1); }
 
 // Accumulates the digits at line_pos into lex_partial; returns the end position.
 static int lex_integer_digits(int i) {
@@ -107,22 +103,17 @@ static int lex_integer_or_real(double v) {
   return TOK_REAL;
 }
 
-// The digits at start read with SIGFPE redirected to lex_recovery; -1 after a trap.
+// The digits at start read under a SIGFPE recovery point; -1 after a trap.
 static int lex_guarded_digits(int start) {
-  struct sigaction sa = {}, old;
-  fenv_t env;  // the handler runs with traps masked: they are put back after a jump
-  fegetenv(&env);
-  sa.sa_handler = lex_on_fpe;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGFPE, &sa, &old);
-  if (sigsetjmp(lex_recovery, 1)) {
-    sigaction(SIGFPE, &old, nullptr);
-    fesetenv(&env);
-    feclearexcept(FE_ALL_EXCEPT);
+  FpeRecovery point;
+  fpe_push(&point);
+  if (sigsetjmp(point.jump, 1)) {
+    fpe_recovered(&point);
+    fpe_pop(&point);
     return -1;
   }
   int end = lex_integer_digits(start);
-  sigaction(SIGFPE, &old, nullptr);
+  fpe_pop(&point);
   return end;
 }
 
@@ -144,7 +135,7 @@ static int lex_real(int start) {
 }
 
 // Arithmetic can raise SIGFPE only while floating-point traps are enabled, so the
-// redirection (three system calls) is made only then.
+// recovery point (system calls for the handler and the signal mask) is set only then.
 static int lex_number_in_doubles(int start) {
   int end;
   lex_partial = 0.0;
@@ -214,14 +205,22 @@ int lex_row_number(int *row) {
 // --- string literals ---
 
 // The literal ends at the next '"' not directly after a backslash, or at the end of
-// the line; its characters are kept as they stand, backslashes included.
+// the line; its characters are kept as they stand, backslashes included. Two
+// quotes in a row inside it stand for one quote character: before, they ended the
+// literal and began a second one directly after it, which no statement accepts, so
+// no line that was read before reads differently.
 static int lex_string() {
-  int start = line_pos + 1, end = start;
-  while (line_buf[end] && !(line_buf[end] == '"' && line_buf[end - 1] != '\\'))
-    end++;
-  char *text = static_cast<char *>(zarnxmalloc(end - start + 1));
-  memcpy(text, line_buf + start, end - start);
-  text[end - start] = '\0';
+  int start = line_pos + 1, end = start, length = 0;
+  char *text = static_cast<char *>(zarnxmalloc(strlen(line_buf + start) + 1));
+  for (; line_buf[end]; end++) {
+    if (line_buf[end] == '"' && line_buf[end - 1] != '\\') {
+      if (line_buf[end + 1] != '"')
+        break;
+      end++;  // the second quote of the pair
+    }
+    text[length++] = line_buf[end];
+  }
+  text[length] = '\0';
   token_value.sval = text;
   line_pos = line_buf[end] == '"' ? end + 1 : end;
   return TOK_STRING;

@@ -4,26 +4,11 @@
 // Loading and saving use line_buf themselves (a loaded file's lines are parsed
 // there), so the line being parsed and the parser's state are kept aside while
 // they run and put back afterwards.
-#include <cstring>
 #include "files/files.h"
 #include "formula/parser.h"
 #include "formula/parser_statements.h"
+#include "formula/saved_line.h"
 #include "sheet/sheet.h"
-
-struct SavedLine {
-  LineKept line;
-  ParserState state;
-};
-
-static void line_keep(SavedLine *saved) {
-  saved->line = line_buf_keep();
-  saved->state = parser;
-}
-
-static void line_restore(SavedLine *saved) {
-  line_buf_restore(&saved->line);
-  parser = saved->state;
-}
 
 // "get" name | "merge" name
 void stmt_load(int replace) {

@@ -41,6 +41,7 @@ Cell *cell_create_at(int row, int col) {
   if (cell)
     return cell;
   cell = cell_take_record();
+  table.rows_all_deleted = table.cols_all_deleted = false;
   if (table.last_row < row)
     table.last_row = row;
   if (table.last_col < col)
@@ -181,6 +182,7 @@ void erase_database() {
     }
   }
   table.last_row = table.last_col = 0;
+  table.rows_all_deleted = table.cols_all_deleted = false;
   clear_range_names();
   redraw_all++;
 }
@@ -240,9 +242,7 @@ void rebind_refs() {
 // --- locks ---
 
 int check_locked_cell(int row, int col) {
-  if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols)
-    return 0;
-  Cell *cell = table.rows[row][col];
+  Cell *cell = cell_peek(row, col);
   if (!cell || !(cell->flags & CELL_LOCKED))
     return 0;
   show_error("Cell %s%d is locked", column_name(col), row);

@@ -37,7 +37,7 @@ void engine_reset_options() {
   count = 1;
   autolabel = 1;
   autocalc = 1;
-  calc_order = 2;
+  calc_order = ORDER_BY_ROWS;
   iterations = 10;
   prescale = 1.0;
   extfun = 0;

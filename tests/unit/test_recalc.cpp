@@ -180,13 +180,25 @@ TEST_F(Recalc, StringFormulasKeepTheirTextInTheLabel) {
   EXPECT_STREQ("dex", c->label);
 }
 
-TEST_F(Recalc, StringCellInErrorCountsAsChangedEverySweep) {
+// A string cell in error counts as changed only when its text or its error state
+// changes: the first sweep finds it so, the second finds nothing new.
+TEST_F(Recalc, StringCellInErrorChangesOnlyWithItsTextOrError) {
   extfun = 1;
   string_formula(0, 0, fn2(OP_EXT, s(""), n(1)));
   recalc();
-  EXPECT_EQ(11, numiter);
-  EXPECT_EQ("Still changing after 9 iterations", fake_ui_last_message());
+  EXPECT_EQ(2, numiter);
+  EXPECT_EQ("Warning: external function given null command name", fake_ui_last_message());
   EXPECT_EQ(EVAL_ERROR, error(0, 0));
+  fake_ui_reset();
+  recalc();
+  EXPECT_EQ(1, numiter);
+  EXPECT_EQ(0, std::count(fake_ui.messages.begin(), fake_ui.messages.end(),
+                          std::string("Still changing after 9 iterations")));
+  // Coming out of error is a change, though the text stays empty.
+  extfun = 0;
+  recalc();
+  EXPECT_EQ(EVAL_OK, error(0, 0));
+  EXPECT_EQ(2, numiter);
 }
 
 // Floating-point traps turn @ln(0) into SIGFPE; the fault must mark that one
@@ -236,6 +248,27 @@ TEST_F(RecalcTrap, FaultMarksOnlyThatCell) {
     ASSERT_FALSE(fake_ui.messages.empty());
     EXPECT_EQ("Floating point exception B1", fake_ui.messages[0]);
   }
+}
+
+// The number scanner of @ston sets its own recovery point inside the sweep's: its
+// trap ends only the scan, and a later fault of the same formula, or of the next
+// one, still comes back to the sweep.
+TEST_F(RecalcTrap, ScannerTrapInsideAFormulaStaysTheScannersOwn) {
+  feenableexcept(FE_OVERFLOW);
+  formula(0, 0, op(OP_ADD, fn(OP_STON, s("1e400")), n(1)));           // A0: 0 + 1
+  formula(0, 1, op(OP_ADD, fn(OP_STON, s("1e400")), fn(OP_LN, n(0))));  // B0 faults after
+  formula(0, 2, fn(OP_LN, n(0)));                                         // C0 faults
+  formula(0, 3, op(OP_ADD, fn(OP_STON, s("12")), n(1)));              // D0
+  recalc();
+  EXPECT_EQ(1, value(0, 0));
+  EXPECT_EQ(EVAL_OK, error(0, 0));
+  EXPECT_EQ(EVAL_ERROR, error(0, 1));
+  EXPECT_EQ(EVAL_ERROR, error(0, 2));
+  EXPECT_EQ(13, value(0, 3));
+  ASSERT_GE(fake_ui.messages.size(), 4u);
+  EXPECT_EQ((std::vector<std::string>{"Floating point exception\n", "Floating point exception\n",
+                                      "Floating point exception B0", "Floating point exception C0"}),
+            std::vector<std::string>(fake_ui.messages.begin(), fake_ui.messages.begin() + 4));
 }
 
 TEST_F(RecalcTrap, FaultNamesTheCellByItsRangeName) {
