@@ -169,7 +169,7 @@ void *undo_alloc(size_t size) {
   return p;
 }
 
-// The open step's record, made at its first change; the undone steps go then.
+// The open step's record, made at its first change.
 static bool step_open_object() {
   UndoStep *s = spare_count ? spare[--spare_count] : static_cast<UndoStep *>(undo_alloc(sizeof(UndoStep)));
   if (!s)
@@ -183,7 +183,6 @@ static bool step_open_object() {
   s->bytes = sizeof(UndoStep);
   history_bytes += s->bytes;
   open_step = s;
-  steps_drop_from(done_count);
   return true;
 }
 
@@ -226,6 +225,21 @@ static void history_trim() {
     step_drop_oldest();
 }
 
+// A step that only made empty cells (a goto, a name looked up, a refused define)
+// changed nothing: its cells stay, as strays.
+static bool step_made_only_empty_cells(const UndoStep *s) {
+  for (int i = 0; i < s->n; i++)
+    if (s->records[i].kind != UNDO_CREATE || !undo_cell_is_empty(s->records[i].u.slot.cell))
+      return false;
+  return true;
+}
+
+static void step_forget_empty(UndoStep *s) {
+  for (int i = 0; i < s->n; i++)
+    s->records[i].u.slot.cell->undo_mark = UNDO_STRAY;
+  step_release(s, 1);
+}
+
 // The open step joins the history, when it changed anything.
 static void step_finish() {
   UndoOptions now;
@@ -237,7 +251,9 @@ static void step_finish() {
   }
   UndoStep *s = open_step;
   open_step = nullptr;
-  if (!s) {
+  if (!s || (!options_changed && step_made_only_empty_cells(s))) {
+    if (s)
+      step_forget_empty(s);
     options_free(&now);
     return;
   }
@@ -247,6 +263,7 @@ static void step_finish() {
   s->cursor_after[1] = cursor_col;
   s->last_after[0] = table.last_row;
   s->last_after[1] = table.last_col;
+  steps_drop_from(done_count);  // the undone steps cannot be redone over this one
   if (!ring_reserve()) {
     step_release(s, 1);
     return;

@@ -81,7 +81,7 @@ void undo_settle_marks() {
         cell->undo_mark = 0;
 }
 
-static bool cell_is_empty(const Cell *cell) {
+bool undo_cell_is_empty(const Cell *cell) {
   return !cell->label && !cell->expr && !cell->format && cell->value == 0.0 &&
          !(cell->flags & (CELL_VALID | CELL_STREXPR | CELL_LOCKED));
 }
@@ -118,7 +118,7 @@ void undo_adopt_refs(const ExprNode *node) {
 void undo_record_cell(Cell *cell) {
   if (!cell || cell->undo_mark == undo_serial || !cell_in_slot(cell))
     return;
-  if (cell->undo_mark == UNDO_STRAY && cell_is_empty(cell)) {
+  if (cell->undo_mark == UNDO_STRAY && undo_cell_is_empty(cell)) {
     undo_record_create(cell);
     return;
   }

@@ -108,6 +108,8 @@ void undo_apply(UndoRecord *record, int forward);
 void undo_release(UndoRecord *record, int done);
 // Frees a cell record's contents and pushes it onto free_cells.
 void undo_free_cell(Cell *cell);
+// Whether a cell holds nothing a saved sheet would keep.
+bool undo_cell_is_empty(const Cell *cell);
 // Frees the stray cell at a slot that the state being restored has empty.
 void undo_drop_stray(int row, int col);
 // Sets the used extent to the one recorded, but never below a (stray) cell.
