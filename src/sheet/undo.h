@@ -92,6 +92,13 @@ inline void undo_note_cell(Cell *cell) {
   if (undo_recording)
     undo_record_cell(cell);
 }
+// An option that the saved sheet carries ("set", "mdir") is about to change; the
+// window program's toggles and option menu call it too.
+void undo_record_options();
+inline void undo_note_options() {
+  if (undo_recording)
+    undo_record_options();
+}
 // A formula just stored, or a name's corners: the cells it points at are adopted.
 inline void undo_note_refs(const ExprNode *expr) {
   if (undo_recording)

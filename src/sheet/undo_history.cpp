@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include "files/files.h"
-#include "formula/formula.h"
 #include "frontend.h"
 #include "screen/session.h"
 #include "sheet/undo.h"
@@ -26,7 +24,11 @@ static int history_on;
 static int step_depth;     // undo_begin_step calls not yet ended
 static int step_dead;      // the open step records nothing more (history forgotten)
 static UndoStep *open_step;  // created at the open step's first record
-static UndoStep pending;   // what the open step saw at its begin
+// What the open step saw at its begin.
+static struct {
+  char text[UNDO_TEXT_SIZE];
+  int cursor_before[2], last_before[2];
+} pending;
 static unsigned next_id = 1;
 static unsigned base_id;
 static unsigned saved_id;  // state that matches the file; 0 none
@@ -41,52 +43,10 @@ enum { SPARE_STEPS = 16 };
 static UndoStep *spare[SPARE_STEPS];
 static int spare_count;
 
-static UndoStep *step_at(int i) { return ring[(ring_first + i) % ring_cap]; }
+// ring_cap is a power of two.
+static UndoStep *step_at(int i) { return ring[(ring_first + i) & (ring_cap - 1)]; }
 
 static unsigned state_id() { return done_count ? step_at(done_count - 1)->id : base_id; }
-
-// --- options ---
-
-static void options_take(UndoOptions *o) {
-  *o = {autocalc, iterations, calc_order, numeric_mode, extfun, cell_cursor, show_top_line,
-        tblstyle, craction, rowlimit, collimit, rndinfinity, prescale, nullptr};
-  o->mdir = mdir ? strdup(mdir) : nullptr;
-}
-
-static bool options_same(const UndoOptions *a, const UndoOptions *b) {
-  bool mdir_same = (!a->mdir && !b->mdir) || (a->mdir && b->mdir && !strcmp(a->mdir, b->mdir));
-  return mdir_same && a->autocalc == b->autocalc && a->iterations == b->iterations &&
-         a->calc_order == b->calc_order && a->numeric_mode == b->numeric_mode &&
-         a->extfun == b->extfun && a->cell_cursor == b->cell_cursor &&
-         a->show_top_line == b->show_top_line && a->tblstyle == b->tblstyle &&
-         a->craction == b->craction && a->rowlimit == b->rowlimit &&
-         a->collimit == b->collimit && a->rndinfinity == b->rndinfinity &&
-         a->prescale == b->prescale;
-}
-
-static void options_put(const UndoOptions *o) {
-  autocalc = o->autocalc;
-  iterations = o->iterations;
-  calc_order = o->calc_order;
-  numeric_mode = o->numeric_mode;
-  extfun = o->extfun;
-  cell_cursor = o->cell_cursor;
-  show_top_line = o->show_top_line;
-  tblstyle = o->tblstyle;
-  craction = o->craction;
-  rowlimit = o->rowlimit;
-  collimit = o->collimit;
-  rndinfinity = o->rndinfinity;
-  prescale = o->prescale;
-  if (mdir)
-    zarnxfree(mdir);
-  mdir = o->mdir ? zarnxstrdup(o->mdir) : nullptr;
-}
-
-static void options_free(UndoOptions *o) {
-  free(o->mdir);
-  o->mdir = nullptr;
-}
 
 // --- steps ---
 
@@ -95,8 +55,6 @@ static void step_release(UndoStep *s, int done) {
     undo_release(&s->records[i], done);
   if (s->records != s->inline_records)
     free(s->records);
-  options_free(&s->options_before);
-  options_free(&s->options_after);
   history_bytes -= s->bytes;
   if (spare_count < SPARE_STEPS)
     spare[spare_count++] = s;
@@ -117,7 +75,7 @@ static void step_drop_oldest() {
   UndoStep *s = step_at(0);
   base_id = s->id;
   step_release(s, 1);
-  ring_first = (ring_first + 1) % ring_cap;
+  ring_first = (ring_first + 1) & (ring_cap - 1);
   step_count--;
   done_count--;
 }
@@ -174,8 +132,9 @@ static bool step_open_object() {
   UndoStep *s = spare_count ? spare[--spare_count] : static_cast<UndoStep *>(undo_alloc(sizeof(UndoStep)));
   if (!s)
     return false;
-  memcpy(s, &pending, offsetof(UndoStep, inline_records));
-  pending.options_before.mdir = nullptr;  // the step owns it now
+  memcpy(s->text, pending.text, sizeof s->text);
+  memcpy(s->cursor_before, pending.cursor_before, sizeof s->cursor_before);
+  memcpy(s->last_before, pending.last_before, sizeof s->last_before);
   s->id = undo_serial;
   s->records = s->inline_records;
   s->n = 0;
@@ -226,39 +185,34 @@ static void history_trim() {
 }
 
 // A step that only made empty cells (a goto, a name looked up, a refused define)
-// changed nothing: its cells stay, as strays.
-static bool step_made_only_empty_cells(const UndoStep *s) {
-  for (int i = 0; i < s->n; i++)
-    if (s->records[i].kind != UNDO_CREATE || !undo_cell_is_empty(s->records[i].u.slot.cell))
+// or set options as they were changed nothing: its cells stay, as strays.
+static bool step_changed_nothing(const UndoStep *s) {
+  for (int i = 0; i < s->n; i++) {
+    const UndoRecord *r = &s->records[i];
+    if (r->kind == UNDO_OPTIONS ? !undo_options_unchanged(r)
+                                : r->kind != UNDO_CREATE || !undo_cell_is_empty(r->u.slot.cell))
       return false;
+  }
   return true;
 }
 
-static void step_forget_empty(UndoStep *s) {
+static void step_forget(UndoStep *s) {
   for (int i = 0; i < s->n; i++)
-    s->records[i].u.slot.cell->undo_mark = UNDO_STRAY;
+    if (s->records[i].kind == UNDO_CREATE)
+      s->records[i].u.slot.cell->undo_mark = UNDO_STRAY;
   step_release(s, 1);
 }
 
 // The open step joins the history, when it changed anything.
 static void step_finish() {
-  UndoOptions now;
-  options_take(&now);
-  bool options_changed = !options_same(&pending.options_before, &now);
-  if (!open_step && options_changed && !step_open_object()) {
-    options_free(&now);
-    return;
-  }
   UndoStep *s = open_step;
   open_step = nullptr;
-  if (!s || (!options_changed && step_made_only_empty_cells(s))) {
-    if (s)
-      step_forget_empty(s);
-    options_free(&now);
+  if (!s)
+    return;
+  if (step_changed_nothing(s)) {
+    step_forget(s);
     return;
   }
-  s->options_changed = options_changed;
-  s->options_after = now;
   s->cursor_after[0] = cursor_row;
   s->cursor_after[1] = cursor_col;
   s->last_after[0] = table.last_row;
@@ -268,7 +222,7 @@ static void step_finish() {
     step_release(s, 1);
     return;
   }
-  ring[(ring_first + step_count) % ring_cap] = s;
+  ring[(ring_first + step_count) & (ring_cap - 1)] = s;
   step_count++;
   done_count = step_count;
   history_trim();
@@ -285,9 +239,9 @@ void undo_enable(int on) {
 
 // The step's name: the text up to its end of line, blanks at the end dropped.
 static void step_name_from(const char *text) {
-  size_t n = 0;
-  while (text && text[n] && text[n] != '\n' && n + 1 < sizeof pending.text)
-    n++;
+  size_t n = text ? strnlen(text, sizeof pending.text - 1) : 0;
+  if (const void *eol = n ? memchr(text, '\n', n) : nullptr)
+    n = size_t(static_cast<const char *>(eol) - text);
   while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t'))
     n--;
   memcpy(pending.text, text ? text : "", n);
@@ -310,8 +264,6 @@ void undo_begin_step(const char *text) {
   pending.cursor_before[1] = cursor_col;
   pending.last_before[0] = table.last_row;
   pending.last_before[1] = table.last_col;
-  options_free(&pending.options_before);
-  options_take(&pending.options_before);
   undo_recording = 1;
 }
 
@@ -364,8 +316,6 @@ const char *undo_step() {
   undo_settle_extent(s->last_before[0], s->last_before[1]);
   cursor_row = s->cursor_before[0];
   cursor_col = s->cursor_before[1];
-  if (s->options_changed)
-    options_put(&s->options_before);
   step_applied();
   return step_name(s);
 }
@@ -382,8 +332,6 @@ const char *redo_step() {
   undo_settle_extent(s->last_after[0], s->last_after[1]);
   cursor_row = s->cursor_after[0];
   cursor_col = s->cursor_after[1];
-  if (s->options_changed)
-    options_put(&s->options_after);
   step_applied();
   return step_name(s);
 }

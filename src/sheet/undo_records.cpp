@@ -316,6 +316,9 @@ void undo_apply(UndoRecord *r, int forward) {
     case UNDO_ROW_FLAGS:
       undo_apply_attrs(r);
       break;
+    case UNDO_OPTIONS:
+      undo_apply_options(r);
+      break;
     default:
       undo_apply_move(r, forward);
       break;
@@ -362,6 +365,9 @@ void undo_release(UndoRecord *r, int done) {
       break;
     case UNDO_ROW_FLAGS:
       free(r->u.attrs.bytes);
+      break;
+    case UNDO_OPTIONS:
+      undo_release_options(r);
       break;
     default:
       break;

@@ -28,6 +28,7 @@ enum UndoKind {
   UNDO_NAME_ADD,      // a range name linked in at the head
   UNDO_NAME_REMOVE,   // a range name unlinked: the step keeps it
   UNDO_NAME_CORNERS,  // the two corner cells of a name; swapped
+  UNDO_OPTIONS,       // the options the saved sheet carries; swapped
 };
 
 struct UndoRecord {
@@ -63,6 +64,7 @@ struct UndoRecord {
       RangeName *name, *prev, *next;  // neighbours when it was unlinked
       Cell *first, *second;           // UNDO_NAME_CORNERS
     } name;
+    struct UndoOptions *options;  // heap, with its own copy of mdir
   } u;
 };
 
@@ -74,18 +76,18 @@ struct UndoOptions {
   char *mdir;  // owned copy, or null
 };
 
-enum { UNDO_TEXT_SIZE = 64, UNDO_INLINE_RECORDS = 4 };
+// A step is kept small (most hold one record) so that a long history of typed
+// lines stays in the cache.
+enum { UNDO_TEXT_SIZE = 48, UNDO_INLINE_RECORDS = 1 };
 
 struct UndoStep {
   unsigned id;                 // names the state after the step
-  char text[UNDO_TEXT_SIZE];   // shown after "Undid: "
-  UndoRecord *records;         // inline_records, or a heap array when it grew
   int n, cap;
+  UndoRecord *records;         // inline_records, or a heap array when it grew
   size_t bytes;                // everything the step holds, for the bound
   int cursor_before[2], cursor_after[2];
   int last_before[2], last_after[2];  // last_row, last_col
-  int options_changed;
-  UndoOptions options_before, options_after;
+  char text[UNDO_TEXT_SIZE];   // shown after "Undid: "
   UndoRecord inline_records[UNDO_INLINE_RECORDS];
 };
 
@@ -114,6 +116,12 @@ bool undo_cell_is_empty(const Cell *cell);
 void undo_drop_stray(int row, int col);
 // Sets the used extent to the one recorded, but never below a (stray) cell.
 void undo_settle_extent(int last_row, int last_col);
+
+// --- undo_options.cpp ---
+void undo_apply_options(UndoRecord *record);
+void undo_release_options(UndoRecord *record);
+// Whether the options are as the record keeps them (a "set" that changed nothing).
+bool undo_options_unchanged(const UndoRecord *record);
 
 // --- undo_moves.cpp ---
 void undo_apply_move(UndoRecord *record, int forward);
