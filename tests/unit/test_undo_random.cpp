@@ -1,9 +1,10 @@
 // The undo history against random work: from a random sheet, thousands of random
 // steps of every kind (statements, row/column/range commands with counts, merges),
 // then everything undone and redone, and undo, redo and new steps interleaved
-// against a model of the states. The state compared is the database text of the
-// whole table plus the pull buffer, and the cursor as the step found or left it; the table invariants are checked after every
-// step, every undo and every redo.
+// against a model of the states. The state compared holds what the database text
+// holds, exactly, plus the pull buffer, and the cursor as the step found or left it
+// (the database text itself is compared at both ends); the table invariants are
+// checked after every step, every undo and every redo.
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
@@ -26,12 +27,13 @@ constexpr int AREA_ROWS = 24, AREA_COLS = 9;  // where the commands mostly act
 
 // --- the state compared ---
 
+std::string at(const CellRef &r) {
+  return std::to_string(r.cell->row) + "," + std::to_string(r.cell->col) + "/" + std::to_string(r.flags);
+}
+
 std::string expr_shape(const ExprNode *e) {
   if (!e)
     return "";
-  auto at = [](const CellRef &r) {
-    return std::to_string(r.cell->row) + "," + std::to_string(r.cell->col) + "/" + std::to_string(r.flags);
-  };
   if (is_range_op(e->op))
     return std::to_string(e->op) + "(" + at(e->e.r.first) + ":" + at(e->e.r.second) + ")";
   switch (e->op) {
@@ -57,7 +59,8 @@ std::string pull_text() {
   return s;
 }
 
-std::string sheet_state() {
+// The database text of the whole table, as a save writes it.
+std::string database_text() {
   char *data = nullptr;
   size_t size = 0;
   FILE *out = open_memstream(&data, &size);
@@ -66,7 +69,46 @@ std::string sheet_state() {
   std::string s(data, size);
   free(data);
   s.erase(s.rfind("goto "));  // the cursor is compared on its own
-  return s + "-- pull\n" + pull_text();
+  return s;
+}
+
+// Whether a cell holds nothing a save or a pull would keep (reads make such cells).
+bool cell_blank(const Cell *c) {
+  return !c->label && !c->expr && !c->format && c->value == 0.0 &&
+         !(c->flags & (CELL_VALID | CELL_STREXPR | CELL_LOCKED));
+}
+
+// Everything the database text holds, exactly (numbers as hexadecimal floating
+// point, flags as bits), and cheaper to make after each of thousands of steps.
+std::string sheet_state() {
+  std::string s;
+  char buf[64];
+  for (int r = 0; r <= table.last_row; r++)
+    for (int c = 0; c <= table.last_col; c++) {
+      const Cell *p = table.rows[r][c];
+      if (!p || cell_blank(p))
+        continue;
+      snprintf(buf, sizeof buf, "%d,%d %x %a ", r, c, p->flags & ~CELL_CHANGED, p->expr ? 0.0 : p->value);
+      s += buf;
+      s += std::string(p->label && !(p->flags & CELL_STREXPR) ? p->label : "-") + " " +
+           (p->format ? p->format : "-") + " " + expr_shape(p->expr) + "\n";
+    }
+  for (int c = 0; c < table.alloc_cols; c++)
+    if (table.col_width[c] != DEFAULT_COL_WIDTH || table.col_precision[c] != DEFAULT_COL_PRECISION ||
+        table.col_format[c] != 0 || table.col_is_hidden[c])
+      s += "col " + std::to_string(c) + " " + std::to_string(table.col_width[c]) + " " +
+           std::to_string(table.col_precision[c]) + " " + std::to_string(table.col_format[c]) + " " +
+           std::to_string(table.col_is_hidden[c]) + "\n";
+  for (int r = 0; r < table.alloc_rows; r++)
+    if (table.row_is_hidden[r])
+      s += "hidden row " + std::to_string(r) + "\n";
+  for (const RangeName *n = range_names; n; n = n->next)
+    s += std::string("name ") + n->name + " " + at(n->range.first) + ":" + at(n->range.second) + " " +
+         std::to_string(n->is_range) + "\n";
+  snprintf(buf, sizeof buf, "%d %d %d %d %d %d %d %d %d %d %d %d %a", autocalc, iterations,
+           calc_order, numeric_mode, extfun, cell_cursor, show_top_line, tblstyle, craction,
+           rowlimit, collimit, rndinfinity, prescale);
+  return s + "options " + buf + " " + (mdir ? mdir : "-") + "\n-- pull\n" + pull_text();
 }
 
 // --- random work ---
@@ -262,7 +304,7 @@ TEST_P(UndoRandom, UndoingEverythingGivesTheStartAndRedoingGivesTheEnd) {
   random_sheet(w);
   undo_enable(1);
   std::vector<State> states = {{sheet_state(), cursor_now(), cursor_now(), "start"}};
-  std::string start = sheet_state();
+  std::string start = sheet_state(), start_text = database_text();
   constexpr int STEPS = 10000;
   for (int i = 0; i < STEPS; i++) {
     int before = undo_count();
@@ -274,7 +316,7 @@ TEST_P(UndoRandom, UndoingEverythingGivesTheStartAndRedoingGivesTheEnd) {
     else  // nothing recorded: nothing may have changed
       ASSERT_EQ(state_difference(now, states.back().text), "") << "step " << i << " changed the sheet unrecorded";
   }
-  std::string end = sheet_state();
+  std::string end = sheet_state(), end_text = database_text();
   ASSERT_EQ(size_t(undo_count()) + 1, states.size());
   for (int i = int(states.size()) - 2; i >= 0; i--) {
     ASSERT_NE(undo_step(), nullptr);
@@ -284,6 +326,7 @@ TEST_P(UndoRandom, UndoingEverythingGivesTheStartAndRedoingGivesTheEnd) {
   }
   EXPECT_EQ(undo_step(), nullptr);
   EXPECT_EQ(sheet_state(), start);
+  EXPECT_EQ(state_difference(database_text(), start_text), "");
   EXPECT_EQ(modified, 0);
   for (size_t i = 1; i < states.size(); i++) {
     ASSERT_NE(redo_step(), nullptr);
@@ -293,6 +336,7 @@ TEST_P(UndoRandom, UndoingEverythingGivesTheStartAndRedoingGivesTheEnd) {
   }
   EXPECT_EQ(redo_step(), nullptr);
   EXPECT_EQ(sheet_state(), end);
+  EXPECT_EQ(state_difference(database_text(), end_text), "");
 }
 
 TEST_P(UndoRandom, InterleavedUndoRedoAndNewStepsFollowTheModel) {
