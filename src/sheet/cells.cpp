@@ -86,6 +86,7 @@ void clear_cell(Cell *cell) {
   cell->flags |= CELL_CHANGED;
   changed_count++;
   modified++;
+  recalc_note_cell(cell);
 }
 
 // Where a centred label goes when its cell already shows a number: beside the
@@ -123,6 +124,7 @@ void set_label(Cell *cell, const char *text, int align) {
     target->flags &= ~CELL_CENTRE;
   redraw_all++;
   modified++;
+  recalc_note_cell(target);
 }
 
 void copy_cell(Cell *dst, const Cell *src, int drow, int dcol) {
@@ -137,6 +139,7 @@ void copy_cell(Cell *dst, const Cell *src, int drow, int dcol) {
   undo_note_refs(dst->expr);
   dst->label = src->label ? zarnxstrdup(src->label) : nullptr;
   dst->format = src->format ? zarnxstrdup(src->format) : nullptr;
+  recalc_note_formula(dst);
 }
 
 // --- the pull buffer and the free list ---
@@ -147,6 +150,7 @@ void delete_cell(Cell *cell) {
   pull_buffer = cell;
   cell->flags |= CELL_DELETED;
   cell->flags &= ~CELL_LOCKED;
+  recalc_note_layout();
 }
 
 // While a step is recorded it keeps the cells, for undo to give them back.
@@ -183,6 +187,7 @@ void erase_database() {
   }
   table.last_row = table.last_col = 0;
   table.rows_all_deleted = table.cols_all_deleted = false;
+  recalc_note_layout();
   clear_range_names();
   redraw_all++;
 }
@@ -227,6 +232,7 @@ static void cell_rebind_expr(ExprNode *node) {
 
 // lookup_cell may grow the table, so every slot is read afresh.
 void rebind_refs() {
+  recalc_note_layout();
   rebind_range_names();
   for (int r = 0; r <= table.last_row; r++) {
     for (int c = 0; c <= table.last_col; c++) {

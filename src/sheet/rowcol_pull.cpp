@@ -2,7 +2,7 @@
 // its rows or columns back into the sheet at the cursor.
 #include <algorithm>
 #include "frontend.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
 
 // ---- into the pull buffer ----
@@ -44,6 +44,7 @@ static void pull_buffer_copy(int drow, int dcol) {
     clear_cell(dst);
     copy_cell(dst, p, drow, dcol);
     dst->flags = (uint16_t)(p->flags & ~CELL_DELETED);
+    recalc_note_cell(dst);
   }
 }
 
