@@ -7,7 +7,7 @@
 #include <cstdio>
 #include "formula/formula.h"
 #include "formula/lexer.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
 #include "sheet/undo.h"
 #include "sheet_fixture.h"

@@ -24,6 +24,8 @@ void undo_enable(int on);
 // first begin that gives one. A step that changed nothing leaves no trace.
 void undo_begin_step(const char *text);
 void undo_end_step();
+// Names the open step when nothing named it yet ("delete 3 rows"), printf-style.
+void undo_name_step(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // Undoes the last step / redoes the last undone one: the step's name, or null when
 // there is none. The sheet, the pull buffer, the range names, the options, the
 // cursor and `modified` are as they were; the caller recalculates.

@@ -6,11 +6,12 @@
 // in effect, the rest were undone and can be redone until a new step drops them.
 // Every state has an id: the id of the step that led to it, or base_id below the
 // oldest kept step.
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include "frontend.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet/undo.h"
 #include "sheet/undo_step.h"
 
@@ -265,6 +266,17 @@ void undo_begin_step(const char *text) {
   pending.last_before[0] = table.last_row;
   pending.last_before[1] = table.last_col;
   undo_recording = 1;
+}
+
+void undo_name_step(const char *fmt, ...) {
+  if (!history_on || step_depth == 0 || pending.text[0])
+    return;
+  char text[UNDO_TEXT_SIZE];
+  va_list args;
+  va_start(args, fmt);
+  vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  step_name_from(text);
 }
 
 void undo_end_step() {
