@@ -101,7 +101,7 @@ TEST(MatrixPrompts, EscapeInTheMatrixMenuReopensTheMainMenu) {
   s.type("/m");
   EXPECT_EQ(s.row_text(1), "Transpose  Addition  Subtraction  Multiplication  Invert");
   s.type("\x1b");
-  EXPECT_EQ(s.row_text(1), "Range  Column/Row  Option  File  Graph  Matrix  Quit");
+  EXPECT_EQ(s.row_text(1), "Range  Column/Row  Option  File  Graph  Matrix  Quit  Undo  Redo");
   s.type("\x1b");
   EXPECT_EQ(s.row_text(1), "");
 }
