@@ -381,6 +381,11 @@ TEST_P(UndoRandom, InterleavedUndoRedoAndNewStepsFollowTheModel) {
   }
 }
 
+// Under the address sanitizer one seed takes minutes: that build runs the first only.
+#if defined(__SANITIZE_ADDRESS__)
+INSTANTIATE_TEST_SUITE_P(Seeds, UndoRandom, ::testing::Values(1u));
+#else
 INSTANTIATE_TEST_SUITE_P(Seeds, UndoRandom, ::testing::Values(1u, 20261225u, 777u));
+#endif
 
 }  // namespace
