@@ -138,6 +138,8 @@ void command_key(int c) {
   case 'c': copy_marked_cell(); break;
   case 'x': erase_cells(); break;
   case 'r': range_prompt(); break;
+  case 'y': copy_to_clipboard(); break;
+  case 'Y': paste_selection(SELECTION_CLIPBOARD); break;
   case 'q': case 'Q': loop_running = 0; break;
   default: other_key(c); break;
   }
