@@ -19,8 +19,10 @@ static const char *clipboard_range_name(int row1, int col1, int row2, int col2) 
 
 void copy_to_clipboard() {
   CellRect r = rect_sorted(cursor_row, cursor_col, cursor_row, cursor_col);
-  if (range_select)
+  if (range_select) {
     r = rect_sorted(anchor_row, anchor_col, cursor_row, cursor_col);
+    range_select = 0;
+  }
   size_t length;
   char *text = csv_range_text(r.r1, r.c1, r.r2, r.c2, '\t', &length);
   int owned = window_own_selection(text, length);
