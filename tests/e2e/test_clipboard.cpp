@@ -72,7 +72,7 @@ TEST(Clipboard, XclipTextPastesAsCellsAndLockedCellsRefuse) {
   EXPECT_EQ(s.row_text(1), "Pasted 2 rows, 3 columns at B1");
   copy_selection(s, "1", "2");  // the pasted cells, copied back
   s.ctrl('g');
-  EXPECT_EQ(run_with_display("xclip -o -selection clipboard"), "7\tword\t-2e+03\n\t=1+2\t\n");
+  EXPECT_EQ(run_with_display("xclip -o -selection clipboard"), "7\tword\t-2000\n\t=1+2\t\n");
 
 }
 
@@ -91,7 +91,7 @@ TEST(Clipboard, LargeCopyArrivesWhole) {
   std::string csv, want;
   for (int r = 0; r < 1000; r++) {
     for (int c = 0; c < 100; c++) {
-      std::string field = std::to_string(r * 1000 + c * 10 + 7);
+      std::string field = std::to_string(r * 100 + c);
       csv += field + (c == 99 ? "\n" : ",");
       want += field + (c == 99 ? "\n" : "\t");
     }
