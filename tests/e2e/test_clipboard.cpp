@@ -103,6 +103,16 @@ TEST(Clipboard, LargeCopyArrivesWhole) {
   std::string got = run_with_display("xclip -o -selection clipboard");
   EXPECT_EQ(got.size(), want.size());
   EXPECT_TRUE(got == want) << got.substr(0, 300);
+  // Pasted back from its own selection, in pieces too: the same text below it.
+  s.type("^0");  // back to A0 from the selection's far corner
+  s.ctrl('u');
+  s.type("1000");
+  s.ctrl('n');
+  s.type("Y");
+  EXPECT_TRUE(s.wait_row(1, "Pasted 1000 rows, 100 columns at A1000")) << s.dump();
+  copy_selection(s, "999", "99");
+  EXPECT_TRUE(s.wait_row(1, "Copied A1000:CV1999")) << s.dump();
+  EXPECT_TRUE(run_with_display("xclip -o -selection primary") == want);
 }
 
 }  // namespace
