@@ -92,8 +92,9 @@ enum { PASTE_OK, PASTE_NO_OWNER, PASTE_NO_TEXT, PASTE_NO_ANSWER };
 // window_paste_text) until another program takes a selection over. 0 when the X
 // server would not give them.
 int window_own_selection(const char *text, size_t length);
-// Asks the owner of the selection for its text as UTF-8 and waits for it, answering
-// requests meanwhile; every other event that arrives is kept for window_next_event.
+// Asks the owner of the selection for its text as UTF-8 (else as ISO 8859-1 STRING,
+// made UTF-8) and waits for it, answering requests meanwhile; every other event
+// that arrives is kept for window_next_event.
 // The text is a new NUL-terminated buffer from zarnxmalloc (freed with zarnxfree),
 // *length its length; null when there is none, *why says why.
 char *window_paste_text(SelectionId which, size_t *length, int *why);

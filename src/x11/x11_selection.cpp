@@ -320,8 +320,10 @@ static bool paste_wait_piece(const struct timespec &deadline) {
   return false;
 }
 
-// The selection converted to target into a new buffer; null with *why.
-static char *paste_convert(Atom selection, Atom target, size_t *length, int *why) {
+// The selection converted to target into a new buffer, the type it came as in
+// *type; null with *why.
+static char *paste_convert(Atom selection, Atom target, size_t *length, int *why,
+                           Atom *type_out) {
   XDeleteProperty(display, main_window, atom_paste);
   XConvertSelection(display, selection, target, atom_paste, main_window, event_time);
   struct timespec deadline = paste_deadline();
@@ -341,7 +343,8 @@ static char *paste_convert(Atom selection, Atom target, size_t *length, int *why
   char *text = static_cast<char *>(zarnxmalloc(1));
   text[0] = '\0';
   *length = 0;
-  Atom type = None;
+  Atom &type = *type_out;
+  type = None;
   paste_read_property(&text, length, &type);
   if (type == atom_incr) {
     for (;;) {
@@ -363,6 +366,25 @@ static char *paste_convert(Atom selection, Atom target, size_t *length, int *why
   return text;
 }
 
+// A STRING text (ISO 8859-1) as UTF-8, in a new buffer; the old one is freed.
+static char *paste_latin1_to_utf8(char *text, size_t *length) {
+  char *out = static_cast<char *>(zarnxmalloc(*length * 2 + 1));
+  size_t n = 0;
+  for (size_t i = 0; i < *length; i++) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out[n++] = static_cast<char>(c);
+    } else {
+      out[n++] = static_cast<char>(0xc0 | (c >> 6));
+      out[n++] = static_cast<char>(0x80 | (c & 0x3f));
+    }
+  }
+  out[n] = '\0';
+  zarnxfree(text);
+  *length = n;
+  return out;
+}
+
 char *window_paste_text(SelectionId which, size_t *length, int *why) {
   *length = 0;
   if (!screen_open()) {
@@ -375,8 +397,11 @@ char *window_paste_text(SelectionId which, size_t *length, int *why) {
     *why = PASTE_NO_OWNER;
     return nullptr;
   }
-  char *text = paste_convert(selection, atom_utf8, length, why);
+  Atom type;
+  char *text = paste_convert(selection, atom_utf8, length, why, &type);
   if (!text && *why == PASTE_NO_TEXT)
-    text = paste_convert(selection, XA_STRING, length, why);
+    text = paste_convert(selection, XA_STRING, length, why, &type);
+  if (text && type == XA_STRING)
+    text = paste_latin1_to_utf8(text, length);
   return text;
 }

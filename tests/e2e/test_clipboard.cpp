@@ -76,6 +76,17 @@ TEST(Clipboard, XclipTextPastesAsCellsAndLockedCellsRefuse) {
 
 }
 
+// An owner that offers only STRING (ISO 8859-1): the text comes in as UTF-8.
+TEST(Clipboard, Latin1StringPastesAsUtf8) {
+  E2eSession s({}, {{"in.txt", "caf\xE9,1\n"}});
+  run_with_display("xclip -i -loops 1 -selection clipboard -t STRING " + s.folder +
+                   "/in.txt >/dev/null 2>&1");
+  s.type("Y");
+  EXPECT_EQ(s.row_text(1), "Pasted 1 row, 2 columns at A0");
+  copy_selection(s, "", "1");
+  EXPECT_EQ(run_with_display("xclip -o -selection clipboard"), "caf\xC3\xA9\t1\n");
+}
+
 TEST(Clipboard, PasteOverALockedCellChangesNothing) {
   E2eSession s({"sheet.plx"}, {{"in.tsv", "7\tword\t-2e3\n\t=1+2\n"},
                                {"sheet.plx", "let C2 = 5\nlock C2\n"}});
