@@ -59,7 +59,7 @@ void resize_screen(const WindowEvent *event) {
 // column right of the row numbers on. The walk passes hidden columns and ends on the
 // table's last column when everything beyond is hidden.
 static int click_column(int x) {
-  int threshold = 5;
+  int threshold = row_margin + 1;
   if (left_col != 0 && x < threshold)
     return left_col - 1;
   int row = cursor_row;
