@@ -96,10 +96,10 @@ bool csv_load_file(const char *path, int replace, int separator);
 // Holds every number text, with its NUL (NUMBER_TEXT_SIZE of formula/number_text.h).
 enum { CSV_NUMBER_TEXT_SIZE = 400 };
 // A finite number as text that the language's number scanner reads back to the
-// same double: the shortest "%.Ng" text, or a neighbour of it in the last digit,
-// that does (a typed number or one read from a file gets its own text back), else
-// plain digits built for that scanner, else the text of the language's own
-// search (number_text_searched), which comes back nearest where no text comes
+// same double: a whole number below 10^15 in plain digits, else the shortest
+// "%.Ng" text, or a neighbour of it in the last digit, that does (a typed number
+// or one read from a file gets its own text back), else plain digits built for
+// that scanner, else the text of the language's own search (number_text_searched), which comes back nearest where no text comes
 // back exactly (some large doubles).
 void csv_number_text(double value, char *buf);
 // The rectangle as records of fields, one line (ending in LF) per row: numbers

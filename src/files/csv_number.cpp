@@ -168,6 +168,12 @@ static bool number_text_of_digits(double value, int digits, char *buf) {
 }
 
 void csv_number_text(double value, char *buf) {
+  // A whole number in plain digits: "%.Ng" with too few digits gives "1e+01" for 10.
+  if (value != 0 && value == std::floor(value) && std::fabs(value) < 1e15) {
+    snprintf(buf, CSV_NUMBER_TEXT_SIZE, "%.0f", value);
+    if (number_reads_back(buf, value))
+      return;
+  }
   for (int digits = 1; digits <= 17; digits++)
     if (number_text_of_digits(value, digits, buf))
       return;

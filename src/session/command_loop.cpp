@@ -65,6 +65,8 @@ static void loop_dispatch(int c) {
     control_key(c);
   else if (c >= '0' && c <= '9' && loop_digit_counts())
     loop_count_digit(c);
+  else if (line_pos >= 0 && range_select && c == 'y')
+    copy_to_clipboard();  // the highlighted range; the selection ends
   else if (line_pos >= 0)
     loop_edit_key(c);
   else if (!numeric_mode && (c == '+' || c == '-'))

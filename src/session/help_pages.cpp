@@ -65,6 +65,8 @@ static const char *const page_e[] = {
     "     F   Give the cell a picture format     fmt A0 \"#,##0.00",
     "     x   Erase the cell (into the pull buffer); a count erases several",
     "     m   Mark the cell       c   Copy the marked cell here",
+    "     y   Copy the cell or TAB range to the clipboard   Y   Paste it here",
+    "     Mouse button 2 pastes the PRIMARY selection at the clicked cell.",
     "     +   Add the count to the cell's number     -   Subtract it",
     "     RETURN  Execute the line, or open an empty command line", " ",
     "     Numeric mode (^T n): a digit, +, - or . starts a number entry at once;",

@@ -1,10 +1,11 @@
 // The key reader and the event waits of the main window: a noted signal is served
 // and the window manager's close runs the quit path while any dialogue waits; the
-// command loop's reader redraws on exposure, moves the cursor on a click and opens
-// the main menu on button 3. Start at get_key.
+// command loop's reader redraws on exposure, moves the cursor on a click (button 2
+// then pastes PRIMARY there) and opens the main menu on button 3. Start at get_key.
 #include "frontend.h"
 #include "menus/menus.h"
 #include "session/editor.h"
+#include "session/keys_loop.h"
 #include "session/program.h"
 #include "session/screen.h"
 #include "session/session.h"
@@ -113,6 +114,8 @@ static int key_button_press(const WindowEvent *event) {
     return loop_running ? int(KEY_NONE) : 'q';
   }
   click_to_cell(event->row, event->col);
+  if (event->button == 2 && event->window == WINDOW_MAIN)
+    paste_selection(SELECTION_PRIMARY);
   return KEY_NONE;
 }
 

@@ -141,6 +141,8 @@ void command_key(int c) {
   case 'u': undo_key(count); break;
   case 'U': redo_key(count); break;
   case 'r': range_prompt(); break;
+  case 'y': copy_to_clipboard(); break;
+  case 'Y': paste_selection(SELECTION_CLIPBOARD); break;
   case 'q': case 'Q': loop_running = 0; break;
   default: other_key(c); break;
   }

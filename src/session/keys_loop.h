@@ -1,6 +1,7 @@
 // The command loop's key handling, split over keys_*.cpp: the control keys, the
 // command keys and the cell commands behind them.
 #pragma once
+#include "session/window.h"
 
 // Count state: -1 no count typed, 0 digits are being typed, 1 after ^U.
 extern int count_state;
@@ -26,6 +27,12 @@ void increment_cell(int sign);
 void copy_marked_cell();
 void erase_cells();
 void range_prompt();
+
+// --- clipboard.cpp ---
+// y: the TAB range selection, else the cursor cell, to CLIPBOARD and PRIMARY.
+void copy_to_clipboard();
+// Y and the middle button: the selection's text into cells from the cursor.
+void paste_selection(SelectionId which);
 
 // --- shell_escape.cpp ---
 void shell_escape();

@@ -3,6 +3,7 @@
 // src/x11 defines it with Xlib; the unit tests define it with a fake text grid.
 // Text rows: 0 top line, 1 message line, 2 blank, 3 column header, 4.. sheet rows.
 #pragma once
+#include <cstddef>
 
 // Pixels of one character cell. Pointer positions come in pixels too, because the
 // menus' pointer rules are fixed in pixels; the graph plots measure with them.
@@ -79,6 +80,24 @@ enum {
 // wake_fd as well (when >= 0) and reports EVENT_SIGNAL once that is readable, without
 // reading it. Acts on nothing it reads.
 WindowEvent window_next_event(int wake_fd);
+
+// --- the selections: CLIPBOARD and PRIMARY ---
+
+enum SelectionId { SELECTION_CLIPBOARD, SELECTION_PRIMARY };
+// Why window_paste_text brought nothing.
+enum { PASTE_OK, PASTE_NO_OWNER, PASTE_NO_TEXT, PASTE_NO_ANSWER };
+
+// Makes the main window own both selections with a copy of text[0..length): other
+// programs' requests are answered inside window_next_event (and inside
+// window_paste_text) until another program takes a selection over. 0 when the X
+// server would not give them.
+int window_own_selection(const char *text, size_t length);
+// Asks the owner of the selection for its text as UTF-8 (else as ISO 8859-1 STRING,
+// made UTF-8) and waits for it, answering requests meanwhile; every other event
+// that arrives is kept for window_next_event.
+// The text is a new NUL-terminated buffer from zarnxmalloc (freed with zarnxfree),
+// *length its length; null when there is none, *why says why.
+char *window_paste_text(SelectionId which, size_t *length, int *why);
 
 // --- the graph window (one at a time) ---
 

@@ -1,6 +1,7 @@
 // The events of the main and the graph window as plain values: key presses turned
 // into key codes, pointer positions into text cells, and the wait that also watches
-// the signal pipe. Nothing read here is acted on. Start at window_next_event.
+// the signal pipe. Nothing read here is acted on but the selections' requests
+// (x11_selection.cpp). Start at window_next_event.
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <sys/select.h>
@@ -80,8 +81,13 @@ static bool events_is_close(const XEvent *event) {
 static bool events_convert(XEvent *event, WindowEvent *out) {
   out->window = events_window(event->xany.window);
   switch (event->type) {
-  case KeyPress: out->kind = EVENT_KEY; events_key(&event->xkey, out); return true;
+  case KeyPress:
+    event_time = event->xkey.time;
+    out->kind = EVENT_KEY;
+    events_key(&event->xkey, out);
+    return true;
   case ButtonPress:
+    event_time = event->xbutton.time;
     out->kind = EVENT_BUTTON;
     out->button = static_cast<int>(event->xbutton.button);
     events_pointer(event->xbutton.x, event->xbutton.y, out);
@@ -107,12 +113,16 @@ static bool events_convert(XEvent *event, WindowEvent *out) {
 WindowEvent window_next_event(int wake_fd) {
   for (;;) {
     WindowEvent out{};
-    if (!events_wait(wake_fd)) {
-      out.kind = EVENT_SIGNAL;
-      return out;
-    }
     XEvent event;
-    XNextEvent(display, &event);
+    if (!selection_kept_event(&event)) {
+      if (!events_wait(wake_fd)) {
+        out.kind = EVENT_SIGNAL;
+        return out;
+      }
+      XNextEvent(display, &event);
+    }
+    if (selection_event(&event))
+      continue;
     if (events_convert(&event, &out))
       return out;
   }

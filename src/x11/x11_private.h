@@ -15,3 +15,11 @@ extern Atom wm_protocols, wm_delete_window;
 
 extern Window graph_window;  // the one graph window while a plot is up, else 0
 extern Atom graph_wm_delete; // the graph window's close request
+
+// --- x11_selection.cpp ---
+extern Time event_time;  // of the last key or button press: the selections' timestamp
+// Serves an event of the selections (a request, a lost selection, a requestor's
+// property deleted); true when it is not passed on as a window event.
+bool selection_event(XEvent *event);
+// An event kept while a paste waited, oldest first; false when none is left.
+bool selection_kept_event(XEvent *out);

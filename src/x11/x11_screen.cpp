@@ -133,7 +133,7 @@ void open_screen(int argc, char **argv) {
   screen_make_gcs();
   XSelectInput(display, main_window,
                KeyPressMask | ButtonPressMask | PointerMotionMask | Button1MotionMask |
-                   ExposureMask | StructureNotifyMask);
+                   ExposureMask | StructureNotifyMask | PropertyChangeMask);
   XMapWindow(display, main_window);
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, main_window, &attributes)) {

@@ -136,7 +136,7 @@ struct RefusalCase {
 
 TEST(CommandKeys, RefusedKeysSayWhy) {
   const RefusalCase cases[] = {
-      {"unknown_letter", "Y", 0, "No such command (Y)"},
+      {"unknown_letter", "Z", 0, "No such command (Z)"},
       {"unknown_control", "", 'k', "No such command (^K)"},
       {"toggle_q", "q", 't', "Invalid toggle command"},
       {"end_of_block_z", "z", 'e', "Invalid ^E command"},
@@ -227,8 +227,8 @@ TEST(CommandKeys, BytesAboveAsciiAreWeird) {
 
 TEST(CommandKeys, MessageLastsOneKey) {
   E2eSession s;
-  s.type("Y");
-  EXPECT_EQ(s.row_text(1), "No such command (Y)");
+  s.type("Z");
+  EXPECT_EQ(s.row_text(1), "No such command (Z)");
   s.type("j");
   EXPECT_EQ(s.row_text(1), "");
 }

@@ -380,6 +380,7 @@ TEST_F(CsvCells, TypedNumbersComeBackAsTyped) {
   struct { const char *typed; const char *text; } cases[] = {
       {"0.3", "0.3"}, {"0.1", "0.1"}, {"123.456", "123.456"}, {"1e20", "1e+20"},
       {"-7", "-7"},   {"2.5e-3", "0.0025"}, {"1234567890123", "1234567890123"},
+      {"10", "10"},   {"-2e3", "-2000"},    {"990000", "990000"},
       // read as a neighbour of the nearest double: the 16 digits are not "%.16g"'s
       {"0.8474337369372327", "0.8474337369372327"},
   };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include "session/screen.h"
 #include "session/session.h"
 #include "sheet/sheet.h"
@@ -102,6 +103,25 @@ WindowEvent window_next_event(int) {
   WindowEvent event = fake_window.events.front();
   fake_window.events.pop_front();
   return event;
+}
+
+int window_own_selection(const char *text, size_t length) {
+  fake_window.owned_text.assign(text, length);
+  fake_window.owns++;
+  return 1;
+}
+
+char *window_paste_text(SelectionId which, size_t *length, int *why) {
+  fake_window.pastes.push_back(which);
+  *why = fake_window.paste_why;
+  *length = 0;
+  if (*why != PASTE_OK)
+    return nullptr;
+  const std::string &offered = fake_window.offered[which];
+  char *text = static_cast<char *>(zarnxmalloc(offered.size() + 1));
+  memcpy(text, offered.c_str(), offered.size() + 1);
+  *length = offered.size();
+  return text;
 }
 
 void fake_key(int key, bool has_char) {

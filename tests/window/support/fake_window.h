@@ -19,6 +19,14 @@ struct FakeWindow {
   int quits = 0;          // calls of quit_program (which never exits here)
   int graph_opens = 0;
   bool graph_is_open = false;
+  // The selections: what window_own_selection was given (and how often), what
+  // window_paste_text brings for CLIPBOARD and PRIMARY (or why nothing, when
+  // paste_why is not PASTE_OK), and the selections asked for.
+  std::string owned_text;
+  int owns = 0;
+  std::string offered[2];
+  int paste_why = PASTE_OK;
+  std::vector<SelectionId> pastes;
 };
 extern FakeWindow fake_window;
 
