@@ -114,8 +114,11 @@ static int key_button_press(const WindowEvent *event) {
     return loop_running ? int(KEY_NONE) : 'q';
   }
   click_to_cell(event->row, event->col);
-  if (event->button == 2 && event->window == WINDOW_MAIN)
+  if (event->button == 2 && event->window == WINDOW_MAIN) {
+    undo_begin_step(nullptr);  // the paste is one step
     paste_selection(SELECTION_PRIMARY);
+    undo_end_step();
+  }
   return KEY_NONE;
 }
 
