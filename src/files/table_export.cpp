@@ -3,6 +3,7 @@
 // or a FrameMaker MIF document. Start at write_table.
 #include <cstdio>
 #include <cstring>
+#include "files/block_writer.h"
 #include "files/export.h"
 #include "files/files.h"
 #include "files/table_export.h"
@@ -24,6 +25,21 @@ void write_escaped(FILE *out, const char *text, int delimiter) {
     if (escape && (*p == delimiter || (*p && strchr("#$%{}[]&", *p))))
       putc('\\', out);
     putc(*p, out);
+  }
+}
+
+// write_escaped into the block of the rows.
+static void table_put_escaped(BlockWriter *w, const char *text, int delimiter) {
+  if (text[0] == '\\')
+    text++;  // the repeat-label marker
+  if (!table_is_tex_like(table_style())) {
+    block_puts(w, text);
+    return;
+  }
+  for (const char *p = text; *p; p++) {
+    if (*p == delimiter || strchr("#$%{}[]&", *p))
+      block_putc(w, '\\');
+    block_putc(w, *p);
   }
 }
 
@@ -86,54 +102,54 @@ static void table_trailer(FILE *out, int style) {
 
 // The number (error texts right-aligned in the column width, as they are) and then
 // the label of one slot.
-static void table_cell_text(FILE *out, int row, int col, int delimiter) {
+static void table_cell_text(BlockWriter *w, int row, int col, int delimiter) {
   const Cell *cell = cell_peek(row, col);
   if (!cell)
     return;
   if (cell->flags & CELL_VALID) {
     char text[EXPORT_TEXT_SIZE];
     if (export_number_text(cell, col, text))
-      write_escaped(out, text, delimiter);
+      table_put_escaped(w, text, delimiter);
     else
-      fprintf(out, "%*s", table.col_width[col], text);
+      block_printf(w, "%*s", table.col_width[col], text);
   }
   if (cell->label)
-    write_escaped(out, cell->label, delimiter);
+    table_put_escaped(w, cell->label, delimiter);
 }
 
-static void table_cell(FILE *out, int style, int row, int col, int delimiter) {
+static void table_cell(BlockWriter *w, int style, int row, int col, int delimiter) {
   if (style == TBL_FRAME) {
-    fputs("    <Cell <CellContent <Para\n", out);
-    fputs("       <PgfTag `CellBody'> # in Paragraph Format Catalog\n", out);
-    fputs("       <ParaLine <String `", out);
+    block_puts(w, "    <Cell <CellContent <Para\n");
+    block_puts(w, "       <PgfTag `CellBody'> # in Paragraph Format Catalog\n");
+    block_puts(w, "       <ParaLine <String `");
   }
-  table_cell_text(out, row, col, delimiter);
+  table_cell_text(w, row, col, delimiter);
   if (style == TBL_FRAME) {
-    fputs("'>>\n", out);
-    fputs("    >>> # end of Cell\n", out);
+    block_puts(w, "'>>\n");
+    block_puts(w, "    >>> # end of Cell\n");
   }
 }
 
-static void table_row(FILE *out, int style, int row, int col0, int col1, int last_row) {
+static void table_row(BlockWriter *w, int style, int row, int col0, int col1, int last_row) {
   int delimiter = table_is_tex_like(style) ? '&' : ':';
   if (style == TBL_TEX)
-    fputs("\\+", out);
+    block_puts(w, "\\+");
   else if (style == TBL_FRAME)
-    fputs("   <Row # The next body row\n", out);
+    block_puts(w, "   <Row # The next body row\n");
   for (int c = col0; c <= col1; c++) {
-    table_cell(out, style, row, c, delimiter);
+    table_cell(w, style, row, c, delimiter);
     if (style != TBL_FRAME && c < col1)
-      putc(delimiter, out);
+      block_putc(w, char(delimiter));
   }
   if (style == TBL_LATEX && row < last_row)
-    fputs("\\\\", out);
+    block_puts(w, "\\\\");
   else if (style == TBL_SLATEX && row < last_row)
-    fputs("!!", out);
+    block_puts(w, "!!");
   else if (style == TBL_TEX)
-    fputs("\\cr", out);
+    block_puts(w, "\\cr");
   else if (style == TBL_FRAME)
-    fputs("   > # end of Row\n", out);
-  putc('\n', out);
+    block_puts(w, "   > # end of Row\n");
+  block_putc(w, '\n');
 }
 
 void write_table(const char *name, int row0, int col0, int row1, int col1) {
@@ -143,8 +159,11 @@ void write_table(const char *name, int row0, int col0, int row1, int col1) {
     return;
   export_clip(&row0, &col0, &row1, &col1);
   table_header(exp.out, style, exp.name, col0, col1);
+  BlockWriter block;
+  block_start(&block, exp.out);
   for (int r = row0; r <= row1; r++)
-    table_row(exp.out, style, r, col0, col1, row1);
+    table_row(&block, style, r, col0, col1, row1);
+  block_finish(&block);
   table_trailer(exp.out, style);
   export_close(&exp);
 }

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include "format/number_chars.h"
 #include "formula/expr_text.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
@@ -108,7 +109,7 @@ void text_append_number(double value) {
   // number scanner reads back as infinity: such a value gets fewer digits.
   char piece[32];
   for (int digits = 15;; digits--) {
-    snprintf(piece, sizeof piece, "%.*g", digits, value);
+    number_chars(piece, sizeof piece, 0, digits, 'g', value);
     double back;
     scan_number(piece, &back);
     if (!std::isinf(back) || digits == 1)
