@@ -95,6 +95,29 @@ static void write_corner(BlockWriter *w, const CellRef &ref) {
   block_put_int(w, ref.cell->row);
 }
 
+// Moves the flag bits `bit` of a and b to the other corner.
+static void write_swap_flag(CellRef &a, CellRef &b, int bit) {
+  int fa = a.flags & bit, fb = b.flags & bit;
+  a.flags = (a.flags & ~bit) | fb;
+  b.flags = (b.flags & ~bit) | fa;
+}
+
+// The corners of a range name as "A$0:C4". Reading "define" orders the corners
+// again and, where both lie in one row (or column), gives the first corner the
+// flag written on the second and the other way round; so on such a tie the flags
+// are written crossed, and the name reads back with the flags it has. (Written
+// as they are, a name for B3:$B$3 would come back as $B$3:B3 and mean another
+// range to every formula that copies it.)
+static void write_range_corners(BlockWriter *w, RangeRef range) {
+  if (range.first.cell->row == range.second.cell->row)
+    write_swap_flag(range.first, range.second, FIXED_ROW);
+  if (range.first.cell->col == range.second.cell->col)
+    write_swap_flag(range.first, range.second, FIXED_COL);
+  write_corner(w, range.first);
+  block_putc(w, ':');
+  write_corner(w, range.second);
+}
+
 // The "define" lines, oldest name first: reading them back defines the names in
 // their original order, so the newest is again the one preferred when a formula
 // that refers to its cells is printed. (Newest first would reverse the order at
@@ -107,10 +130,10 @@ static void write_names(BlockWriter *w) {
     block_puts(w, "define \"");
     block_puts(w, r->name);
     block_puts(w, "\" ");
-    write_corner(w, r->range.first);
     if (r->is_range) {
-      block_putc(w, ':');
-      write_corner(w, r->range.second);
+      write_range_corners(w, r->range);
+    } else {
+      write_corner(w, r->range.first);
     }
     block_putc(w, '\n');
   }

@@ -53,6 +53,10 @@ struct CellTable {
   Cell ***rows;         // alloc_rows row vectors of alloc_cols Cell pointers
   int alloc_rows, alloc_cols;
   int last_row, last_col;  // used extent (includes A0)
+  // A delete removed every used row / column: the extent holds none, although
+  // last_row / last_col stay 0 so that no loop over the extent leaves the table.
+  // Creating a cell or opening rows / columns clears them.
+  bool rows_all_deleted, cols_all_deleted;
   char *row_is_hidden;  // alloc_rows bytes, 1 = hidden
   char *col_is_hidden;  // alloc_cols bytes
   int *col_width;       // characters, default 10
