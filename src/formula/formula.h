@@ -44,6 +44,10 @@ int recalc();
 void set_iteration_limit(int n);
 void assign_formula(Cell *cell, ExprNode *expr);            // takes ownership of expr
 void assign_string(Cell *cell, ExprNode *expr, int align);  // takes ownership of expr
+// The same for a plain number and for a string constant, with no node made (the
+// fast lines of a load).
+void assign_number(Cell *cell, double value);
+void assign_label(Cell *cell, const char *text, int align);
 
 // --- expression to text (appends to line_buf at line_pos) ---
 void expr_to_text(ExprNode *node, int context);
