@@ -1,10 +1,11 @@
 // The commonest lines of a database, executed without the parser: 'let A0 = 12.5'
 // (a plain number) and 'label A0 = "text"', 'leftstring ...', 'rightstring ...'
-// (a plain string). They give exactly the cell the parser gives: the cell's
-// letters and row are read as the lexer reads them, the number by the language's
-// own scan_number, and the cell is changed by the assignments the statements call,
-// only without the expression node. Any other line, or one with anything unusual
-// in it (other case, blanks, '$', an escape, a trailing word), goes to parse_line.
+// (a plain string); of 'let A0 = formula' only the formula is parsed. They give
+// exactly the cell the parser gives: the cell's letters and row are read as the
+// lexer reads them, the number by the language's own scan_number, and the cell is
+// changed by the assignments the statements call, only without the expression
+// node. Any other line, or one with anything unusual before the formula (other
+// case, blanks, '$', an escape, a trailing word), goes to parse_line.
 #include <cfenv>
 #include "files/files.h"
 #include "formula/formula.h"
@@ -38,17 +39,24 @@ static const char *fast_target(const char *p, int *row, int *col) {
   return p + end + 3;
 }
 
-// let CELL = number (digits first, as the lexer reads a number token)
+// let CELL = number (digits first, as the lexer reads a number token); any other
+// formula after "let CELL = " goes to the parser from there on.
 static bool fast_let(const char *p) {
   int row, col;
   p = fast_target(p, &row, &col);
-  if (!p || !fast_is_digit(*p))
+  if (!p)
     return false;
-  double v;
-  const char *end = scan_number(p, &v);
-  if (*end != '\0')
-    return false;
-  assign_number(lookup_cell(row, col), v);
+  if (fast_is_digit(*p)) {
+    double v;
+    const char *end = scan_number(p, &v);
+    if (*end == '\0') {
+      assign_number(lookup_cell(row, col), v);
+      return true;
+    }
+  }
+  Cell *cell = lookup_cell(row, col);
+  line_pos = int(p - line_buf);
+  parse_let_formula(cell);
   return true;
 }
 
@@ -77,7 +85,7 @@ static bool fast_word(const char *line, const char *word, int n) {
   return true;
 }
 
-bool load_fast_line(char *line) {
+bool load_fast_line(char *line) {  // line is line_buf
   // A number or a label cannot trap, but the parser's trap messages would differ.
   if (!load_fast_lines || fegetexcept() != 0)
     return false;

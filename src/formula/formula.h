@@ -8,6 +8,10 @@
 // Parses and executes the line in line_buf from line_pos: 0 accepted (also after a
 // syntax error it skipped), 1 gave up (too deeply nested).
 int parse_line();
+// The rest of a "let" line from line_pos, just after its " = ", for the target
+// cell the caller read: what parse_line does with the rest of that line (the fast
+// lines of a load, which read "let A0 = " themselves).
+int parse_let_formula(Cell *cell);
 // Reports a parse error as "%s: %.*s<=%s" unless a message is already showing.
 void parse_error(const char *message);
 extern int parse_error_count;  // parse errors reported (shown or not), from start-up

@@ -45,7 +45,8 @@ std::string random_number(std::mt19937 &rng) {
                       "0", "0.0", "3.e2", "1.5.3", "12abc", "1,5"});
   default:
     return pick(rng, {"-5", "+5", "(5)", "5 ", " 5", "5+1", "@sum(A0:B1)", "A1+1", "B2*2",
-                      "A0", "pi", "@now-@now", "1/0", "A1#\"x\""});
+                      "A0", "pi", "@now-@now", "1/0", "A1#\"x\"", "abc+1", "fill",
+                      "", "=5", "let", "@sum(abc)", "((((1))))", "\"text\""});
   }
 }
 
