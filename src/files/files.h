@@ -11,7 +11,7 @@ enum { TEMP_NAME_SIZE = FILE_NAME_SIZE + 200 };
 extern char cur_file[FILE_NAME_SIZE];  // current database name; empty when none
 extern char *mdir;                     // owned macro directory, or null
 extern int encrypt_files;              // loads and saves go through crypt
-extern int tblstyle;                   // 0 none, 1 tbl, 2 latex, 3 tex, 4 slatex, 5 frame
+extern int tblstyle;  // 0 none, 1 tbl, 2 latex, 3 tex, 4 slatex, 5 frame, 6 csv, 7 tsv
 extern const char *program_name;       // last path component of argv[0]
 
 // --- database files ---
@@ -120,6 +120,9 @@ bool load_lines(FILE *in, const char *name);
 // exactly as parse_line would; false, with nothing done, for any other line.
 bool load_fast_line(char *line);
 extern int load_fast_lines;  // 1 (the default): use it; 0: every line to parse_line
+// 1 (the default): the table export of the plain style goes through the block
+// writer; 0: through the row writer of every style (tests compare the two).
+extern int table_fast_plain;
 // Opens a database for reading after "~" expansion in place; shows "Can't read
 // file" and counts the failure when it cannot.
 FILE *load_open(char *expanded);

@@ -52,7 +52,7 @@ std::string random_number(std::mt19937 &rng) {
 
 std::string random_text(std::mt19937 &rng) {
   return pick(rng, {"", "Total", "a label", "with \\\"quote", "ends\\", "tab\there", "#hash",
-                    "caf\xc3\xa9", "  blanks  ", "x\"y", "=", "let A0 = 5"});
+                    "caf\xc3\xa9", "  blanks  ", "x\"y", "=", "let A0 = 5", "a\"\"b", "\"\""});
 }
 
 std::string random_line(std::mt19937 &rng) {
