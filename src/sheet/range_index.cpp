@@ -63,7 +63,8 @@ static void index_name_remove(RangeName *r) {
 }
 
 RangeName *range_index_by_name(const char *text, size_t length) {
-  if (!name_count)
+  // A NUL within length ends the text first: no name has one (and none is read past).
+  if (!name_count || strnlen(text, length) < length)
     return nullptr;
   unsigned hash = index_name_hash(text, length);
   for (size_t i = hash & (slot_count - 1); name_slots[i].name; i = (i + 1) & (slot_count - 1)) {
