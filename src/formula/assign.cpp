@@ -139,6 +139,7 @@ void assign_number(Cell *cell, double v) {
   changed_count++;
   modified++;
   cell->flags |= CELL_VALID | CELL_CHANGED;
+  recalc_note_formula(cell);
 }
 
 // --- label, leftstring, rightstring ---
@@ -174,6 +175,7 @@ void assign_label(Cell *cell, const char *text, int align) {
     cell->expr = nullptr;
     cell->flags &= static_cast<uint16_t>(~CELL_STREXPR);
   }
+  recalc_note_cell(cell);
 }
 
 void assign_string(Cell *cell, ExprNode *expr, int align) {

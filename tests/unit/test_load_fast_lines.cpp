@@ -2,7 +2,8 @@
 // they stand in for: random files of such lines, of lines that only look like them
 // (other case, '$', blanks, escapes, numbers the scanner reads its own way, rows
 // and columns past the edge, trailing words) and of formulas and string formulas
-// over the same few cells, loaded once with the fast lines and once without. Every
+// over the same few cells, loaded once with the fast lines and once without (in two
+// parts, each recalculated, so that later lines change what formulas read). Every
 // cell (flags, error, the bits of its value, label, format, formula text), the
 // extent, the counters, the messages and the saved text must be the same.
 // PLEXA_FAST_LINES_SEED picks another first seed.
@@ -124,13 +125,24 @@ std::string saved_text() {
   return s;
 }
 
-// The state after loading text, with the fast lines on or off.
-std::string loaded(const std::string &text, int fast, std::string *saved) {
-  reset_sheet();
-  load_fast_lines = fast;
+void load_text(const std::string &text) {
   FILE *in = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
   load_stream(in, "generated");
   fclose(in);
+}
+
+// The state after loading the two parts of a file, each followed by a
+// recalculation (so that the second part changes cells the first one's formulas
+// read), with the fast lines on or off.
+std::string loaded(const std::string &first, const std::string &second, int fast,
+                   std::string *saved) {
+  reset_sheet();
+  recalc_full = 0;  // the recalculation of what changed, as the programs run it
+  load_fast_lines = fast;
+  load_text(first);
+  recalc();
+  load_text(second);
+  recalc();
   load_fast_lines = 1;
   std::string state = sheet_state();
   *saved = saved_text();
@@ -145,12 +157,16 @@ TEST(LoadFastLines, GiveTheCellsTheParserGives) {
   unsigned first = seed_text ? unsigned(strtoul(seed_text, nullptr, 10)) : 1;
   for (unsigned seed = first; seed < first + 120; seed++) {
     std::mt19937 rng(seed);
-    std::string text;
-    for (int i = 0, n = 1 + int(rng() % 40); i < n; i++)
+    std::string text, first;
+    for (int i = 0, n = 1 + int(rng() % 40), cut = int(rng() % n); i < n; i++) {
+      if (i == cut)
+        first = text;
       text += random_line(rng) + "\n";
+    }
+    std::string second = text.substr(first.size());
     std::string fast_saved, slow_saved;
-    std::string fast = loaded(text, 1, &fast_saved);
-    std::string slow = loaded(text, 0, &slow_saved);
+    std::string fast = loaded(first, second, 1, &fast_saved);
+    std::string slow = loaded(first, second, 0, &slow_saved);
     ASSERT_EQ(fast, slow) << "seed " << seed << ", file:\n" << text;
     ASSERT_EQ(fast_saved, slow_saved) << "seed " << seed << ", file:\n" << text;
   }
@@ -160,11 +176,22 @@ TEST(LoadFastLines, GiveTheCellsTheParserGives) {
 // reads the number with the language's scanner (0.3 is 3 x 0.1, not strtod's).
 TEST(LoadFastLines, NumbersComeFromTheLanguagesScanner) {
   std::string saved;
-  loaded("let A0 = 0.3\nlabel B0 = \"x\"\n", 1, &saved);
+  loaded("let A0 = 0.3\nlabel B0 = \"x\"\n", "", 1, &saved);
   double expected;
   scan_number("0.3", &expected);
   EXPECT_EQ(lookup_cell(0, 0)->value, expected);
   EXPECT_EQ(lookup_cell(0, 0)->expr, nullptr);
   EXPECT_STREQ(lookup_cell(0, 1)->label, "x");
   EXPECT_EQ(lookup_cell(0, 1)->flags & (CELL_CENTRE | CELL_LEFT), CELL_CENTRE);
+}
+
+// A number loaded by a fast line into a cell that a formula already reads is
+// recalculated into that formula, as a parsed one is (the incremental sweep hears
+// of it), and so is a label into a string formula.
+TEST(LoadFastLines, LaterLinesReachTheFormulasThatReadThem) {
+  std::string saved;
+  loaded("let A0 = 1\nlet A1 = A0+1\nlabel B0 = \"a\"\nlabel B1 = B0#\"!\"\n",
+         "let A0 = 5\nlabel B0 = \"b\"\n", 1, &saved);
+  EXPECT_EQ(lookup_cell(1, 0)->value, 6.0);
+  EXPECT_STREQ(lookup_cell(1, 1)->label, "b!");
 }
