@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 #include "sheet_fixture.h"
