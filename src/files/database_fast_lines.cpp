@@ -11,6 +11,7 @@
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 
 
@@ -46,17 +47,16 @@ static bool fast_let(const char *p) {
   p = fast_target(p, &row, &col);
   if (!p)
     return false;
-  if (fast_is_digit(*p)) {
-    double v;
-    const char *end = scan_number(p, &v);
-    if (*end == '\0') {
-      assign_number(lookup_cell(row, col), v);
-      return true;
-    }
+  undo_begin_step(line_buf);  // the line's undo step, as parse_line makes it
+  double v;
+  if (fast_is_digit(*p) && *scan_number(p, &v) == '\0') {
+    assign_number(lookup_cell(row, col), v);
+  } else {
+    Cell *cell = lookup_cell(row, col);
+    line_pos = int(p - line_buf);
+    parse_let_formula(cell);
   }
-  Cell *cell = lookup_cell(row, col);
-  line_pos = int(p - line_buf);
-  parse_let_formula(cell);
+  undo_end_step();
   return true;
 }
 
@@ -71,10 +71,12 @@ static bool fast_label(char *p, int align) {
     close++;
   if (*close != '"' || close[1] != '\0')
     return false;
+  undo_begin_step(line_buf);
   Cell *cell = lookup_cell(row, col);
   *close = '\0';  // the text alone; the line is put back as it was
   assign_label(cell, p + 1, align);
   *close = '"';
+  undo_end_step();
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "formula/fpe_recovery.h"
 #include "frontend.h"
 #include "sheet/range_names.h"
+#include "sheet/undo.h"
 
 // --- guarded evaluation ---
 
@@ -101,6 +102,8 @@ static void cell_store_formula(Cell *cell, ExprNode *expr) {
 }
 
 void assign_formula(Cell *cell, ExprNode *expr) {
+  undo_note_cell(cell);
+  undo_note_refs(expr);
   int constant = is_constant_expr(expr);
   double v = 0.0;
   if (!loading_depth || constant) {
@@ -131,6 +134,7 @@ void assign_formula(Cell *cell, ExprNode *expr) {
 // assign_formula of a plain number, without the node: what a loaded "let A0 = 5"
 // line does.
 void assign_number(Cell *cell, double v) {
+  undo_note_cell(cell);
   expr_illegal = 0;
   eval_error = EVAL_OK;
   v = eval_cell_value(v);
@@ -166,6 +170,7 @@ static void cell_store_string_formula(Cell *cell, ExprNode *expr, int align) {
 // 'label A0 = "text"' line does. Evaluating a constant is only a copy of it,
 // and the text is copied again into the label.
 void assign_label(Cell *cell, const char *text, int align) {
+  undo_note_cell(cell);
   expr_illegal = 0;
   eval_error = EVAL_OK;
   cell_take_error(cell);
@@ -179,6 +184,8 @@ void assign_label(Cell *cell, const char *text, int align) {
 }
 
 void assign_string(Cell *cell, ExprNode *expr, int align) {
+  undo_note_cell(cell);
+  undo_note_refs(expr);
   expr_illegal = 0;
   char *s = guarded_string(cell, expr);
   cell_take_error(cell);

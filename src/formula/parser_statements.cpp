@@ -7,6 +7,7 @@
 #include "session/session.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // --- pieces ---
 
@@ -258,13 +259,23 @@ static int parse_line_end() {
   return 0;
 }
 
-int parse_line() {
+static int parse_line_steps() {
   parser_start();
   if (parser.tok != TOK_EOL)
     parse_statement();
   return parse_line_end();
 }
 
+// Each line is one undo step, named by its text (a line of a file being merged
+// joins the step of the merge).
+int parse_line() {
+  undo_begin_step(line_buf + (line_pos > 0 ? line_pos : 0));
+  int result = parse_line_steps();
+  undo_end_step();
+  return result;
+}
+
+// The caller (a fast line of a load) holds the line's undo step.
 int parse_let_formula(Cell *cell) {
   parser_start();
   stmt_assign_formula(K_LET, cell);

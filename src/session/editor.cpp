@@ -11,7 +11,7 @@
 
 int editor_mode = EDITOR_INSERT;
 char editor_mode_letter = '.';
-EditorState editor = {{}, -1, -1, -1, {}, {}, 0, {}, 0, 0, 0, 0};
+EditorState editor = {{}, -1, -1, -1, {}, {}, 0, {}, 0, 0, 0, 0, 0, 0};
 
 // ---------------------------------------------------------------- buffers
 
@@ -94,10 +94,12 @@ static int editor_is_char(int key) { return key != 0 && key >= -128 && key <= 25
 
 // ---------------------------------------------------------------- recording
 
-// Appends a key to the repeat buffer (not while it is being replayed). A keysym
-// (Home, Page Up...) is not recorded: cut to one byte it would replay as a letter.
+// Appends a key to the repeat buffer (not while it is being replayed, nor when no
+// change command started a record: text typed into a new line is no change to
+// repeat). A keysym (Home, Page Up...) is not recorded: cut to one byte it would
+// replay as a letter.
 void editor_record(int key) {
-  if (editor.replaying || key == KEY_CR || key == KEY_LF || !editor_is_char(key))
+  if (editor.replaying || !editor.recording || key == KEY_CR || key == KEY_LF || !editor_is_char(key))
     return;
   if (editor.repeat_len < EDITOR_REPEAT_SIZE - 1)
     editor.repeat[editor.repeat_len++] = (char)key;
@@ -109,6 +111,7 @@ void editor_save(int key) {
   editor.undo_pos = line_pos < 0 ? 0 : line_pos;
   if (!editor.replaying) {
     editor.repeat_len = 0;
+    editor.recording = 1;
     editor_record(key);
   }
 }
@@ -133,11 +136,15 @@ static void set_replace_mode() {
   editor_mode_letter = 'R';
 }
 
-static void set_search_mode() {
-  editor_set_line("/", 1);
+// key is '/' (search the history backwards from the newest line) or '?' (forwards
+// from the line being browsed, which therefore stays the starting point).
+static void set_search_mode(int key) {
+  editor_set_line(key == '?' ? "?" : "/", 1);
   editor_mode = EDITOR_SEARCH;
-  editor_mode_letter = '/';
-  editor.browse = -1;
+  editor_mode_letter = (char)key;
+  editor.search_forward = key == '?';
+  if (key == '/')
+    editor.browse = -1;
 }
 
 // ---------------------------------------------------------------- whole lines
@@ -151,6 +158,7 @@ void editor_submit() {
   }
   range_select = 0;
   editor.pending = editor.pending_motion = 0;
+  editor.recording = 0;
   editor_history_store(line_buf);
   line_pos = 0;
   parse_line();
@@ -160,6 +168,7 @@ void editor_submit() {
 void editor_abandon() {
   range_select = 0;
   editor.pending = editor.pending_motion = 0;
+  editor.recording = 0;
   line_pos = -1;
 }
 
@@ -184,7 +193,7 @@ void editor_reset() {
     editor_buffer_free(&b);
   editor_buffer_free(&editor.search);
   editor_buffer_free(&editor.undo);
-  editor = EditorState{{}, -1, -1, -1, {}, {}, 0, {}, 0, 0, 0, 0};
+  editor = EditorState{{}, -1, -1, -1, {}, {}, 0, {}, 0, 0, 0, 0, 0, 0};
   editor_mode = EDITOR_INSERT;
   editor_mode_letter = '.';
 }
@@ -197,7 +206,10 @@ static void editor_typing_key(int key, bool overwrite) {
   switch (key) {
   case KEY_CR: case KEY_LF: editor_submit(); break;
   case KEY_CTRL_H: editor_delete_before(); break;
-  case KEY_ESC: set_edit_mode(); break;
+  case KEY_ESC:
+    set_edit_mode();
+    editor.recording = 0;  // the change ends with its ESC
+    break;
   default:
     if (!editor_is_char(key))
       break;
@@ -208,7 +220,8 @@ static void editor_typing_key(int key, bool overwrite) {
   }
 }
 
-// RETURN in search mode: the text after the '/' searches the history backwards.
+// RETURN in search mode: the text after the '/' searches the history backwards,
+// after a '?' forwards.
 static void editor_run_search() {
   if (line_pos <= 0) {
     line_pos = 0;
@@ -217,7 +230,7 @@ static void editor_run_search() {
   }
   editor_buffer_set(&editor.search, line_buf + 1);
   editor_history_search();
-  editor_mode = EDITOR_EDIT;  // the letter stays '/'
+  editor_mode = EDITOR_EDIT;  // the letter stays '/' or '?'
 }
 
 static void editor_search_key(int key) {
@@ -252,8 +265,8 @@ void editor_key(int key) {
   default:
     if (key == 'R') {
       set_replace_mode();
-    } else if (key == '/') {
-      set_search_mode();
+    } else if (key == '/' || key == '?') {
+      set_search_mode(key);
     } else {
       editor_edit_key(key);
     }

@@ -151,6 +151,18 @@ void range_index_remove(RangeName *r) {
 }
 
 void range_index_rebuild() {
+  size_t n = 0;
+  for (const RangeName *r = range_names; r; r = r->next)
+    n++;
+  name_count = n;
+  if (2 * n > slot_count) {
+    size_t want = slot_count ? slot_count : 64;
+    while (want < 2 * n)
+      want *= 2;
+    slot_count = want;
+    name_slots = static_cast<NameSlot *>(zarnxrealloc(name_slots, want * sizeof *name_slots));
+    by_corners = static_cast<RangeName **>(zarnxrealloc(by_corners, want * sizeof *by_corners));
+  }
   if (slot_count)
     index_fill();
 }

@@ -28,7 +28,8 @@ bool any_range_names();
 
 // --- the index by name and by corner cells (range_index.cpp) ---
 // Kept by the functions above: a name joins it when defined (as the newest), leaves
-// it when removed, and the whole index is rebuilt when corners are re-resolved.
+// it when removed, and the whole index is rebuilt from the list (range_index_rebuild)
+// when corners are re-resolved or the list is changed otherwise (undo, redo).
 void range_index_add(RangeName *r);
 void range_index_remove(RangeName *r);
 void range_index_rebuild();

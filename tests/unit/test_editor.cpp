@@ -66,6 +66,16 @@ const EditCase edit_cases[] = {
     {"f_without_match_stays", "abc", 1, "fz", "abc", 1, EDITOR_EDIT},
     {"t_stops_before", "let a0 = 5", 0, "t=", "let a0 = 5", 6, EDITOR_EDIT},
     {"t_at_the_char_stays", "a=b", 1, "t=", "a=b", 1, EDITOR_EDIT},
+    {"e_to_end_of_word", "let a0 = 5", 0, "e", "let a0 = 5", 2, EDITOR_EDIT},
+    {"e_from_a_word_end_to_the_next", "let a0 = 5", 2, "e", "let a0 = 5", 5, EDITOR_EDIT},
+    {"e_over_punctuation_run", "a0+=b", 1, "e", "a0+=b", 3, EDITOR_EDIT},
+    {"e_at_last_char_stays", "abc", 2, "e", "abc", 2, EDITOR_EDIT},
+    {"e_on_empty_line", "", 0, "e", "", 0, EDITOR_EDIT},
+    {"F_finds_backwards", "a=b=c", 4, "F=", "a=b=c", 3, EDITOR_EDIT},
+    {"F_passes_the_cursor_char", "a=b=c", 3, "F=", "a=b=c", 1, EDITOR_EDIT},
+    {"F_without_match_stays", "abc", 2, "Fz", "abc", 2, EDITOR_EDIT},
+    {"T_stops_after", "let a0 = 5", 9, "T=", "let a0 = 5", 8, EDITOR_EDIT},
+    {"T_just_after_the_char_stays", "a=b", 2, "T=", "a=b", 2, EDITOR_EDIT},
     {"i_inserts_before_cursor", "abc", 1, "iX", "aXbc", 2, EDITOR_INSERT},
     {"a_appends_after_cursor", "abc", 1, "aX", "abXc", 3, EDITOR_INSERT},
     {"I_inserts_at_start", "abc", 2, "IX", "Xabc", 1, EDITOR_INSERT},
@@ -92,6 +102,12 @@ const EditCase edit_cases[] = {
     {"df_deletes_through_char", "a=b=c", 0, "df=", "b=c", 0, EDITOR_EDIT},
     {"dt_deletes_up_to_char", "a=b=c", 0, "dt=", "=b=c", 0, EDITOR_EDIT},
     {"df_without_match_deletes_nothing", "abc", 0, "dfz", "abc", 0, EDITOR_EDIT},
+    {"de_deletes_to_end_of_word", "let a0 = 5", 4, "de", "let  = 5", 4, EDITOR_EDIT},
+    {"de_on_last_char_deletes_it", "abc", 2, "de", "ab", 2, EDITOR_EDIT},
+    {"dF_deletes_back_through_char", "a=b=c", 4, "dF=", "a=bc", 3, EDITOR_EDIT},
+    {"dT_deletes_back_to_after_char", "a=bcd", 4, "dT=", "a=d", 2, EDITOR_EDIT},
+    {"dF_without_match_deletes_nothing", "abc", 2, "dFz", "abc", 2, EDITOR_EDIT},
+    {"ce_changes_to_end_of_word", "let a0 = 5", 4, "ceb1", "let b1 = 5", 6, EDITOR_INSERT},
     {"d_with_no_motion_deletes_nothing", "abc", 1, "dz", "abc", 1, EDITOR_EDIT},
     {"cw_changes_a_word", "let a0 = 5", 4, "cwb1 ", "let b1 = 5", 7, EDITOR_INSERT},
     {"c_without_motion_still_inserts", "abc", 1, "czX", "aXbc", 2, EDITOR_INSERT},
@@ -100,6 +116,7 @@ const EditCase edit_cases[] = {
     {"dot_repeats_r_at_new_place", "abc", 0, "rZl.", "ZZc", 1, EDITOR_EDIT},
     {"dot_repeats_insert_with_escape", "ab", 0, "iX\x1b.", "XXab", 2, EDITOR_EDIT},
     {"dot_repeats_df", "a=b=c=d", 0, "df=.", "c=d", 0, EDITOR_EDIT},
+    {"dot_repeats_dF", "a=b=c", 4, "dF=.", "ac", 1, EDITOR_EDIT},
     {"dot_before_any_change_does_nothing", "abc", 1, ".", "abc", 1, EDITOR_EDIT},
     {"motions_do_not_replace_the_repeat", "abcdef", 0, "xlll.", "bcdf", 3, EDITOR_EDIT},
     {"u_undoes_dw", "let a0", 0, "dwu", "let a0", 0, EDITOR_EDIT},
@@ -186,6 +203,29 @@ TEST_F(EditorTest, RepeatSkipsKeysymsTypedInInsertMode) {
   feed(std::string("X") + ESC + ".");
   EXPECT_STREQ(line_buf, "XXab");
   EXPECT_EQ(line_pos, 2);
+}
+
+// Text typed into a new line is no change: '.' after it has nothing to repeat,
+// neither the typing nor (from an earlier line) its keys appended to a change.
+TEST_F(EditorTest, DotAfterOnlyTypingDoesNothing) {
+  struct Case {
+    const char *earlier;  // an earlier line's keys ending in RETURN, or ""
+    const char *typed;
+    const char *want;
+  };
+  const Case cases[] = {
+      {"", "abc\x1b.", "abc"},
+      {"", "xyz\x1b.", "xyz"},
+      {"ab\x1bx\r", "def\x1b.", "de"},  // the x of the earlier line repeats, once
+  };
+  for (const Case &c : cases) {
+    editor_reset();
+    line_pos = -1;
+    set_insert_mode();
+    feed(c.earlier);
+    feed(c.typed);
+    EXPECT_EQ(line_pos >= 0 ? std::string(line_buf) : "(abandoned)", c.want) << c.typed;
+  }
 }
 
 TEST_F(EditorTest, TypingWithoutALineOpensOne) {
