@@ -2,6 +2,9 @@
 // let lines from memory, recalculate, write the database text. Lines per second
 // for the flat, chain and sums sheets of 10^5 and 10^6 lines (bench/make_sheets
 // describes them); the script bench_batch.sh measures the real program and memory.
+// Then the parts alone at 10^6 lines, in nanoseconds per line or cell (ns_each):
+// the load of the let lines, the value export (tbl style none) and the database
+// text. Targets: load <= 100 ns per let line, value export <= 40 ns per number.
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +72,61 @@ void BM_LoadRecalcWrite(benchmark::State &state) {
 BENCHMARK(BM_LoadRecalcWrite)
     ->ArgsProduct({{FLAT, CHAIN, SUMS}, {100000, 1000000}})
     ->Unit(benchmark::kMillisecond);
+
+// Seconds per item of an iteration of n items (printed as 208n for 208 ns).
+void set_ns_each(benchmark::State &state, int n) {
+  state.counters["ns_each"] = benchmark::Counter(
+      double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void load_sheet(const std::string &sheet) {
+  FILE *in = fmemopen(const_cast<char *>(sheet.data()), sheet.size(), "r");
+  load_stream(in, "bench");
+  fclose(in);
+}
+
+void BM_Load(benchmark::State &state) {
+  SheetKind kind = SheetKind(state.range(0));
+  int n = int(state.range(1));
+  std::string sheet = make_sheet(kind, n);
+  for (auto _ : state) {
+    state.PauseTiming();
+    reset_sheet();
+    state.ResumeTiming();
+    load_sheet(sheet);
+  }
+  set_ns_each(state, n);
+  state.SetLabel(kind == FLAT ? "flat" : kind == CHAIN ? "chain" : "sums");
+}
+BENCHMARK(BM_Load)->ArgsProduct({{FLAT, CHAIN, SUMS}, {1000000}})->Unit(benchmark::kMillisecond);
+
+void BM_ValueExport(benchmark::State &state) {
+  int n = int(state.range(0));
+  reset_sheet();
+  load_sheet(make_sheet(FLAT, n));
+  recalc();
+  for (auto _ : state)
+    write_table("/dev/null", 0, 0, table.last_row, table.last_col);
+  set_ns_each(state, n);
+}
+BENCHMARK(BM_ValueExport)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_DatabaseWrite(benchmark::State &state) {
+  SheetKind kind = SheetKind(state.range(0));
+  int n = int(state.range(1));
+  reset_sheet();
+  load_sheet(make_sheet(kind, n));
+  recalc();
+  FILE *sink = fopen("/dev/null", "w");
+  for (auto _ : state) {
+    write_database(sink, 0, 0, table.last_row, table.last_col);
+    fflush(sink);
+  }
+  fclose(sink);
+  set_ns_each(state, n);
+  state.SetLabel(kind == FLAT ? "flat" : kind == CHAIN ? "chain" : "sums");
+}
+BENCHMARK(BM_DatabaseWrite)->ArgsProduct({{FLAT, CHAIN, SUMS}, {1000000}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# The flat, chain and sums sheets of 10^5 cells through plexa-batch and, when they
-# are installed, through Gnumeric's ssconvert --recalc and headless LibreOffice:
-# checks that the values agree and prints the times side by side with the ratios.
-# Target: plexa-batch at least 20x faster than the faster of the two.
+# The flat, chain and sums sheets of 10^5 and 10^6 cells (PEER_SIZES) through
+# plexa-batch and, when they are installed, through Gnumeric's ssconvert --recalc
+# and headless LibreOffice: each loads the sheet, recalculates it and writes its
+# values (plexa-batch -t none, the others CSV); the values are checked to agree and
+# the times printed side by side with the ratio to the faster of the two.
+# Targets: plexa-batch at least 20x faster than the faster peer at 10^5, 10x at 10^6.
+#
+# The peers are for this benchmark only (scripts/install-deps does not install
+# them): on Debian, as root, apt-get install gnumeric libreoffice-calc-nogui
 set -eu
 cd "$(dirname "$0")/.."
 batch=${PLEXA_BATCH:-build/plexa-batch}
-n=${PEER_CELLS:-100000}
+sizes=${PEER_SIZES:-${PEER_CELLS:-"100000 1000000"}}
 work=$(mktemp -d /tmp/plexa-peers-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
@@ -44,22 +49,31 @@ to_csv() {
 
 # Values of a CSV file, one per line in row order, rounded to 2 decimals.
 csv_values() { tr ',' '\n' < "$1" | awk 'NF { printf "%.2f\n", $1 }'; }
-our_values() { "$batch" -t none "$1" 2>/dev/null | tr ':' '\n' | awk 'NF { printf "%.2f\n", $1 }'; }
+our_values() { tr ':' '\n' < "$1" | awk 'NF { printf "%.2f\n", $1 }'; }
 
 have_ssconvert=0; command -v ssconvert >/dev/null 2>&1 && have_ssconvert=1
 have_soffice=0; command -v soffice >/dev/null 2>&1 && have_soffice=1
 [ $have_ssconvert = 1 ] || echo "ssconvert (Gnumeric) is not installed here: its column is left empty"
 [ $have_soffice = 1 ] || echo "soffice (LibreOffice) is not installed here: its column is left empty"
 
-printf '%-6s %8s %10s %10s %10s %8s %s\n' sheet cells plexa_s ssconvert_s soffice_s ratio agree
+# LibreOffice's first start builds its profile: not part of any measurement.
+if [ $have_soffice = 1 ]; then
+  mkdir -p "$work/warm"
+  echo 1 > "$work/warm/warm.csv"
+  soffice --headless --convert-to csv --outdir "$work/warm/out" "$work/warm/warm.csv" >/dev/null 2>&1 || true
+fi
+
+printf '%-6s %8s %9s %11s %10s %8s %s\n' sheet cells plexa_s ssconvert_s soffice_s ratio agree
+for n in $sizes; do
 for kind in flat chain sums; do
   sheet="$work/$kind.zarn"
   bash bench/make_sheets "$kind" "$n" "$sheet"
-  s=$(now); "$batch" "$sheet" >/dev/null 2>&1 || true; e=$(now); ours=$(elapsed "$s" "$e")
+  s=$(now); "$batch" -t none "$sheet" > "$work/ours.cln" 2>/dev/null || true; e=$(now)
+  ours=$(elapsed "$s" "$e")
   gn="-" lo="-" agree="-" best=""
   if [ $have_ssconvert = 1 ] || [ $have_soffice = 1 ]; then
     to_csv "$sheet" > "$work/$kind.csv"
-    our_values "$sheet" > "$work/ours.txt"
+    our_values "$work/ours.cln" > "$work/ours.txt"
     agree=yes
   fi
   if [ $have_ssconvert = 1 ]; then
@@ -71,10 +85,13 @@ for kind in flat chain sums; do
     mkdir -p "$work/lo"
     s=$(now); soffice --headless --convert-to csv --outdir "$work/lo" "$work/$kind.csv" >/dev/null 2>&1; e=$(now)
     lo=$(elapsed "$s" "$e")
-    [ -z "$best" ] || awk -v a="$lo" -v b="$best" 'BEGIN { exit !(a < b) }' && best=$lo
-    csv_values "$work/lo/$kind.csv" | cmp -s - "$work/ours.txt" || agree="$agree no(soffice)"
+    if [ -z "$best" ] || awk -v a="$lo" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$lo; fi
+    if ! csv_values "$work/lo/$kind.csv" | cmp -s - "$work/ours.txt"; then
+      [ "$agree" = yes ] && agree="no(soffice)" || agree="$agree no(soffice)"
+    fi
   fi
   ratio="-"
   [ -n "$best" ] && ratio=$(awk -v b="$best" -v o="$ours" 'BEGIN { printf "%.1fx", b / o }')
-  printf '%-6s %8d %10s %10s %10s %8s %s\n' "$kind" "$n" "$ours" "$gn" "$lo" "$ratio" "$agree"
+  printf '%-6s %8d %9s %11s %10s %8s %s\n' "$kind" "$n" "$ours" "$gn" "$lo" "$ratio" "$agree"
+done
 done

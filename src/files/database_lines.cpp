@@ -1,5 +1,6 @@
-// Executing the lines of a database being loaded: reading each whole line into the
-// command line (which grows to hold it, up to FILE_LINE_MAX), skipping "#" lines,
+// Executing the lines of a database being loaded: reading the file in large blocks
+// and each whole line of them into the command line (which grows to hold it, up to
+// FILE_LINE_MAX), the commonest lines on their fast path, skipping "#" lines,
 // refusing the statements that write files, and asking before a file may switch
 // external functions on.
 #include <cctype>
@@ -21,22 +22,50 @@ struct LoadState {
 
 enum LineRead { LINE_READ, LINE_END_OF_INPUT, LINE_TOO_LONG };
 
+// The file is read in blocks of LOAD_BLOCK_SIZE; lines are cut out of them.
+enum { LOAD_BLOCK_SIZE = 1 << 16 };
+struct LoadBlock {
+  char *data;    // LOAD_BLOCK_SIZE bytes from zarnxmalloc
+  size_t start;  // the unread part is data[start..end)
+  size_t end;
+};
+
+// Reads the next block; false at the end of the input (or a read error, which
+// the caller finds with ferror).
+static bool load_refill(FILE *in, LoadBlock *b) {
+  b->start = 0;
+  b->end = fread(b->data, 1, LOAD_BLOCK_SIZE, in);
+  return b->end > 0;
+}
+
 // Reads the next line into line_buf without its newline, growing line_buf to hold
 // it. LINE_TOO_LONG once the line passes FILE_LINE_MAX bytes (the rest of it is
 // not read); LINE_END_OF_INPUT at the end of the input with nothing read.
-static LineRead load_read_line(FILE *in) {
-  int n = 0, ch;
-  while ((ch = getc_unlocked(in)) != EOF && ch != '\n') {
-    if (n == FILE_LINE_MAX) {
+static LineRead load_read_line(FILE *in, LoadBlock *b) {
+  size_t n = 0;
+  for (;;) {
+    if (b->start == b->end && !load_refill(in, b)) {
       line_buf[n] = '\0';
+      return n == 0 ? LINE_END_OF_INPUT : LINE_READ;
+    }
+    const char *from = b->data + b->start;
+    const char *newline = static_cast<const char *>(memchr(from, '\n', b->end - b->start));
+    size_t piece = newline ? size_t(newline - from) : b->end - b->start;
+    if (n + piece > size_t(FILE_LINE_MAX)) {
+      line_buf[n] = '\0';  // what was read of it is not used
       return LINE_TOO_LONG;
     }
-    if (n + 1 >= line_buf_size)
-      line_buf_reserve(size_t(n) + 2);
-    line_buf[n++] = char(ch);
+    if (n + piece + 1 >= size_t(line_buf_size))
+      line_buf_reserve(n + piece + 2);
+    memcpy(line_buf + n, from, piece);
+    n += piece;
+    b->start += piece;
+    if (newline) {
+      b->start++;
+      line_buf[n] = '\0';
+      return LINE_READ;
+    }
   }
-  line_buf[n] = '\0';
-  return n == 0 && ch == EOF ? LINE_END_OF_INPUT : LINE_READ;
 }
 
 // --- statements a file may not run ---
@@ -125,7 +154,7 @@ static void load_execute_line(LoadState *st) {
   line_pos = 0;
   if (report_each_line)
     message_shown = 0;
-  if (line_buf[0] == '#')
+  if (line_buf[0] == '#' || load_fast_line(line_buf))
     return;
   const char *refused = load_refused_statement(line_buf);
   if (refused) {
@@ -141,13 +170,15 @@ static void load_execute_line(LoadState *st) {
 
 bool load_lines(FILE *in, const char *name) {
   LoadState st = {name, 1, 0};
+  LoadBlock block = {static_cast<char *>(zarnxmalloc(LOAD_BLOCK_SIZE)), 0, 0};
   LineRead got;
   loading_depth++;
-  while ((got = load_read_line(in)) == LINE_READ) {
+  while ((got = load_read_line(in, &block)) == LINE_READ) {
     load_execute_line(&st);
     st.line++;
   }
   loading_depth--;
+  zarnxfree(block.data);
   if (got == LINE_TOO_LONG) {
     load_failures++;
     show_error("Line %d of file \"%s\" is longer than %d bytes, the rest of the file is not read",

@@ -3,6 +3,7 @@
 // save_file, which writes it to a file or a command.
 #include <cstdio>
 #include <cstring>
+#include "files/block_writer.h"
 #include "files/files.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
@@ -27,61 +28,72 @@ static bool options_differ() {
          collimit != -1;
 }
 
-void write_options_line(FILE *out) {
+static void options_write(BlockWriter *w) {
   if (!options_differ())
     return;
-  fputs("set", out);
+  block_puts(w, "set");
   if (!autocalc)
-    fputs(" !autocalc", out);
+    block_puts(w, " !autocalc");
   if (iterations != 10)
-    fprintf(out, " iterations = %d", iterations);
+    block_printf(w, " iterations = %d", iterations);
   if (calc_order != ORDER_BY_ROWS)
-    fputs(" bycols", out);
+    block_puts(w, " bycols");
   if (numeric_mode)
-    fputs(" numeric", out);
+    block_puts(w, " numeric");
   if (prescale != 1.0)
-    fputs(" prescale", out);
+    block_puts(w, " prescale");
   if (extfun)
-    fputs(" extfun", out);
+    block_puts(w, " extfun");
   if (!cell_cursor)
-    fputs(" !cellcur", out);
+    block_puts(w, " !cellcur");
   if (!show_top_line)
-    fputs(" !toprow", out);
+    block_puts(w, " !toprow");
   if (tblstyle)
-    fprintf(out, " tblstyle = %s", options_style_word(tblstyle));
+    block_printf(w, " tblstyle = %s", options_style_word(tblstyle));
   if (craction)
-    fprintf(out, " craction = %d", craction);
+    block_printf(w, " craction = %d", craction);
   if (rowlimit >= 0)
-    fprintf(out, " rowlimit = %d", rowlimit);
+    block_printf(w, " rowlimit = %d", rowlimit);
   if (collimit >= 0)
-    fprintf(out, " collimit = %d", collimit);
-  putc('\n', out);
+    block_printf(w, " collimit = %d", collimit);
+  block_putc(w, '\n');
+}
+
+void write_options_line(FILE *out) {
+  BlockWriter w;
+  block_start(&w, out);
+  options_write(&w);
+  block_finish(&w);
 }
 
 // --- columns, rows and names ---
 
-static void write_column_formats(FILE *out) {
+static void write_column_formats(BlockWriter *w) {
   for (int c = 0; c < table.alloc_cols; c++) {
     if (table.col_width[c] != DEFAULT_COL_WIDTH ||
         table.col_precision[c] != DEFAULT_COL_PRECISION || table.col_format[c] != 0)
-      fprintf(out, "format %s %d %d %d\n", column_name(c), table.col_width[c],
-              table.col_precision[c], table.col_format[c]);
+      block_printf(w, "format %s %d %d %d\n", column_name(c), table.col_width[c],
+                   table.col_precision[c], table.col_format[c]);
   }
 }
 
-static void write_hidden(FILE *out, int row0, int col0, int row1, int col1) {
+static void write_hidden(BlockWriter *w, int row0, int col0, int row1, int col1) {
   for (int c = col0; c <= col1; c++)
     if (table.col_is_hidden[c])
-      fprintf(out, "hide %s\n", column_name(c));
+      block_printf(w, "hide %s\n", column_name(c));
   for (int r = row0; r <= row1; r++)
     if (table.row_is_hidden[r])
-      fprintf(out, "hide %d\n", r);
+      block_printf(w, "hide %d\n", r);
 }
 
 // One corner as "$A$0", "A0" and so on.
-static void write_corner(FILE *out, const CellRef &ref) {
-  fprintf(out, "%s%s%s%d", ref.flags & FIXED_COL ? "$" : "", column_name(ref.cell->col),
-          ref.flags & FIXED_ROW ? "$" : "", ref.cell->row);
+static void write_corner(BlockWriter *w, const CellRef &ref) {
+  if (ref.flags & FIXED_COL)
+    block_putc(w, '$');
+  block_puts(w, column_name(ref.cell->col));
+  if (ref.flags & FIXED_ROW)
+    block_putc(w, '$');
+  block_put_int(w, ref.cell->row);
 }
 
 // Moves the flag bits `bit` of a and b to the other corner.
@@ -97,66 +109,72 @@ static void write_swap_flag(CellRef &a, CellRef &b, int bit) {
 // are written crossed, and the name reads back with the flags it has. (Written
 // as they are, a name for B3:$B$3 would come back as $B$3:B3 and mean another
 // range to every formula that copies it.)
-static void write_range_corners(FILE *out, RangeRef range) {
+static void write_range_corners(BlockWriter *w, RangeRef range) {
   if (range.first.cell->row == range.second.cell->row)
     write_swap_flag(range.first, range.second, FIXED_ROW);
   if (range.first.cell->col == range.second.cell->col)
     write_swap_flag(range.first, range.second, FIXED_COL);
-  write_corner(out, range.first);
-  putc(':', out);
-  write_corner(out, range.second);
+  write_corner(w, range.first);
+  block_putc(w, ':');
+  write_corner(w, range.second);
 }
 
 // The "define" lines, oldest name first: reading them back defines the names in
 // their original order, so the newest is again the one preferred when a formula
 // that refers to its cells is printed. (Newest first would reverse the order at
 // every save and load.)
-static void write_names(FILE *out) {
+static void write_names(BlockWriter *w) {
   const RangeName *r = range_names;
   while (r && r->next)
     r = r->next;
   for (; r; r = r->prev) {
-    fprintf(out, "define \"%s\" ", r->name);
+    block_puts(w, "define \"");
+    block_puts(w, r->name);
+    block_puts(w, "\" ");
     if (r->is_range) {
-      write_range_corners(out, r->range);
+      write_range_corners(w, r->range);
     } else {
-      write_corner(out, r->range.first);
+      write_corner(w, r->range.first);
     }
-    putc('\n', out);
+    block_putc(w, '\n');
   }
 }
 
 // --- cells ---
 
 // Writes the line the builder left in line_buf, whole: the line grew to hold it.
-static void write_built_line(FILE *out) {
-  fwrite(line_buf, 1, size_t(line_pos), out);
-  putc('\n', out);
+static void write_built_line(BlockWriter *w) {
+  block_put(w, line_buf, size_t(line_pos));
+  block_putc(w, '\n');
 }
 
-static void write_cell(FILE *out, const Cell *cell, int row, int col) {
+static void write_cell(BlockWriter *w, const Cell *cell, int row, int col) {
   if (cell->label || (cell->flags & CELL_STREXPR)) {
     edit_line_label(row, col);
-    write_built_line(out);
+    write_built_line(w);
   }
   if (cell->flags & CELL_VALID) {
     edit_line_let(row, col);
-    write_built_line(out);
+    write_built_line(w);
   }
   if (cell->format) {
     edit_line_fmt(row, col);
-    write_built_line(out);
+    write_built_line(w);
   }
-  if (cell->flags & CELL_LOCKED)
-    fprintf(out, "lock %s%d\n", column_name(col), row);
+  if (cell->flags & CELL_LOCKED) {
+    block_puts(w, "lock ");
+    block_puts(w, column_name(col));
+    block_put_int(w, row);
+    block_putc(w, '\n');
+  }
 }
 
-static void write_cells(FILE *out, int row0, int col0, int row1, int col1) {
+static void write_cells(BlockWriter *w, int row0, int col0, int row1, int col1) {
   for (int r = row0; r <= row1; r++) {
     for (int c = col0; c <= col1; c++) {
       const Cell *cell = table.rows[r][c];
       if (cell)
-        write_cell(out, cell, r, c);
+        write_cell(w, cell, r, c);
     }
   }
 }
@@ -172,18 +190,25 @@ void write_database(FILE *out, int row0, int col0, int row1, int col1) {
   SavedLine saved;
   line_keep(&saved);
   write_clamp(&row0, &col0, &row1, &col1);
-  fputs("# This data file was generated by the Zarn.\n"
-        "# You almost certainly shouldn't edit it.\n\n", out);
-  write_options_line(out);
-  write_column_formats(out);
-  write_hidden(out, row0, col0, row1, col1);
-  write_names(out);
+  // On the stack: the emergency save after memory ran out writes through it too.
+  BlockWriter block;
+  BlockWriter *w = &block;
+  block_start(w, out);
+  block_puts(w, "# This data file was generated by the Zarn.\n"
+                "# You almost certainly shouldn't edit it.\n\n");
+  options_write(w);
+  write_column_formats(w);
+  write_hidden(w, row0, col0, row1, col1);
+  write_names(w);
   if (mdir)
-    fprintf(out, "mdir \"%s\"\n", mdir);
-  write_cells(out, row0, col0, row1, col1);
+    block_printf(w, "mdir \"%s\"\n", mdir);
+  write_cells(w, row0, col0, row1, col1);
   if (rndinfinity)
-    fputs("set rndinfinity\n", out);
-  fprintf(out, "goto %s\n", cell_name(cursor_row, cursor_col));
+    block_puts(w, "set rndinfinity\n");
+  block_puts(w, "goto ");
+  block_puts(w, cell_name(cursor_row, cursor_col));
+  block_putc(w, '\n');
+  block_finish(w);
   line_restore(&saved);
 }
 

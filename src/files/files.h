@@ -116,6 +116,13 @@ enum { FILE_LINE_MAX = (16 << 20) - 1 };
 // Executes the lines of a database stream (loading_depth raised meanwhile). False
 // when it stopped at a line longer than FILE_LINE_MAX (with the message shown).
 bool load_lines(FILE *in, const char *name);
+// Executes the line when it is one of the commonest kinds (database_fast_lines.cpp)
+// exactly as parse_line would; false, with nothing done, for any other line.
+bool load_fast_line(char *line);
+extern int load_fast_lines;  // 1 (the default): use it; 0: every line to parse_line
+// 1 (the default): the table export of the plain style goes through the block
+// writer; 0: through the row writer of every style (tests compare the two).
+extern int table_fast_plain;
 // Opens a database for reading after "~" expansion in place; shows "Can't read
 // file" and counts the failure when it cannot.
 FILE *load_open(char *expanded);

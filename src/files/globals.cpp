@@ -15,3 +15,5 @@ int report_each_line;
 int output_dash_is_stdout;
 int output_failures;
 int output_refusal;
+int load_fast_lines = 1;
+int table_fast_plain = 1;

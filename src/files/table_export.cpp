@@ -4,6 +4,7 @@
 // The escapes of each style are in table_escape.cpp. Start at write_table.
 #include <cstdio>
 #include <cstring>
+#include "files/block_writer.h"
 #include "files/csv.h"
 #include "files/export.h"
 #include "files/files.h"
@@ -151,6 +152,31 @@ static void table_row(FILE *out, int style, int row, int col0, int col1, int las
   putc('\n', out);
 }
 
+// The rows of the plain style (none) through the block writer: the same text as
+// table_row gives for it (fields as they are, ':' between them), without a call
+// on the stream per field.
+static void table_plain_rows(FILE *out, int row0, int col0, int row1, int col1) {
+  BlockWriter block;
+  block_start(&block, out);
+  for (int r = row0; r <= row1; r++) {
+    for (int c = col0; c <= col1; c++) {
+      if (const Cell *cell = cell_peek(r, c)) {
+        char text[EXPORT_TEXT_SIZE];
+        if ((cell->flags & CELL_VALID) && export_number_text(cell, c, text))
+          block_puts(&block, text[0] == '\\' ? text + 1 : text);
+        else if (cell->flags & CELL_VALID)
+          block_printf(&block, "%*s", table.col_width[c], text);
+        if (cell->label)
+          block_puts(&block, cell->label[0] == '\\' ? cell->label + 1 : cell->label);
+      }
+      if (c < col1)
+        block_putc(&block, ':');
+    }
+    block_putc(&block, '\n');
+  }
+  block_finish(&block);
+}
+
 // The character between fields: TeX's '&'; for tbl one that no field holds (':'
 // when it can), else ':' with text blocks; ':' for the plain styles.
 static int table_delimiter(int style, int row0, int col0, int row1, int col1) {
@@ -170,6 +196,11 @@ void write_table(const char *name, int row0, int col0, int row1, int col1) {
   export_clip(&row0, &col0, &row1, &col1);
   if (style == TBL_CSV || style == TBL_TSV) {
     csv_write_range(exp.out, row0, col0, row1, col1, style == TBL_CSV ? ',' : '\t');
+    export_close(&exp);
+    return;
+  }
+  if (style == TBL_NONE && table_fast_plain) {
+    table_plain_rows(exp.out, row0, col0, row1, col1);
     export_close(&exp);
     return;
   }

@@ -1,13 +1,15 @@
 // The column format kinds: fixed, scientific, engineering with a unit letter, the
 // short date and engineering with an exponent that is a multiple of three.
-// Every text goes through snprintf with the caller's buffer length, so no value and
-// no buffer size can overrun it.
+// Every text goes through number_chars (the texts of snprintf, made faster) or
+// snprintf with the caller's buffer length, so no value and no buffer size can
+// overrun it.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include "format/format.h"
+#include "format/number_chars.h"
 
 // Unit letters of the engineering kind; letter i stands for 10^(3 * (i - 6)).
 static const char ENGINEERING_UNITS[] = "afpnum kMGT";
@@ -20,11 +22,11 @@ static const char *const MONTH_NAMES[12] = {"Jan", "Feb", "Mar", "Apr", "May", "
 // --- fixed and scientific ---
 
 static void column_fixed(int width, int precision, double value, char *buf, int buflen) {
-  snprintf(buf, buflen, "%*.*f", width, precision, value);
+  number_chars(buf, size_t(buflen), width, precision, 'f', value);
 }
 
 static void column_scientific(int width, int precision, double value, char *buf, int buflen) {
-  snprintf(buf, buflen, "%*.*E", width, precision, value);
+  number_chars(buf, size_t(buflen), width, precision, 'E', value);
 }
 
 // --- engineering with a unit letter ---
@@ -120,7 +122,7 @@ static void column_exponent_of_three(char *text) {
 }
 
 static void column_eng_exponent(int width, int precision, double value, char *buf, int buflen) {
-  int n = snprintf(buf, buflen, "%*.*E", width, precision, value);
+  int n = number_chars(buf, size_t(buflen), width, precision, 'E', value);
   if (precision >= 2 && n < buflen)
     column_exponent_of_three(buf);
 }

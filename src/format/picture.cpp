@@ -8,6 +8,7 @@
 #include <cstring>
 #include "format/format.h"
 #include "format/picture.h"
+#include "format/number_chars.h"
 #include "sheet/sheet.h"
 
 static char *picture_digits;  // the value printed with its fraction digits
@@ -35,7 +36,7 @@ struct PictureDigits {
 
 static PictureDigits picture_print(double value, int fraction_digits, int trim) {
   picture_reserve(&picture_digits, &picture_digits_size, static_cast<size_t>(fraction_digits) + 400);
-  snprintf(picture_digits, picture_digits_size, "%.*f", fraction_digits, value);
+  number_chars(picture_digits, picture_digits_size, 0, fraction_digits, 'f', value);
   PictureDigits d{};
   char *point = strchr(picture_digits, '.');
   const char *p = picture_digits;

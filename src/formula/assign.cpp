@@ -131,6 +131,21 @@ void assign_formula(Cell *cell, ExprNode *expr) {
   recalc_note_formula(cell);
 }
 
+// assign_formula of a plain number, without the node: what a loaded "let A0 = 5"
+// line does.
+void assign_number(Cell *cell, double v) {
+  undo_note_cell(cell);
+  expr_illegal = 0;
+  eval_error = EVAL_OK;
+  v = eval_cell_value(v);
+  cell_take_error(cell);
+  cell_store_constant(cell, nullptr, v);
+  changed_count++;
+  modified++;
+  cell->flags |= CELL_VALID | CELL_CHANGED;
+  recalc_note_formula(cell);
+}
+
 // --- label, leftstring, rightstring ---
 
 static void cell_store_string_formula(Cell *cell, ExprNode *expr, int align) {
@@ -149,6 +164,23 @@ static void cell_store_string_formula(Cell *cell, ExprNode *expr, int align) {
   changed_count++;
   modified++;
   recalc_note_formula(cell);
+}
+
+// assign_string of a string constant, without the node: what a loaded
+// 'label A0 = "text"' line does. Evaluating a constant is only a copy of it,
+// and the text is copied again into the label.
+void assign_label(Cell *cell, const char *text, int align) {
+  undo_note_cell(cell);
+  expr_illegal = 0;
+  eval_error = EVAL_OK;
+  cell_take_error(cell);
+  set_label(cell, text, align);
+  if (cell->flags & CELL_STREXPR) {
+    free_expr(cell->expr);
+    cell->expr = nullptr;
+    cell->flags &= static_cast<uint16_t>(~CELL_STREXPR);
+  }
+  recalc_note_cell(cell);
 }
 
 void assign_string(Cell *cell, ExprNode *expr, int align) {

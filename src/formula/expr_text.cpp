@@ -141,7 +141,8 @@ static bool text_same_corner(const CellRef &named, const CellRef &ref) {
 }
 
 static const char *text_name_of(const CellRef &first, const CellRef &second, int is_range) {
-  for (RangeName *r = range_names; r; r = r->next)
+  for (RangeName *r = range_index_by_corners(first.cell, second.cell); r;
+       r = range_index_next_by_corners(r))
     if ((r->is_range != 0) == is_range && text_same_corner(r->range.first, first) &&
         text_same_corner(r->range.second, second))
       return r->name;

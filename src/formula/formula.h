@@ -8,6 +8,10 @@
 // Parses and executes the line in line_buf from line_pos: 0 accepted (also after a
 // syntax error it skipped), 1 gave up (too deeply nested).
 int parse_line();
+// The rest of a "let" line from line_pos, just after its " = ", for the target
+// cell the caller read: what parse_line does with the rest of that line (the fast
+// lines of a load, which read "let A0 = " themselves).
+int parse_let_formula(Cell *cell);
 // Reports a parse error as "%s: %.*s<=%s" unless a message is already showing.
 void parse_error(const char *message);
 extern int parse_error_count;  // parse errors reported (shown or not), from start-up
@@ -48,6 +52,10 @@ int recalc();
 void set_iteration_limit(int n);
 void assign_formula(Cell *cell, ExprNode *expr);            // takes ownership of expr
 void assign_string(Cell *cell, ExprNode *expr, int align);  // takes ownership of expr
+// The same for a plain number and for a string constant, with no node made (the
+// fast lines of a load).
+void assign_number(Cell *cell, double value);
+void assign_label(Cell *cell, const char *text, int align);
 
 // --- expression to text (appends to line_buf at line_pos) ---
 void expr_to_text(ExprNode *node, int context);

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include "format/number_chars.h"
 #include "formula/lexer.h"
 
 // --- the scanner's arithmetic ---
@@ -414,7 +415,7 @@ static struct {
 } number_last = {0, 0, {0}};
 
 int number_text(double value, char out[NUMBER_TEXT_SIZE]) {
-  int n = snprintf(out, NUMBER_TEXT_SIZE, "%.15g", value);
+  int n = number_chars(out, NUMBER_TEXT_SIZE, 0, 15, 'g', value);  // "%.15g"
   if (number_reads_back(out, value))
     return n;
   uint64_t bits = number_bits(value);

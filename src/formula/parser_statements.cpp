@@ -31,23 +31,28 @@ static int parse_optional_area(RangeRef *out) {
 
 // --- cell contents ---
 
-// "let" area '=' formula, and "label", "leftstring", "rightstring" alike: the
-// formula goes to the area's first corner.
-static void stmt_assign(int kind) {
-  RangeRef target;
-  if (!parse_area(&target) || !parser_expect('='))
-    return;
+// The formula after the '=' of an assignment, and the assignment to cell.
+static void stmt_assign_formula(int kind, Cell *cell) {
   ExprNode *e = parse_formula();
   if (!e || !parser_at_end()) {
     free_expr(e);
     return;
   }
   switch (kind) {
-    case K_LET: assign_formula(target.first.cell, e); break;
-    case K_LABEL: assign_string(target.first.cell, e, 0); break;
-    case K_LEFTSTRING: assign_string(target.first.cell, e, -1); break;
-    default: assign_string(target.first.cell, e, 1); break;
+    case K_LET: assign_formula(cell, e); break;
+    case K_LABEL: assign_string(cell, e, 0); break;
+    case K_LEFTSTRING: assign_string(cell, e, -1); break;
+    default: assign_string(cell, e, 1); break;
   }
+}
+
+// "let" area '=' formula, and "label", "leftstring", "rightstring" alike: the
+// formula goes to the area's first corner.
+static void stmt_assign(int kind) {
+  RangeRef target;
+  if (!parse_area(&target) || !parser_expect('='))
+    return;
+  stmt_assign_formula(kind, target.first.cell);
 }
 
 // "fmt" area string
@@ -240,10 +245,9 @@ static void parse_discard_rest() {
     parser_advance();
 }
 
-static int parse_line_steps() {
-  parser_start();
-  if (parser.tok != TOK_EOL)
-    parse_statement();
+// The end of every line: a string still owned after an overflow is released, the
+// rest of a line with an error is thrown away.
+static int parse_line_end() {
   if (parser.failed == PARSE_OVERFLOW) {
     if (parser.string_owned)
       zarnxfree(parser.value.sval);
@@ -255,6 +259,13 @@ static int parse_line_steps() {
   return 0;
 }
 
+static int parse_line_steps() {
+  parser_start();
+  if (parser.tok != TOK_EOL)
+    parse_statement();
+  return parse_line_end();
+}
+
 // Each line is one undo step, named by its text (a line of a file being merged
 // joins the step of the merge).
 int parse_line() {
@@ -262,4 +273,11 @@ int parse_line() {
   int result = parse_line_steps();
   undo_end_step();
   return result;
+}
+
+// The caller (a fast line of a load) holds the line's undo step.
+int parse_let_formula(Cell *cell) {
+  parser_start();
+  stmt_assign_formula(K_LET, cell);
+  return parse_line_end();
 }

@@ -73,6 +73,7 @@ void define_range_name(char *name, int flags1, Cell *c1, int flags2, Cell *c2, i
   if (range_names)
     range_names->prev = r;
   range_names = r;
+  range_index_add(r);
   if (undo_recording) {
     undo_adopt(range.first.cell);
     undo_adopt(range.second.cell);
@@ -83,6 +84,7 @@ void define_range_name(char *name, int flags1, Cell *c1, int flags2, Cell *c2, i
 // --- removing ---
 
 static void range_unlink(RangeName *r) {
+  range_index_remove(r);
   if (r->prev)
     r->prev->next = r->next;
   else
@@ -104,8 +106,12 @@ void undefine_range_name(Cell *a, Cell *b) {
 }
 
 void clear_range_names() {
-  while (range_names)
-    range_unlink(range_names);
+  range_index_clear();
+  while (RangeName *r = range_names) {
+    range_names = r->next;
+    zarnxfree(r->name);
+    zarnxfree(r);
+  }
 }
 
 // --- finding ---
@@ -113,16 +119,7 @@ void clear_range_names() {
 RangeName *find_range_name(const char *text, int length, Cell *c1, Cell *c2) {
   if (text && length < 0)
     return nullptr;
-  for (RangeName *r = range_names; r; r = r->next) {
-    if (text) {
-      if (strnlen(r->name, size_t(length) + 1) == size_t(length) &&
-          memcmp(r->name, text, length) == 0)
-        return r;
-    } else if (r->range.first.cell == c1 && r->range.second.cell == c2) {
-      return r;
-    }
-  }
-  return nullptr;
+  return text ? range_index_by_name(text, size_t(length)) : range_index_by_corners(c1, c2);
 }
 
 bool any_range_names() { return range_names != nullptr; }
@@ -139,6 +136,7 @@ void rebind_range_names() {
     r->range.first.cell = first;
     r->range.second.cell = second;
   }
+  range_index_rebuild();
 }
 
 // --- writing and listing ---

@@ -194,6 +194,7 @@ static void name_unlink(RangeName *name) {
     range_names = name->next;
   if (name->next)
     name->next->prev = name->prev;
+  range_index_rebuild();
 }
 
 static void name_link(RangeName *name, RangeName *prev, RangeName *next) {
@@ -205,6 +206,7 @@ static void name_link(RangeName *name, RangeName *prev, RangeName *next) {
     range_names = name;
   if (next)
     next->prev = name;
+  range_index_rebuild();
 }
 
 int undo_take_name(RangeName *name) {
@@ -278,6 +280,7 @@ static void apply_name_corners(UndoRecord *r) {
   RangeName *name = r->u.name.name;
   std::swap(name->range.first.cell, r->u.name.first);
   std::swap(name->range.second.cell, r->u.name.second);
+  range_index_rebuild();
 }
 
 void undo_apply(UndoRecord *r, int forward) {

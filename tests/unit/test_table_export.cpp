@@ -277,3 +277,33 @@ TEST_F(TableExport, PipeToACommand) {
 }
 
 }  // namespace
+
+// The plain style's block writer against the row writer of every style: the same
+// text for numbers in every column kind and picture, errors, labels (the repeat
+// marker too) beside numbers, empty slots and very wide fields.
+TEST_F(TableExport, PlainStyleBlockWriterWritesWhatTheRowWriterWrites) {
+  const double values[] = {0, -0.0, 3, -2.5, 1234.5678, 1e300, -1e-300, 0.125, 1e15, 7.0 / 3};
+  const char *pictures[] = {nullptr, "0.0%", "#,##0.00", "#.##E+00", "\\#0"};
+  int n = 0;
+  for (double v : values)
+    for (const char *picture : pictures) {
+      Cell *cell = number(n / 6, n % 6, v, picture);
+      if (n % 7 == 3)
+        cell->error = n % 2 ? EVAL_ERROR : EVAL_INVALID;
+      if (n % 5 == 1)
+        label(n / 6, n % 6, n % 3 ? "side" : "\\=", ALIGN_LEFT);
+      n++;
+    }
+  label(n / 6 + 1, 2, std::string(3000, 'w').c_str(), ALIGN_RIGHT);
+  format_cols(1, 1, 12, 4, 1);
+  format_cols(2, 2, 3, 0, 0);
+  format_cols(3, 3, 10, 2, 2);
+  format_cols(4, 4, 14, 3, 4);
+  int last = n / 6 + 2;
+  std::string fast = export_table(TBL_NONE, 0, 0, last, 6);
+  table_fast_plain = 0;
+  std::string rows = export_table(TBL_NONE, 0, 0, last, 6);
+  table_fast_plain = 1;
+  EXPECT_EQ(fast, rows);
+  EXPECT_GT(fast.size(), size_t(3000));
+}

@@ -1,0 +1,58 @@
+// The fast lines of a load against the parser: an arbitrary file loaded with them
+// and without them must leave the same sheet, every value to the bit (a cell
+// dump beside the database text). Files that name other files or cells of a huge
+// table are skipped (fuzz_sandbox.h).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include "files/files.h"
+#include "fuzz_sandbox.h"
+#include "sheet/sheet.h"
+
+// Every cell's flags, error, value bits and label.
+static std::string cell_dump() {
+  std::string s;
+  for (int r = 0; r <= table.last_row; r++)
+    for (int c = 0; c <= table.last_col; c++) {
+      const Cell *cell = cell_peek(r, c);
+      if (!cell)
+        continue;
+      uint64_t bits;
+      memcpy(&bits, &cell->value, sizeof bits);
+      char head[96];
+      snprintf(head, sizeof head, "%d,%d %x %d %llx %d ", r, c, cell->flags, cell->error,
+               static_cast<unsigned long long>(bits), cell->expr != nullptr);
+      s += head;
+      s += cell->label ? cell->label : "-";
+      s += '\n';
+    }
+  return s;
+}
+
+static std::string loaded(const uint8_t *data, size_t size, int fast) {
+  fuzz_reset_sheet();
+  load_fast_lines = fast;
+  FILE *in = fmemopen(const_cast<uint8_t *>(data), size, "r");
+  if (!in)
+    abort();
+  load_stream(in, "input");
+  fclose(in);
+  load_fast_lines = 1;
+  return cell_dump() + fuzz_database_text();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  fuzz_init();
+  if (size == 0 || fuzz_mentions_files((const char *)data, size) ||
+      fuzz_names_huge_table((const char *)data, size))
+    return 0;
+  std::string fast = loaded(data, size, 1);
+  std::string slow = loaded(data, size, 0);
+  if (fast != slow) {
+    fprintf(stderr, "fast lines differ:\n--- fast\n%s--- parser\n%s", fast.c_str(), slow.c_str());
+    abort();
+  }
+  return 0;
+}
