@@ -1,17 +1,19 @@
 // The listing export ("write"): the sheet as it looks on the screen, one line per
 // visible row, numbers formatted as displayed, labels aligned and spilling into
-// empty neighbours. Start at printfile.
+// empty neighbours. Widths and positions count display columns of UTF-8 text.
+// Start at printfile.
 #include <cstdio>
 #include <cstring>
 #include "files/export.h"
 #include "files/files.h"
+#include "format/utf8.h"
 #include "sheet/sheet.h"
 
 char *print_buf;
 int print_buf_kb;
 
-// The line being built: print_buf[0..len) is filled; pos is where the current
-// column starts.
+// The line being built, in display columns: columns [0, len) are filled; pos is
+// where the current column starts.
 struct ListingLine {
   int pos;
   int len;
@@ -25,16 +27,150 @@ static void listing_reserve(size_t size) {
   }
 }
 
+// ---- the row as display columns ----
+
+// One display column of the row being built: the bytes of the character shown
+// there (with the zero-width characters that join it) at row_text[at], or a blank
+// when at is -1. The second column of a wide character is marked second and holds
+// nothing of its own. Both buffers are kept between rows.
+struct ListingSlot {
+  int at;
+  int len;
+  bool second;
+};
+
+static ListingSlot *row_slots;  // zarnxmalloc; row_slots_size entries
+static int row_slots_size;
+static int row_slots_used;      // columns set since the last row was emitted
+static char *row_text;          // zarnxmalloc; the bytes the slots point into
+static size_t row_text_size, row_text_len;
+
+static const ListingSlot SLOT_BLANK = {-1, 1, false};
+
+static void listing_reserve_slots(int cols) {
+  if (cols <= row_slots_size)
+    return;
+  int size = row_slots_size ? row_slots_size : 256;
+  while (size < cols)
+    size *= 2;
+  row_slots = static_cast<ListingSlot *>(zarnxrealloc(row_slots, sizeof(ListingSlot) * size));
+  for (int i = row_slots_size; i < size; i++)
+    row_slots[i] = SLOT_BLANK;
+  row_slots_size = size;
+}
+
+static void listing_text_room(size_t n) {
+  if (row_text_len + n <= row_text_size)
+    return;
+  size_t size = row_text_size ? row_text_size : 1024;
+  while (size < row_text_len + n)
+    size *= 2;
+  row_text = static_cast<char *>(zarnxrealloc(row_text, size));
+  row_text_size = size;
+}
+
+// Appends n bytes (not from row_text) to row_text; returns where they start.
+static int listing_add_text(const char *bytes, size_t n) {
+  listing_text_room(n);
+  memcpy(row_text + row_text_len, bytes, n);
+  row_text_len += n;
+  return static_cast<int>(row_text_len - n);
+}
+
+// Sets column i; a wide character it cuts in half leaves a blank in its other half.
+static void listing_set_slot(int i, ListingSlot slot) {
+  if (row_slots[i].second && i > 0)
+    row_slots[i - 1] = SLOT_BLANK;
+  if (!row_slots[i].second && i + 1 < row_slots_size && row_slots[i + 1].second)
+    row_slots[i + 1] = SLOT_BLANK;
+  row_slots[i] = slot;
+  if (i + 2 > row_slots_used)
+    row_slots_used = i + 2 < row_slots_size ? i + 2 : row_slots_size;
+}
+
+// Joins a zero-width character to the character shown in column i.
+static void listing_join(int i, const char *bytes, int n) {
+  ListingSlot *slot = &row_slots[i];
+  if (slot->second && i > 0)
+    slot = &row_slots[i - 1];
+  if (slot->at < 0) {
+    slot->at = listing_add_text(" ", 1);
+  } else if (static_cast<size_t>(slot->at + slot->len) != row_text_len) {
+    listing_text_room(slot->len);  // move the character's bytes to the end
+    memcpy(row_text + row_text_len, row_text + slot->at, slot->len);
+    slot->at = static_cast<int>(row_text_len);
+    row_text_len += slot->len;
+  }
+  listing_add_text(bytes, n);
+  slot->len += n;
+}
+
+// Puts one character (len bytes, w columns) at column at; returns w.
+static int listing_put_char(int at, const char *bytes, int len, int w) {
+  if (w == 0) {
+    if (at > 0)
+      listing_join(at - 1, bytes, len);
+    return 0;
+  }
+  listing_reserve_slots(at + w + 1);
+  listing_set_slot(at, ListingSlot{listing_add_text(bytes, len), len, false});
+  if (w == 2)
+    listing_set_slot(at + 1, ListingSlot{-1, 0, true});
+  return w;
+}
+
 static void listing_blanks(int from, int to) {
   if (to <= from)
     return;
-  listing_reserve(static_cast<size_t>(to) + 2);
-  memset(print_buf + from, ' ', to - from);
+  listing_reserve_slots(to + 1);
+  for (int i = from; i < to; i++)
+    listing_set_slot(i, SLOT_BLANK);
 }
 
-static void listing_put(int at, const char *text, int n) {
-  listing_reserve(static_cast<size_t>(at) + n + 2);
-  memcpy(print_buf + at, text, n);
+// Writes text[0..n) at column at, at most cols columns of it; when a wide
+// character does not fit in what is left, a blank fills that column. Returns the
+// columns filled.
+static int listing_put(int at, const char *text, size_t n, int cols) {
+  int col = at;
+  size_t i = 0;
+  while (i < n) {
+    unsigned cp;
+    int len = utf8_decode(text + i, n - i, &cp);
+    int w = utf8_char_width(cp);
+    if (col + w > at + cols)
+      break;
+    col += listing_put_char(col, text + i, len, w);
+    i += len;
+  }
+  if (i < n && col < at + cols) {
+    listing_blanks(col, at + cols);
+    col = at + cols;
+  }
+  return col - at;
+}
+
+// Copies columns [0, len) of the row into print_buf and starts the next row;
+// returns the row's length in bytes.
+static size_t listing_emit(int len) {
+  size_t bytes = 0;
+  for (int i = 0; i < len; i++)
+    bytes += row_slots[i].second ? 0 : row_slots[i].len;
+  listing_reserve(bytes + 2);
+  size_t o = 0;
+  for (int i = 0; i < len; i++) {
+    const ListingSlot &slot = row_slots[i];
+    if (slot.second)
+      continue;
+    if (slot.at < 0)
+      print_buf[o++] = ' ';
+    else
+      memcpy(print_buf + o, row_text + slot.at, slot.len), o += slot.len;
+  }
+  for (int i = 0; i < row_slots_used; i++)
+    row_slots[i] = SLOT_BLANK;
+  row_slots_used = 0;
+  row_text_len = 0;
+  return o;
 }
 
 static int listing_col_width(int col) { return table.col_is_hidden[col] ? 0 : table.col_width[col]; }
@@ -43,10 +179,11 @@ static int listing_col_width(int col) { return table.col_is_hidden[col] ? 0 : ta
 static void listing_number(const Cell *cell, int col, int w, ListingLine *line) {
   char text[EXPORT_TEXT_SIZE];
   export_number_text(cell, col, text);
-  int n = static_cast<int>(strlen(text));
+  size_t bytes = strlen(text);
+  int n = utf8_width(text, bytes);
   int pad = w > n ? w - n : 0;
   listing_blanks(line->pos, line->pos + pad);
-  listing_put(line->pos + pad, text, n);
+  listing_put(line->pos + pad, text, bytes, n);
   line->len = line->pos + pad + n;
 }
 
@@ -81,18 +218,21 @@ static int listing_label_start(const Cell *cell, int col, int pos, int w, int n)
   return pos + w - n;
 }
 
-// Writes n characters of the label at start; a repeat label ("\" and at least one
+// Writes n columns of the label at start; a repeat label ("\" and at least one
 // character) repeats the characters after its "\".
 static void listing_label_text(const char *label, int repeat, int start, int n) {
-  listing_reserve(static_cast<size_t>(start) + n + 2);
   if (!repeat) {
-    memcpy(print_buf + start, label, n);
+    listing_put(start, label, strlen(label), n);
     return;
   }
   const char *pattern = label + 1;
   size_t k = strlen(pattern);
-  for (int i = 0; i < n; i++)
-    print_buf[start + i] = pattern[i % k];
+  if (utf8_width(pattern, k) == 0) {  // nothing that takes a column to repeat
+    listing_blanks(start, start + n);
+    return;
+  }
+  for (int done = 0; done < n;)
+    done += listing_put(start + done, pattern, k, n - done);
 }
 
 // Writes the cell's label; *w grows over the columns it spills into. Returns the
@@ -100,7 +240,7 @@ static void listing_label_text(const char *label, int repeat, int start, int n) 
 static int listing_label(const Cell *cell, int row, int col, int col1, int *w, ListingLine *line) {
   const char *label = cell->label;
   int repeat = label[0] == '\\' && label[1] != '\0';
-  int n = repeat ? *w : static_cast<int>(strlen(label));
+  int n = repeat ? *w : utf8_width(label, strlen(label));
   int last = listing_spill(row, col, col1, w, &n);
   int start = listing_label_start(cell, col, line->pos, *w, n);
   listing_blanks(line->pos, start);
@@ -115,8 +255,8 @@ static int listing_label(const Cell *cell, int row, int col, int col1, int *w, L
   return last;
 }
 
-// Builds one row of the listing in print_buf; returns its length.
-static int listing_row(int row, int col0, int col1) {
+// Builds one row of the listing in print_buf; returns its length in bytes.
+static size_t listing_row(int row, int col0, int col1) {
   ListingLine line{0, 0};
   for (int c = col0; c <= col1; c++) {
     int w = listing_col_width(c);
@@ -131,7 +271,7 @@ static int listing_row(int row, int col0, int col1) {
     }
     line.pos += w;
   }
-  return line.len;
+  return listing_emit(line.len);
 }
 
 void printfile(const char *name, int row0, int col0, int row1, int col1) {
@@ -143,8 +283,8 @@ void printfile(const char *name, int row0, int col0, int row1, int col1) {
   for (int r = row0; r <= row1; r++) {
     if (table.row_is_hidden[r])
       continue;
-    int len = listing_row(r, col0, col1);
-    listing_reserve(static_cast<size_t>(len) + 2);
+    size_t len = listing_row(r, col0, col1);
+    listing_reserve(len + 2);
     print_buf[len] = '\n';
     fwrite(print_buf, 1, len + 1, exp.out);
   }
