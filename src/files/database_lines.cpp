@@ -1,10 +1,12 @@
 // Executing the lines of a database being loaded: reading them in pieces that fit
 // the command line, skipping "#" lines, refusing the statements that write files,
-// and asking before a file may switch external functions on.
+// asking before a file may switch external functions on, and reading a line that is
+// not UTF-8 as ISO 8859-1.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include "files/files.h"
+#include "format/utf8.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "frontend.h"
@@ -99,12 +101,36 @@ static void load_execute_piece(LoadState *st) {
     load_check_extfun(st);
 }
 
+// --- text that is not UTF-8 ---
+
+// A piece that is not valid UTF-8 was written as ISO 8859-1 (older files): it is
+// converted, and run in pieces cut at characters when it no longer fits.
+static void load_execute_text(LoadState *st, bool continued, bool ended) {
+  size_t n = strlen(line_buf);
+  if (utf8_valid_piece(line_buf, n, continued, !ended)) {
+    load_execute_piece(st);
+    return;
+  }
+  char converted[2 * LINE_BUF_SIZE];
+  size_t total = utf8_from_latin1(line_buf, n, converted);
+  for (size_t at = 0; at < total;) {
+    size_t take = total - at < LINE_BUF_SIZE ? total - at : LINE_BUF_SIZE - 1;
+    while (take < total - at && take > 0 && (static_cast<unsigned char>(converted[at + take]) & 0xC0) == 0x80)
+      take--;
+    memcpy(line_buf, converted + at, take);
+    line_buf[take] = '\0';
+    load_execute_piece(st);
+    at += take;
+  }
+}
+
 void load_lines(FILE *in, const char *name) {
   LoadState st = {name, 1, 0};
-  bool ended;
+  bool ended, continued = false;
   loading_depth++;
   while (load_read_piece(in, &ended)) {
-    load_execute_piece(&st);
+    load_execute_text(&st, continued, ended);
+    continued = !ended;
     if (ended)
       st.line++;
   }

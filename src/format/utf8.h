@@ -55,3 +55,13 @@ bool utf8_is_lower(unsigned cp);
 // A letter or digit of the scripts above (combining marks count, so that a
 // decomposed accent stays inside its word).
 bool utf8_is_alnum(unsigned cp);
+
+// ---- ISO 8859-1 ----
+
+// Writes s[0..n), read as ISO 8859-1, to out as UTF-8; out needs room for 2 * n
+// bytes. Returns the bytes written.
+size_t utf8_from_latin1(const char *s, size_t n, char *out);
+// Whether s[0..n) is valid UTF-8 when it may be a piece of a longer line: with
+// cut_start, continuation bytes at its start end a character of the piece before;
+// with cut_end, a character may be cut at its end.
+bool utf8_valid_piece(const char *s, size_t n, bool cut_start, bool cut_end);
