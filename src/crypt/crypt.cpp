@@ -5,7 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <string_view>
 #include "crypt/crypt.h"
+#include "files/encrypted.h"
+
+// ORDER: Plexa's loader refuses files that do not begin with these bytes.
+static_assert(std::string_view(CRYPT_MAGIC) == std::string_view(CRYPT_FILE_MAGIC));
 
 static const char HELP_TEXT[] =
     "NAME\n"

@@ -8,7 +8,7 @@
 // File format: CRYPT_MAGIC, one version byte, the Argon2id salt, the secretstream
 // header, then chunks of at most CRYPT_CHUNK plaintext bytes each followed by its
 // authentication tag; the last chunk (possibly empty) is tagged FINAL.
-inline constexpr char CRYPT_MAGIC[] = "PLXCRYPT";
+inline constexpr char CRYPT_MAGIC[] = "PLXCRYPT";  // ORDER: CRYPT_FILE_MAGIC of files/encrypted.h
 enum : size_t {
   CRYPT_MAGIC_LEN = 8,
   CRYPT_VERSION = 1,

@@ -1,7 +1,7 @@
-// Executing the lines of a database being loaded: reading them in pieces that fit
-// the command line, skipping "#" lines, refusing the statements that write files,
-// asking before a file may switch external functions on, and reading a line that is
-// not UTF-8 as ISO 8859-1.
+// Executing the lines of a database being loaded: reading each whole line into the
+// command line (which grows to hold it, up to FILE_LINE_MAX), skipping "#" lines,
+// refusing the statements that write files, asking before a file may switch
+// external functions on, and reading a line that is not UTF-8 as ISO 8859-1.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -20,21 +20,34 @@ struct LoadState {
 
 // --- reading ---
 
-// Reads one piece into line_buf: the rest of the current line, at most 1023
-// characters, without its newline. *ended tells whether the line ended with it.
-// False at the end of the input with nothing read.
-static bool load_read_piece(FILE *in, bool *ended) {
-  int n = 0, ch = EOF;
-  while (n < LINE_BUF_SIZE - 1 && (ch = getc_unlocked(in)) != EOF && ch != '\n')
+enum LineRead { LINE_READ, LINE_END_OF_INPUT, LINE_TOO_LONG };
+
+// Reads the next line into line_buf without its newline, growing line_buf to hold
+// it. LINE_TOO_LONG once the line passes FILE_LINE_MAX bytes (the rest of it is
+// not read); LINE_END_OF_INPUT at the end of the input with nothing read.
+static LineRead load_read_line(FILE *in) {
+  int n = 0, ch;
+  while ((ch = getc_unlocked(in)) != EOF && ch != '\n') {
+    if (n == FILE_LINE_MAX) {
+      line_buf[n] = '\0';
+      return LINE_TOO_LONG;
+    }
+    if (n + 1 >= line_buf_size)
+      line_buf_reserve(size_t(n) + 2);
     line_buf[n++] = char(ch);
-  line_buf[n] = '\0';
-  if (n == LINE_BUF_SIZE - 1) {
-    ch = getc_unlocked(in);
-    if (ch != '\n' && ch != EOF)
-      ungetc(ch, in);
   }
-  *ended = ch == '\n' || ch == EOF;
-  return n > 0 || ch == '\n';
+  line_buf[n] = '\0';
+  return n == 0 && ch == EOF ? LINE_END_OF_INPUT : LINE_READ;
+}
+
+// A line that is not valid UTF-8 was written as ISO 8859-1 (older files): it is
+// converted in place, line_buf growing to hold it.
+static void load_convert_latin1() {
+  size_t n = strlen(line_buf);
+  if (utf8_valid(line_buf, n))
+    return;
+  line_buf_reserve(utf8_latin1_size(line_buf, n) + 1);
+  line_buf[utf8_from_latin1(line_buf, n)] = '\0';
 }
 
 // --- statements a file may not run ---
@@ -83,7 +96,7 @@ static void load_check_extfun(LoadState *st) {
   show_error("External functions left off (line %d of file \"%s\")", st->line, st->name);
 }
 
-static void load_execute_piece(LoadState *st) {
+static void load_execute_line(LoadState *st) {
   line_pos = 0;
   if (report_each_line)
     message_shown = 0;
@@ -101,39 +114,23 @@ static void load_execute_piece(LoadState *st) {
     load_check_extfun(st);
 }
 
-// --- text that is not UTF-8 ---
-
-// A piece that is not valid UTF-8 was written as ISO 8859-1 (older files): it is
-// converted, and run in pieces cut at characters when it no longer fits.
-static void load_execute_text(LoadState *st, bool continued, bool ended) {
-  size_t n = strlen(line_buf);
-  if (utf8_valid_piece(line_buf, n, continued, !ended)) {
-    load_execute_piece(st);
-    return;
-  }
-  char converted[2 * LINE_BUF_SIZE];
-  size_t total = utf8_from_latin1(line_buf, n, converted);
-  for (size_t at = 0; at < total;) {
-    size_t take = total - at < LINE_BUF_SIZE ? total - at : LINE_BUF_SIZE - 1;
-    while (take < total - at && take > 0 && (static_cast<unsigned char>(converted[at + take]) & 0xC0) == 0x80)
-      take--;
-    memcpy(line_buf, converted + at, take);
-    line_buf[take] = '\0';
-    load_execute_piece(st);
-    at += take;
-  }
-}
-
-void load_lines(FILE *in, const char *name) {
+bool load_lines(FILE *in, const char *name) {
   LoadState st = {name, 1, 0};
-  bool ended, continued = false;
+  LineRead got;
   loading_depth++;
-  while (load_read_piece(in, &ended)) {
-    load_execute_text(&st, continued, ended);
-    continued = !ended;
-    if (ended)
-      st.line++;
+  while ((got = load_read_line(in)) == LINE_READ) {
+    load_convert_latin1();
+    load_execute_line(&st);
+    st.line++;
   }
   loading_depth--;
+  if (got == LINE_TOO_LONG) {
+    load_failures++;
+    show_error("Line %d of file \"%s\" is longer than %d bytes, the rest of the file is not read",
+               st.line, name, int(FILE_LINE_MAX));
+  }
   line_pos = -1;
+  if (loading_depth == 0)
+    line_buf_release();
+  return got != LINE_TOO_LONG;
 }

@@ -1,6 +1,13 @@
 // Loading and merging databases: resolving the name (current file, "*" in the
-// macro directory, "~"), the unsaved-changes question before a replacing load, and
-// the bookkeeping around executing the file's lines (database_lines.cpp).
+// macro directory, "~"), the unsaved-changes question before a replacing load, the
+// files being loaded (none twice at once), and the bookkeeping around executing
+// the file's lines (database_lines.cpp).
+//
+// A load the user starts (a typed or menu "get"/"merge", a file on the command
+// line) is the outer load; "get" and "merge" lines of a file being loaded are
+// inner loads. Only the outer load asks about unsaved work and names the current
+// file; an inner "get" erases the sheet only when the outer load replaced it, so
+// a merged file cannot throw away the user's unsaved work either.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,9 +18,19 @@
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 
-// Files that load files (macro files) may nest this deep; a file that merges
-// itself stops here instead of exhausting the stack.
+// Files that load files (macro files) may nest this deep.
 enum { MAX_LOAD_DEPTH = 16 };
+
+// The files being loaded, outer load first: one that is already among them is
+// not loaded again (a file that merged itself three times would load 3^16 times).
+struct LoadingFile {
+  dev_t dev;
+  ino_t ino;
+};
+static LoadingFile loading_files[MAX_LOAD_DEPTH];
+static int loading_count;
+// The outer load replaces the sheet: inner "get" lines may erase it again.
+static int load_outer_replaces;
 
 // The name to load: empty means cur_file, "*name" the macro directory's file.
 static void load_resolve_name(const char *name, char *out) {
@@ -43,47 +60,95 @@ FILE *load_open(char *expanded) {
 }
 
 // A read error after part of the file was executed: say so, keep what was read.
-static void load_check_read(FILE *in, const char *name) {
+// False after an error.
+static bool load_check_read(FILE *in, const char *name) {
   if (!ferror(in))
-    return;
+    return true;
   load_failures++;
   show_error("Can't read file \"%s\": %s", name, strerror(errno ? errno : EIO));
+  return false;
+}
+
+// --- outer and inner loads ---
+
+bool load_asks_first(const char *path, int replace) {
+  return replace && loading_depth == 0 && strcmp(path, cur_file) != 0 && check_modified(" first");
+}
+
+bool load_enter(FILE *in, const char *name, int replace) {
+  struct stat st;
+  bool known = fstat(fileno(in), &st) == 0;
+  for (int i = 0; known && i < loading_count && i < MAX_LOAD_DEPTH; i++) {
+    if (loading_files[i].dev == st.st_dev && loading_files[i].ino == st.st_ino) {
+      load_failures++;
+      show_error("File \"%s\" is already being loaded, not read again", name);
+      return false;
+    }
+  }
+  if (loading_depth == 0)
+    load_outer_replaces = replace;
+  if (loading_count < MAX_LOAD_DEPTH)
+    loading_files[loading_count] = known ? LoadingFile{st.st_dev, st.st_ino} : LoadingFile{0, 0};
+  loading_count++;
+  return true;
+}
+
+void load_leave() { loading_count--; }
+
+void load_erase(int replace) {
+  if (replace && load_outer_replaces)
+    erase_sheet_for_load();
+}
+
+void load_done(const char *expanded, int replace, bool whole) {
+  modified++;
+  if (replace && loading_depth == 0) {
+    snprintf(cur_file, sizeof cur_file, "%s", expanded);
+    // A load cut short leaves the sheet modified: quitting still asks before
+    // the part that was read could be saved over the whole file.
+    if (whole)
+      modified = 0;
+  }
 }
 
 void load_stream(FILE *in, const char *name) {
   int saved_autolabel = autolabel;
   autolabel = 0;
-  load_lines(in, name);
-  load_check_read(in, name);
-  modified++;
+  if (load_enter(in, name, 0)) {
+    bool whole = load_lines(in, name);
+    whole = load_check_read(in, name) && whole;
+    load_leave();
+    load_done(name, 0, whole);
+  }
   autolabel = saved_autolabel;
 }
 
 void erase_sheet_for_load() {
   flush_pull_buffer();
   erase_database();
+  extfun = 0;  // the next sheet asks for external functions anew
 }
 
 // The plain (not encrypted) load; false when nothing was loaded.
 static bool load_plain(const char *path, int replace) {
-  if (replace && strcmp(path, cur_file) != 0 && check_modified(" first"))
+  if (load_asks_first(path, replace))
     return false;
   char expanded[FILE_NAME_SIZE];
   snprintf(expanded, sizeof expanded, "%s", path);
   FILE *in = load_open(expanded);
   if (!in)
     return false;
-  if (replace)
-    erase_sheet_for_load();
-  errno = 0;
-  load_lines(in, expanded);
-  load_check_read(in, expanded);
-  fclose(in);
-  modified++;
-  if (replace) {
-    snprintf(cur_file, sizeof cur_file, "%s", expanded);
-    modified = 0;
+  if (!load_enter(in, expanded, replace)) {
+    fclose(in);
+    return false;
   }
+  load_erase(replace);
+  errno = 0;
+  bool whole = load_lines(in, expanded);
+  whole = load_check_read(in, expanded) && whole;
+  fclose(in);
+  load_leave();
+  load_done(expanded, replace, whole);
   return true;
 }
 

@@ -1,7 +1,7 @@
 // Encrypted databases: creadfile and cwritefile run the database text through the
-// crypt command (encrypted_child.cpp). A load reads and checks crypt's whole output
-// before it touches the sheet; a save writes a 0600 temporary file that replaces
-// the target only when crypt succeeded.
+// crypt command (encrypted_child.cpp). A load refuses a file that is not encrypted,
+// then reads and checks crypt's whole output before it touches the sheet; a save
+// writes a 0600 temporary file that replaces the target only when crypt succeeded.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -75,41 +75,64 @@ static bool crypt_decrypt(FILE *file, const char *name, CryptOutput *out) {
   return false;
 }
 
-static void crypt_execute(const CryptOutput *text, const char *name) {
+// Executes the plaintext's lines; false when a line was too long to read.
+static bool crypt_execute(const CryptOutput *text, const char *name) {
   if (text->length == 0)
-    return;
+    return true;
   FILE *in = fmemopen(text->data, text->length, "r");
   if (!in)
     fatal_error("fmemopen: no memory");
-  load_lines(in, name);
+  bool whole = load_lines(in, name);
   fclose(in);
+  return whole;
+}
+
+// Whether the open file begins as every file crypt encrypts does. Anything else
+// would go into crypt, which encrypts what is not encrypted, and its output into
+// the parser; such a file is refused (said and counted) before a key is asked.
+static bool crypt_file_is_encrypted(FILE *file, const char *name) {
+  char head[CRYPT_FILE_MAGIC_LEN];
+  ssize_t got = pread(fileno(file), head, sizeof head, 0);
+  if (got == ssize_t(sizeof head) && memcmp(head, CRYPT_FILE_MAGIC, sizeof head) == 0)
+    return true;
+  load_failures++;
+  if (got < 0)
+    show_error("Can't read file \"%s\": %s", name, strerror(errno));
+  else
+    show_error("Can't read file \"%s\": not an encrypted file", name);
+  return false;
+}
+
+// Decrypts the open file and executes its lines; false when nothing was loaded.
+static bool crypt_load(FILE *file, const char *expanded, int replace) {
+  if (!crypt_file_is_encrypted(file, expanded) || !load_enter(file, expanded, replace))
+    return false;
+  CryptOutput text = {nullptr, 0};
+  if (!crypt_decrypt(file, expanded, &text)) {
+    load_leave();
+    load_failures++;
+    return false;
+  }
+  load_erase(replace);
+  bool whole = crypt_execute(&text, expanded);
+  crypt_output_free(&text);
+  load_leave();
+  load_done(expanded, replace, whole);
+  return true;
 }
 
 void creadfile(const char *name, int replace) {
-  if (replace && strcmp(name, cur_file) != 0 && check_modified(" first"))
+  if (load_asks_first(name, replace))
     return;
   char expanded[FILE_NAME_SIZE];
   snprintf(expanded, sizeof expanded, "%s", name);
   FILE *file = load_open(expanded);
   if (!file)
     return;
-  CryptOutput text = {nullptr, 0};
-  bool ok = crypt_decrypt(file, expanded, &text);
+  bool loaded = crypt_load(file, expanded, replace);
   fclose(file);
-  if (!ok) {
-    load_failures++;
-    return;
-  }
-  if (replace)
-    erase_sheet_for_load();
-  crypt_execute(&text, expanded);
-  crypt_output_free(&text);
-  modified++;
-  if (replace) {
-    snprintf(cur_file, sizeof cur_file, "%s", expanded);
-    modified = 0;
-  }
-  recalc();
+  if (loaded)
+    recalc();
 }
 
 // --- saving ---
@@ -236,7 +259,7 @@ static int crypt_save(const char *name, int row0, int col0, int row1, int col1) 
   if (result != 0)
     return -1;
   snprintf(cur_file, sizeof cur_file, "%s", expanded);
-  modified = write_cut_lines > 0 ? modified : 0;
+  modified = 0;
   show_error("File \"%s\" written (encrypted).", cur_file);
   return 0;
 }

@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 
 enum { KEY_MAX_LENGTH = 8, KEY_BUF_SIZE = 64 };
+// The first bytes of every file the crypt command writes (its CRYPT_MAGIC).
+inline constexpr char CRYPT_FILE_MAGIC[] = "PLXCRYPT";
+enum { CRYPT_FILE_MAGIC_LEN = sizeof CRYPT_FILE_MAGIC - 1 };
 
 // Asks for a key with prompt until one is typed, echo off; key holds
 // KEY_BUF_SIZE bytes. False (key wiped, "No key given" shown) after empty answers.

@@ -34,5 +34,3 @@ int export_number_text(const Cell *cell, int col, char *buf);
 
 // Puts the corners in order and inside the allocated table.
 void export_clip(int *row0, int *col0, int *row1, int *col1);
-// The cell at a slot inside the table, or null; never creates one.
-Cell *export_cell_at(int row, int col);

@@ -62,23 +62,6 @@ int export_number_text(const Cell *cell, int col, char *buf) {
 }
 
 void export_clip(int *row0, int *col0, int *row1, int *col1) {
-  auto order = [](int *a, int *b, int limit) {
-    if (*a > *b) {
-      int t = *a;
-      *a = *b;
-      *b = t;
-    }
-    if (*a < 0)
-      *a = 0;
-    if (*b > limit)
-      *b = limit;
-  };
-  order(row0, row1, table.alloc_rows - 1);
-  order(col0, col1, table.alloc_cols - 1);
-}
-
-Cell *export_cell_at(int row, int col) {
-  if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols)
-    return nullptr;
-  return table.rows[row][col];
+  CellRect r = table_clip(*row0, *col0, *row1, *col1);
+  *row0 = r.r1, *col0 = r.c1, *row1 = r.r2, *col1 = r.c2;
 }

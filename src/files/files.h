@@ -18,9 +18,6 @@ extern const char *program_name;       // last path component of argv[0]
 int save_file(const char *name, int row0, int col0, int row1, int col1);  // 0 / -1
 void write_database(FILE *out, int row0, int col0, int row1, int col1);
 void write_options_line(FILE *out);
-// Lines that the last write_database had to cut at the line buffer's end; a save
-// that cut any reports it and leaves the sheet marked modified.
-extern int write_cut_lines;
 // Opens the output of a save or an export. "|command" (after blanks) starts
 // /bin/sh -c command reading a pipe, with SIGPIPE ignored until the stream is
 // closed, and sets *child. Any other name is "~"-expanded and backed up
@@ -105,11 +102,30 @@ void file_temp_discard_all();             // async-signal-safe: for fatal signal
 // A sticky directory everyone may write (/tmp): there a name may belong to anyone.
 bool dir_is_shared(const struct stat *dir);
 int dir_of_path(const char *path, struct stat *dir);  // stat of the folder holding path
-// Executes the lines of a database stream (loading_depth raised meanwhile).
-void load_lines(FILE *in, const char *name);
+// The longest line a database file may hold, in bytes (with its NUL it fills 16
+// MiB): far more than any line a save writes (a cell's text), yet a file of
+// endless bytes ("/dev/zero") ends.
+enum { FILE_LINE_MAX = (16 << 20) - 1 };
+// Executes the lines of a database stream (loading_depth raised meanwhile). False
+// when it stopped at a line longer than FILE_LINE_MAX (with the message shown).
+bool load_lines(FILE *in, const char *name);
 // Opens a database for reading after "~" expansion in place; shows "Can't read
 // file" and counts the failure when it cannot.
 FILE *load_open(char *expanded);
+// The steps every load takes around its lines (database_load.cpp), in this order:
+// Whether a replacing load stops at the unsaved-changes question; only the outer
+// load (loading_depth 0) asks.
+bool load_asks_first(const char *path, int replace);
+// Notes the open file as being loaded; false (said and counted) when it already is.
+bool load_enter(FILE *in, const char *name, int replace);
+// Erases the sheet for a replacing load, unless this is a "get" inside a file that
+// the user merged: that sheet holds the user's work.
+void load_erase(int replace);
+// The file is no longer being loaded (after load_enter said true).
+void load_leave();
+// The counter and, for the outer replacing load, the current file name; whole
+// tells that the file was read to its end.
+void load_done(const char *expanded, int replace, bool whole);
 // "put", "write" or "tbl" when the text starts with that statement, else null.
 const char *load_refused_statement(const char *text);
 FILE *output_pipe_open(const char *command, pid_t *child);

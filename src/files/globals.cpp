@@ -9,7 +9,6 @@ const char *program_name = "plexa";
 
 // Loading, saving and their front-end switches.
 const char *home_dir;
-int write_cut_lines;
 int load_failures;
 int allow_file_extfun;
 int report_each_line;

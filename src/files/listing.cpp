@@ -188,7 +188,7 @@ static void listing_number(const Cell *cell, int col, int w, ListingLine *line) 
 }
 
 static int listing_slot_taken(int row, int col) {
-  const Cell *next = export_cell_at(row, col);
+  const Cell *next = cell_peek(row, col);
   return next && ((next->flags & CELL_VALID) || next->label);
 }
 
@@ -260,7 +260,7 @@ static size_t listing_row(int row, int col0, int col1) {
   ListingLine line{0, 0};
   for (int c = col0; c <= col1; c++) {
     int w = listing_col_width(c);
-    const Cell *cell = w ? export_cell_at(row, c) : nullptr;
+    const Cell *cell = w ? cell_peek(row, c) : nullptr;
     if (cell && ((cell->flags & CELL_VALID) || cell->label)) {
       listing_blanks(line.len, line.pos);
       line.len = line.pos;

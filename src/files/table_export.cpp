@@ -87,7 +87,7 @@ static void table_trailer(FILE *out, int style) {
 // The number (error texts right-aligned in the column width, as they are) and then
 // the label of one slot.
 static void table_cell_text(FILE *out, int row, int col, int delimiter) {
-  const Cell *cell = export_cell_at(row, col);
+  const Cell *cell = cell_peek(row, col);
   if (!cell)
     return;
   if (cell->flags & CELL_VALID) {

@@ -162,29 +162,22 @@ int utf8_byte_to_col(const char *s, size_t n, size_t b) {
 
 // ---- ISO 8859-1 ----
 
-size_t utf8_from_latin1(const char *s, size_t n, char *out) {
-  size_t o = 0;
+size_t utf8_latin1_size(const char *s, size_t n) {
+  size_t m = n;
   for (size_t i = 0; i < n; i++)
-    o += utf8_encode(static_cast<unsigned char>(s[i]), out + o);
-  return o;
+    m += static_cast<unsigned char>(s[i]) >= 0x80;
+  return m;
 }
 
-bool utf8_valid_piece(const char *s, size_t n, bool cut_start, bool cut_end) {
-  size_t from = 0;
-  while (cut_start && from < n && from < UTF8_MAX_BYTES - 1 && (static_cast<unsigned char>(s[from]) & 0xC0) == 0x80)
-    from++;
-  size_t to = n;
-  if (cut_end) {
-    // a lead byte in the last three whose sequence runs past the end
-    for (size_t back = 1; back < UTF8_MAX_BYTES && back <= n - from; back++) {
-      unsigned char c = static_cast<unsigned char>(s[n - back]);
-      if ((c & 0xC0) == 0x80)
-        continue;
-      int need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-      if (static_cast<size_t>(need) > back)
-        to = n - back;
-      break;
-    }
+// From the end backwards, so that no byte is overwritten before it is read.
+size_t utf8_from_latin1(char *s, size_t n) {
+  size_t m = utf8_latin1_size(s, n);
+  for (size_t i = n, o = m; i > 0;) {
+    char bytes[UTF8_MAX_BYTES];
+    int len = utf8_encode(static_cast<unsigned char>(s[--i]), bytes);
+    o -= len;
+    for (int k = 0; k < len; k++)
+      s[o + k] = bytes[k];
   }
-  return utf8_valid(s + from, to - from);
+  return m;
 }

@@ -58,10 +58,8 @@ bool utf8_is_alnum(unsigned cp);
 
 // ---- ISO 8859-1 ----
 
-// Writes s[0..n), read as ISO 8859-1, to out as UTF-8; out needs room for 2 * n
-// bytes. Returns the bytes written.
-size_t utf8_from_latin1(const char *s, size_t n, char *out);
-// Whether s[0..n) is valid UTF-8 when it may be a piece of a longer line: with
-// cut_start, continuation bytes at its start end a character of the piece before;
-// with cut_end, a character may be cut at its end.
-bool utf8_valid_piece(const char *s, size_t n, bool cut_start, bool cut_end);
+// Bytes of the UTF-8 form of s[0..n) read as ISO 8859-1.
+size_t utf8_latin1_size(const char *s, size_t n);
+// Converts s[0..n), read as ISO 8859-1, to UTF-8 in place; s must have room for
+// utf8_latin1_size(s, n) bytes. Returns that size.
+size_t utf8_from_latin1(char *s, size_t n);

@@ -3,9 +3,9 @@
 // stored as a value or text; any other formula is kept for the next
 // recalculation.
 #include <cmath>
-#include <csignal>
 #include <cfenv>
 #include "formula/eval_functions.h"
+#include "formula/fpe_recovery.h"
 #include "frontend.h"
 #include "sheet/range_names.h"
 
@@ -15,8 +15,8 @@
 // really stored before the evaluation starts.
 static Cell *volatile guarded_cell;
 
-static void guard_fault() {
-  eval_fpe_recovered();
+static void guard_fault(const FpeRecovery *point) {
+  fpe_recovered(point);
   show_error("Floating point exception in cell %s", cell_name(guarded_cell->row, guarded_cell->col));
   eval_error = EVAL_ERROR;
 }
@@ -32,15 +32,16 @@ static double guarded_number(Cell *cell, ExprNode *expr) {
   if (!fpe_possible())
     return eval_number(expr);
   guarded_cell = cell;
-  eval_trap_fpe();
-  if (sigsetjmp(eval_recovery, 1) != 0) {
-    guard_fault();
-    eval_release_fpe();
+  FpeRecovery point;
+  fpe_push(&point);
+  if (sigsetjmp(point.jump, 1) != 0) {
+    guard_fault(&point);
+    fpe_pop(&point);
     return 0.0;
   }
   eval_error = EVAL_OK;
   double v = eval_number(expr);
-  eval_release_fpe();
+  fpe_pop(&point);
   return v;
 }
 
@@ -50,15 +51,16 @@ static char *guarded_string(Cell *cell, ExprNode *expr) {
   if (!fpe_possible())
     return eval_string(expr);
   guarded_cell = cell;
-  eval_trap_fpe();
-  if (sigsetjmp(eval_recovery, 1) != 0) {
-    guard_fault();
-    eval_release_fpe();
+  FpeRecovery point;
+  fpe_push(&point);
+  if (sigsetjmp(point.jump, 1) != 0) {
+    guard_fault(&point);
+    fpe_pop(&point);
     return zarnxstrdup("");
   }
   eval_error = EVAL_OK;
   char *s = eval_string(expr);
-  eval_release_fpe();
+  fpe_pop(&point);
   return s;
 }
 

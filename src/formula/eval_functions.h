@@ -1,8 +1,6 @@
-// What the evaluator files share among themselves: safe number conversions, the
-// helpers each function family exports to the two dispatchers, and the recovery
-// point that a SIGFPE during evaluation jumps back to.
+// What the evaluator files share among themselves: safe number conversions and
+// the helpers each function family exports to the two dispatchers.
 #pragma once
-#include <csetjmp>
 #include <cmath>
 #include <cstdint>
 #include "formula/formula.h"
@@ -22,18 +20,8 @@ inline int64_t eval_trunc_int64(double x) {
   return static_cast<int64_t>(x);
 }
 
-// The table slot at (row, col) without creating a cell; null outside the table.
-inline Cell *table_cell(long long row, long long col) {
-  if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols)
-    return nullptr;
-  return table.rows[row][col];
-}
-
 // A range's corners in order: rows r1..r2, columns c1..c2.
-struct RangeBounds {
-  int r1, c1, r2, c2;
-};
-RangeBounds range_bounds(const RangeRef *range);
+CellRect range_bounds(const RangeRef *range);
 
 // --- mathematics and rounding (functions_math.cpp) ---
 double math_function(int op, double x);              // the one-argument functions
@@ -63,12 +51,3 @@ void clear_time_cache();  // forget the last converted time (after TZ changes)
 
 // --- external functions (ext.cpp) ---
 char *ext_text(ExprNode *command, ExprNode *arg);
-
-// --- the recovery point (eval_recovery.cpp) ---
-// Set with sigsetjmp(eval_recovery, 1) around an evaluation; the SIGFPE handler
-// jumps back to it. eval_trap_fpe/eval_release_fpe bracket the region in which
-// SIGFPE belongs to the evaluator; they nest.
-extern sigjmp_buf eval_recovery;
-void eval_trap_fpe();
-void eval_release_fpe();
-void eval_fpe_recovered();  // call first at the recovery point after a fault

@@ -14,34 +14,49 @@
 
 // --- the buffer ---
 
-// Appends n characters of text, cutting them at the buffer's end.
+// Appends n characters of text; the line grows to take them all.
 static void text_append_n(const char *text, size_t n) {
-  if (line_pos < 0 || line_pos >= LINE_BUF_SIZE)
-    line_pos = line_pos < 0 ? 0 : LINE_BUF_SIZE - 1;
-  size_t room = size_t(LINE_BUF_SIZE - 1 - line_pos);
-  if (n > room) {
-    n = room;
-    line_truncated = 1;
-  }
-  memcpy(line_buf + line_pos, text, n);
-  line_pos += int(n);
-  line_buf[line_pos] = '\0';
+  int pos = line_pos;
+  if (pos < 0 || pos >= line_buf_size)
+    pos = pos < 0 ? 0 : line_buf_size - 1;
+  if (__builtin_expect(size_t(pos) + n >= size_t(line_buf_size), 0))
+    line_buf_reserve(size_t(pos) + n + 1);
+  char *buf = line_buf;  // read once: the stores below may alias any global
+  memcpy(buf + pos, text, n);
+  pos += int(n);
+  buf[pos] = '\0';
+  line_pos = pos;
 }
 
 void text_append(const char *text) { text_append_n(text, strlen(text)); }
 
 void text_appendf(const char *fmt, ...) {
-  char piece[LINE_BUF_SIZE];
-  va_list ap;
+  va_list ap, again;
   va_start(ap, fmt);
-  int n = vsnprintf(piece, sizeof piece, fmt, ap);
+  va_copy(again, ap);
+  int n = vsnprintf(nullptr, 0, fmt, ap);
   va_end(ap);
-  text_append(piece);
-  if (n >= int(sizeof piece))
-    line_truncated = 1;
+  if (n > 0) {
+    if (line_pos < 0 || line_pos >= line_buf_size)
+      line_pos = line_pos < 0 ? 0 : line_buf_size - 1;
+    line_buf_reserve(size_t(line_pos) + size_t(n) + 1);
+    vsnprintf(line_buf + line_pos, size_t(n) + 1, fmt, again);
+    line_pos += n;
+  }
+  va_end(again);
 }
 
-static void text_append_char(char c) { text_append_n(&c, 1); }
+static void text_append_char(char c) {
+  int pos = line_pos;
+  if (pos >= 0 && pos + 1 < line_buf_size) {
+    char *buf = line_buf;
+    buf[pos] = c;
+    buf[pos + 1] = '\0';
+    line_pos = pos + 1;
+    return;
+  }
+  text_append_n(&c, 1);
+}
 
 // --- numbers ---
 

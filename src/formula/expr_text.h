@@ -1,6 +1,5 @@
-// Appending text to line_buf at line_pos without ever writing past it: text that
-// does not fit is cut at the buffer's end and line_truncated is set. Used by the
-// expression printer and the edit-line builders.
+// Appending text to line_buf at line_pos, which grows to take it (a formula's text
+// is never cut). Used by the expression printer and the edit-line builders.
 #pragma once
 
 void text_append(const char *text);

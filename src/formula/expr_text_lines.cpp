@@ -12,7 +12,6 @@
 static void line_begin(const char *word, const Cell *cell, const char *after) {
   line_pos = 0;
   line_buf[0] = '\0';
-  line_truncated = 0;
   text_append(word);
   if (any_range_names()) {
     text_append(cell_name(cell->row, cell->col));
@@ -25,7 +24,6 @@ static void line_begin(const char *word, const Cell *cell, const char *after) {
 
 void formula_text_of_cell(int row, int col) {
   Cell *cell = lookup_cell(row, col);
-  line_truncated = 0;
   expr_to_text(cell->expr, 0);
   line_buf[line_pos] = '\0';
 }

@@ -30,8 +30,11 @@ double math_call2(double (*f)(double, double), double x, double y);
 int expr_type(ExprNode *node);  // 1 numeric, 2 string
 
 // --- recalculation and assignment ---
+// The values of calc_order, as "set bycols" and "set byrows" store them (and the
+// files keep them); recalculation and fill refuse any other value.
+enum { ORDER_BY_COLS = 1, ORDER_BY_ROWS = 2 };
 extern int autocalc;        // 1: recalculate after every change (default)
-extern int calc_order;      // 2 by rows (default), 1 by columns
+extern int calc_order;      // ORDER_BY_ROWS (default) or ORDER_BY_COLS
 extern int iterations;      // most sweeps of one recalculation, default 10, >= 1
 extern double prescale;     // 1.0, or 0.01 after "set prescale"
 extern int loading_depth;   // non-zero while a file's lines are executed
@@ -48,5 +51,3 @@ void formula_text_of_cell(int row, int col);
 void edit_line_let(int row, int col);
 void edit_line_label(int row, int col);
 void edit_line_fmt(int row, int col);
-// Non-zero when the last text built into line_buf was cut at the buffer's end.
-extern int line_truncated;

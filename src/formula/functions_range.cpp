@@ -3,15 +3,9 @@
 #include <cmath>
 #include "formula/eval_functions.h"
 
-RangeBounds range_bounds(const RangeRef *range) {
-  int ra = range->first.cell->row, rb = range->second.cell->row;
-  int ca = range->first.cell->col, cb = range->second.cell->col;
-  RangeBounds b;
-  b.r1 = ra < rb ? ra : rb;
-  b.r2 = ra < rb ? rb : ra;
-  b.c1 = ca < cb ? ca : cb;
-  b.c2 = ca < cb ? cb : ca;
-  return b;
+CellRect range_bounds(const RangeRef *range) {
+  return rect_sorted(range->first.cell->row, range->first.cell->col, range->second.cell->row,
+                     range->second.cell->col);
 }
 
 // What one pass over a rectangle gathers from the cells that take part.
@@ -41,7 +35,7 @@ static void range_add(RangeTotals *t, const Cell *cell) {
 // Visits the rectangle row by row; only existing cells with a value take part.
 static RangeTotals range_totals(const RangeRef *range) {
   RangeTotals t = {0, 0.0, 0.0, 1.0, 0.0, 0.0};
-  RangeBounds b = range_bounds(range);
+  CellRect b = range_bounds(range);
   if (b.r2 >= table.alloc_rows) b.r2 = table.alloc_rows - 1;
   if (b.c2 >= table.alloc_cols) b.c2 = table.alloc_cols - 1;
   for (int r = b.r1; r <= b.r2; r++) {

@@ -1,9 +1,8 @@
 // Definitions of the formula language's globals (declared in lexer.h, expr.h and
-// formula.h), with their start-up values.
+// formula.h), with their start-up values; line_buf is in line_buffer.cpp.
 #include "formula/formula.h"
 #include "formula/lexer.h"
 
-char line_buf[LINE_BUF_SIZE];
 int line_pos = -1;
 TokenValue token_value;
 ExprNode *free_expr_nodes;
@@ -18,8 +17,7 @@ int extfun;
 char *ext_result;
 
 int autocalc = 1;
-int calc_order = 2;
+int calc_order = ORDER_BY_ROWS;
 int iterations = 10;
 double prescale = 1.0;
 int loading_depth;
-int line_truncated;

@@ -2,11 +2,10 @@
 // line_pos and leaves line_pos just after it. Words, numbers and string literals
 // each have a reader below; the keyword tables are in keywords.cpp.
 #include <cfenv>
-#include <csetjmp>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include "formula/formula.h"
+#include "formula/fpe_recovery.h"
 #include "formula/lexer.h"
 #include "frontend.h"
 #include "sheet/range_names.h"
@@ -83,10 +82,7 @@ static int lex_word(int first) {
 
 // --- numbers ---
 
-static sigjmp_buf lex_recovery;
 static volatile double lex_partial;  // the integer part read so far, for a trap
-
-static void lex_on_fpe(int) { siglongjmp(lex_recovery, 1); }
 
 // Accumulates the digits at line_pos into lex_partial; returns the end position.
 static int lex_integer_digits(int i) {
@@ -107,22 +103,17 @@ static int lex_integer_or_real(double v) {
   return TOK_REAL;
 }
 
-// The digits at start read with SIGFPE redirected to lex_recovery; -1 after a trap.
+// The digits at start read under a SIGFPE recovery point; -1 after a trap.
 static int lex_guarded_digits(int start) {
-  struct sigaction sa = {}, old;
-  fenv_t env;  // the handler runs with traps masked: they are put back after a jump
-  fegetenv(&env);
-  sa.sa_handler = lex_on_fpe;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGFPE, &sa, &old);
-  if (sigsetjmp(lex_recovery, 1)) {
-    sigaction(SIGFPE, &old, nullptr);
-    fesetenv(&env);
-    feclearexcept(FE_ALL_EXCEPT);
+  FpeRecovery point;
+  fpe_push(&point);
+  if (sigsetjmp(point.jump, 1)) {
+    fpe_recovered(&point);
+    fpe_pop(&point);
     return -1;
   }
   int end = lex_integer_digits(start);
-  sigaction(SIGFPE, &old, nullptr);
+  fpe_pop(&point);
   return end;
 }
 
@@ -144,7 +135,7 @@ static int lex_real(int start) {
 }
 
 // Arithmetic can raise SIGFPE only while floating-point traps are enabled, so the
-// redirection (three system calls) is made only then.
+// recovery point (system calls for the handler and the signal mask) is set only then.
 static int lex_number_in_doubles(int start) {
   int end;
   lex_partial = 0.0;
@@ -196,9 +187,9 @@ static int lex_number() {
 // The row number right after a column's letters: the TOK_INTEGER that next_token
 // would read at line_pos, when a digit stands there (no blank, no '$').
 int lex_row_number(int *row) {
-  line_buf[LINE_BUF_SIZE - 1] = '\0';  // as in next_token
+  line_buf[line_buf_size - 1] = '\0';  // as in next_token
   int start = line_pos;
-  if (start < 0 || start >= LINE_BUF_SIZE - 1 || !lex_is_digit(line_buf[start]))
+  if (start < 0 || start >= line_buf_size - 1 || !lex_is_digit(line_buf[start]))
     return 0;
   int n = 0, end = start;
   while (end - start < 5 && lex_is_digit(line_buf[end]))
@@ -280,9 +271,9 @@ static __attribute__((noinline)) int lex_token_at(int i, int first) {
 // A character that is a token by itself (the most common kind) is returned at
 // once; everything else goes through the loop.
 int next_token() {
-  line_buf[LINE_BUF_SIZE - 1] = '\0';  // a line never runs past the buffer
+  line_buf[line_buf_size - 1] = '\0';  // a line never runs past the buffer
   int i = line_pos;
-  if (i < 0 || i >= LINE_BUF_SIZE)
+  if (i < 0 || i >= line_buf_size)
     return TOK_EOL;
   unsigned char c = static_cast<unsigned char>(line_buf[i]);
   if (c == ' ')

@@ -1,14 +1,36 @@
 // The lexer: cuts the command line in line_buf into tokens, with the two keyword
 // tables, and the number scanner shared with @ston.
 #pragma once
+#include <cstddef>
 #include "formula/expr.h"
 
+// The line editor's limit: a line typed at the keyboard (or given to plexa-batch
+// -e) holds at most LINE_BUF_SIZE - 1 characters. It is also line_buf's first size.
 enum { LINE_BUF_SIZE = 1024 };
 // The one command line: edited by the line editor, read by the lexer, written by
-// the expression printer. NUL-terminated.
-extern char line_buf[LINE_BUF_SIZE];
+// the expression printer. NUL-terminated, in line_buf_size bytes (never fewer than
+// LINE_BUF_SIZE). Text the program builds (a cell's edit line, a line to save) and
+// lines read from files make it grow, so a line is never cut; it may move when it
+// grows: keep positions into it, not pointers, across anything that may print or load.
+extern char *line_buf;
+extern int line_buf_size;
 // Index of the next unread character; -1 when no line is being edited.
 extern int line_pos;
+
+// Makes line_buf hold at least size bytes, keeping its text.
+void line_buf_reserve(size_t size);
+// The line and its position kept aside while line_buf serves another use (a load,
+// a save, a formula's text for the display); line_buf_restore puts them back and
+// frees the copy.
+struct LineKept {
+  char *text;  // owned copy from zarnxmalloc
+  int pos;
+};
+LineKept line_buf_keep();
+void line_buf_restore(LineKept *kept);
+// Gives back the storage a long line took; line_buf then holds an empty line. Only
+// when no line is in use, as at the end of a load.
+void line_buf_release();
 
 // Value of the last token that has one. A TOK_STRING's text is a heap string owned
 // by whoever takes the token.

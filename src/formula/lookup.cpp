@@ -36,17 +36,17 @@ enum { INDEX_FOUND, INDEX_OUTSIDE, INDEX_TWO_DIMENSIONS };
 
 // The cell of a one-row or one-column range at position i (from 1).
 static int index_slot(int i, const RangeRef *range, Cell **out) {
-  RangeBounds b = range_bounds(range);
+  CellRect b = range_bounds(range);
   long long step = static_cast<long long>(i) - 1;
   *out = nullptr;
   if (b.r1 == b.r2) {
     if (step < 0 || b.c1 + step > b.c2) return INDEX_OUTSIDE;
-    *out = table_cell(b.r1, b.c1 + step);
+    *out = cell_peek(b.r1, b.c1 + step);
     return INDEX_FOUND;
   }
   if (b.c1 == b.c2) {
     if (step < 0 || b.r1 + step > b.r2) return INDEX_OUTSIDE;
-    *out = table_cell(b.r1 + step, b.c1);
+    *out = cell_peek(b.r1 + step, b.c1);
     return INDEX_FOUND;
   }
   return INDEX_TWO_DIMENSIONS;
@@ -87,7 +87,7 @@ char *stindex_text(ExprNode *index, const RangeRef *range) {
 // How a search walks its range and where it finds the answer of a hit: a
 // coordinate either follows the hit or sits at a fixed place.
 struct LookupWalk {
-  RangeBounds b;
+  CellRect b;
   int row_step, col_step;
   bool row_follows, col_follows;
   long long row_at, col_at;
@@ -116,7 +116,7 @@ static double lookup_number(const LookupWalk *w, ExprNode *key_node) {
   double key = eval_number(key_node), result = 0.0;
   for (int r = w->b.r1, c = w->b.c1; r <= w->b.r2 && c <= w->b.c2;
        r += w->row_step, c += w->col_step) {
-    const Cell *cell = table_cell(r, c);
+    const Cell *cell = cell_peek(r, c);
     if (!cell || !(cell->flags & CELL_VALID))
       continue;
     if (!(cell->value <= key))
@@ -128,7 +128,7 @@ static double lookup_number(const LookupWalk *w, ExprNode *key_node) {
       result = cell->value;
       continue;
     }
-    const Cell *answer = table_cell(rr, rc);
+    const Cell *answer = cell_peek(rr, rc);
     if (answer && (answer->flags & CELL_VALID)) {
       result = answer->value;
       if (answer->error)
@@ -146,7 +146,7 @@ static double lookup_string_answer(const LookupWalk *w, const Cell *match, int r
     eval_error = EVAL_ERROR;
     return (match->flags & CELL_VALID) ? match->value : 0.0;
   }
-  const Cell *answer = table_cell(rr, rc);
+  const Cell *answer = cell_peek(rr, rc);
   if (!answer)
     return 0.0;
   if (answer->error)
@@ -160,7 +160,7 @@ static double lookup_string(const LookupWalk *w, ExprNode *key_node) {
   double result = 0.0;
   for (int r = w->b.r1, c = w->b.c1; key && r <= w->b.r2 && c <= w->b.c2;
        r += w->row_step, c += w->col_step) {
-    const Cell *cell = table_cell(r, c);
+    const Cell *cell = cell_peek(r, c);
     if (cell && cell->label && strcmp(cell->label, key) == 0) {
       result = lookup_string_answer(w, cell, r, c);
       break;
@@ -211,7 +211,7 @@ static Cell *nval_cell(ExprNode *col_node, ExprNode *row_node) {
   }
   int col = nval_column(letters);
   zarnxfree(letters);
-  Cell *cell = table_cell(row, col);
+  Cell *cell = cell_peek(row, col);
   if (cell && cell->error)
     eval_error = EVAL_INVALID;
   return cell;

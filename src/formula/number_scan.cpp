@@ -2,8 +2,7 @@
 // repeated multiplication, digit by digit, not by the C library's correctly rounded
 // conversion: "0.3" is 3 x 0.1. A floating-point trap while scanning is caught.
 #include <cfenv>
-#include <csetjmp>
-#include <csignal>
+#include "formula/fpe_recovery.h"
 #include "formula/lexer.h"
 #include "frontend.h"
 
@@ -55,17 +54,6 @@ static const char *scan_value(const char *p, double *out) {
 
 // --- floating-point trap ---
 
-static sigjmp_buf scan_recovery;
-
-static void scan_on_fpe(int) { siglongjmp(scan_recovery, 1); }
-
-static void scan_redirect_fpe(struct sigaction *old) {
-  struct sigaction sa = {};
-  sa.sa_handler = scan_on_fpe;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGFPE, &sa, old);
-}
-
 // The same walk as scan_value without arithmetic: the position past the number.
 static const char *scan_skip(const char *p) {
   int exponent;
@@ -83,24 +71,30 @@ static const char *scan_skip(const char *p) {
   return p;
 }
 
+// scan_value under a recovery point. The text and the result slot are read again
+// after a trap, which comes from inside the arithmetic, not from a call: they are
+// kept in volatile locals so that the way back finds them as they were.
+static const char *scan_guarded(const char *text, double *out) {
+  const char *volatile start = text;
+  double *volatile result = out;
+  FpeRecovery point;
+  fpe_push(&point);
+  if (sigsetjmp(point.jump, 1)) {
+    fpe_recovered(&point);
+    fpe_pop(&point);
+    show_error("Floating point exception\n");
+    *result = 0.0;
+    return scan_skip(start);
+  }
+  const char *end = scan_value(start, result);
+  fpe_pop(&point);
+  return end;
+}
+
 // Arithmetic can raise SIGFPE only while floating-point traps are enabled, so the
-// redirection (three system calls) is made only then.
+// recovery point (system calls for the handler and the signal mask) is set only then.
 const char *scan_number(const char *text, double *out) {
   if (fegetexcept() == 0)
     return scan_value(text, out);
-  struct sigaction old;
-  fenv_t env;  // the handler runs with traps masked: they are put back after a jump
-  fegetenv(&env);
-  scan_redirect_fpe(&old);
-  if (sigsetjmp(scan_recovery, 1)) {
-    sigaction(SIGFPE, &old, nullptr);
-    fesetenv(&env);
-    feclearexcept(FE_ALL_EXCEPT);
-    show_error("Floating point exception\n");
-    *out = 0.0;
-    return scan_skip(text);
-  }
-  const char *end = scan_value(text, out);
-  sigaction(SIGFPE, &old, nullptr);
-  return end;
+  return scan_guarded(text, out);
 }

@@ -26,8 +26,10 @@ static int parse_cell_letters(CellRef *out) {
   int flags = 0;
   if (parser_accept('$'))
     flags |= FIXED_COL;
-  if (parser.tok != TOK_COLUMN)
-    return parser_expect(TOK_COLUMN);
+  if (parser.tok != TOK_COLUMN) {
+    parser_syntax_error();
+    return 0;
+  }
   int col = parser.value.ival, row = 0;
   if (lex_row_number(&row)) {  // "A12": the row is read with the letters
     parser_prefetch_slot(row, col);
@@ -99,8 +101,10 @@ char *parse_name() {
 }
 
 int parse_integer(int *out) {
-  if (parser.failed || parser.tok != TOK_INTEGER)
-    return parser_expect(TOK_INTEGER);
+  if (parser.failed || parser.tok != TOK_INTEGER) {
+    parser_syntax_error();
+    return 0;
+  }
   *out = parser.value.ival;
   parser_advance();
   return 1;
@@ -122,8 +126,10 @@ int parse_signed_number(double *out) {
     v = parser.value.ival;
   else if (parser.tok == TOK_REAL)
     v = parser.value.fval;
-  else
-    return parser_expect(TOK_REAL);
+  else {
+    parser_syntax_error();
+    return 0;
+  }
   parser_advance();
   *out = negative ? -v : v;
   return 1;

@@ -4,29 +4,11 @@
 // Loading and saving use line_buf themselves (a loaded file's lines are parsed
 // there), so the line being parsed and the parser's state are kept aside while
 // they run and put back afterwards.
-#include <cstring>
 #include "files/files.h"
 #include "formula/parser.h"
 #include "formula/parser_statements.h"
+#include "formula/saved_line.h"
 #include "sheet/sheet.h"
-
-struct SavedLine {
-  char text[LINE_BUF_SIZE];
-  int pos;
-  ParserState state;
-};
-
-static void line_keep(SavedLine *saved) {
-  memcpy(saved->text, line_buf, LINE_BUF_SIZE);
-  saved->pos = line_pos;
-  saved->state = parser;
-}
-
-static void line_restore(const SavedLine *saved) {
-  memcpy(line_buf, saved->text, LINE_BUF_SIZE);
-  line_pos = saved->pos;
-  parser = saved->state;
-}
 
 // "get" name | "merge" name
 void stmt_load(int replace) {

@@ -17,15 +17,16 @@ struct SetOption {
   int value;  // 1 or 0 for the switches; the number of the "=" options
 };
 
-// A line of 1023 characters holds fewer options than this.
+// A typed line of 1023 characters holds fewer options than this; a longer line
+// of a file with more is refused as a syntax error.
 enum { MAX_SET_OPTIONS = LINE_BUF_SIZE / 2 };
 
 static void set_apply(const SetOption &o) {
   switch (o.word) {
     case K_AUTO:
     case K_AUTOCALC: autocalc = o.value; break;
-    case K_BYCOLS: calc_order = 1; break;
-    case K_BYROWS: calc_order = 2; break;
+    case K_BYCOLS: calc_order = ORDER_BY_COLS; break;
+    case K_BYROWS: calc_order = ORDER_BY_ROWS; break;
     case K_NUMERIC: numeric_mode = o.value; break;
     case K_PRESCALE: prescale = o.value ? 0.01 : 1.0; break;
     case K_EXTFUN: extfun = o.value; break;

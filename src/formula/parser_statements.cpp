@@ -11,8 +11,10 @@
 // --- pieces ---
 
 static int parse_column(int *out) {
-  if (parser.failed || parser.tok != TOK_COLUMN)
-    return parser_expect(TOK_COLUMN);
+  if (parser.failed || parser.tok != TOK_COLUMN) {
+    parser_syntax_error();
+    return 0;
+  }
   *out = parser.value.ival;
   parser_advance();
   return 1;

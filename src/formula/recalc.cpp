@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include "formula/eval_functions.h"
+#include "formula/fpe_recovery.h"
 #include "frontend.h"
 #include "sheet/range_names.h"
 
@@ -99,8 +100,8 @@ __attribute__((noinline)) static void sweep_by_cols(int row, int col) {
 }
 
 // The cell at (sweep_row, sweep_col) faulted: it gets an error and no value.
-static void sweep_fault() {
-  eval_fpe_recovered();
+static void sweep_fault(const FpeRecovery *point) {
+  fpe_recovered(point);
   Cell *cell = table.rows[sweep_row][sweep_col];
   show_error("Floating point exception %s", cell_name(sweep_row, sweep_col));
   eval_error = EVAL_ERROR;
@@ -112,7 +113,7 @@ static void sweep_fault() {
 
 // The place after (sweep_row, sweep_col) in the order of the sweep.
 static void sweep_advance() {
-  if (calc_order == 2) {
+  if (calc_order == ORDER_BY_ROWS) {
     sweep_col = sweep_col + 1;
     if (sweep_col > table.last_col) {
       sweep_col = 0;
@@ -129,19 +130,19 @@ static void sweep_advance() {
 
 // One pass over the used extent. The recovery point is set once and set again
 // after each fault, which then resumes the sweep at the next cell.
-static int sweep() {
+static int sweep(FpeRecovery *point) {
   sweep_changes = 0;
-  if (calc_order != 1 && calc_order != 2) {
+  if (calc_order != ORDER_BY_COLS && calc_order != ORDER_BY_ROWS) {
     show_error("Internal error calc_order");
     return 0;
   }
   sweep_row = 0;
   sweep_col = 0;
-  if (sigsetjmp(eval_recovery, 1) != 0) {
-    sweep_fault();
+  if (sigsetjmp(point->jump, 1) != 0) {
+    sweep_fault(point);
     sweep_advance();
   }
-  if (calc_order == 2)
+  if (calc_order == ORDER_BY_ROWS)
     sweep_by_rows(sweep_row, sweep_col);
   else
     sweep_by_cols(sweep_row, sweep_col);
@@ -155,13 +156,14 @@ int recalc() {
   numiter = 1;
   if (!table.rows)  // no table yet: nothing to recalculate
     return 0;
-  eval_trap_fpe();
+  FpeRecovery point;
+  fpe_push(&point);
   int changes;
-  while ((changes = sweep()) != 0 && ++numiter <= iterations) {
+  while ((changes = sweep(&point)) != 0 && ++numiter <= iterations) {
   }
   if (iterations > 1 && changes != 0)
     show_error("Still changing after %d iterations", iterations - 1);
-  eval_release_fpe();
+  fpe_pop(&point);
   return run_changes != 0;
 }
 

@@ -98,14 +98,8 @@ static int to_pixel(double v) {
 int graph_px(const AxisScale &xs, double x) { return to_pixel(100 + (x - xs.min) * 450 / xs.span); }
 int graph_py(const AxisScale &ys, double y) { return to_pixel(450 - (y - ys.min) * 350 / ys.span); }
 
-static const Cell *cell_at(int row, int col) {
-  if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols)
-    return nullptr;
-  return table.rows[row][col];
-}
-
 bool graph_cell_number(int row, int col, double *value) {
-  const Cell *c = cell_at(row, col);
+  const Cell *c = cell_peek(row, col);
   if (!c || !(c->flags & CELL_VALID))
     return false;
   *value = c->value;
@@ -113,7 +107,7 @@ bool graph_cell_number(int row, int col, double *value) {
 }
 
 double graph_cell_value(int row, int col) {
-  const Cell *c = cell_at(row, col);
+  const Cell *c = cell_peek(row, col);
   return c ? c->value : 0.0;
 }
 
@@ -124,7 +118,7 @@ void graph_copy_text(char *dst, size_t size, const char *src) {
 }
 
 bool graph_cell_label(int row, int col, const char **label) {
-  const Cell *c = cell_at(row, col);
+  const Cell *c = cell_peek(row, col);
   if (!c || !c->label)
     return false;
   *label = c->label;

@@ -2,15 +2,11 @@
 // invert. Each asks for its ranges with prompt_string and writes one cell per
 // result element; reached from the matrix menu.
 #pragma once
+#include "sheet/sheet.h"
 
 // A cell position as typed in a range answer.
 struct MatrixPos {
   int row, col;
-};
-
-// A rectangle of the sheet with its corners in order (r1 <= r2, c1 <= c2).
-struct MatrixRect {
-  int r1, c1, r2, c2;
 };
 
 enum {
@@ -33,6 +29,6 @@ int parse_range_pair(const char *text, MatrixPos pos[4]);
 int parse_range(const char *text, MatrixPos pos[2]);
 
 // The rectangle spanned by two positions, corners sorted.
-MatrixRect matrix_rect(MatrixPos a, MatrixPos b);
-inline int matrix_rows(const MatrixRect &r) { return r.r2 - r.r1 + 1; }
-inline int matrix_cols(const MatrixRect &r) { return r.c2 - r.c1 + 1; }
+CellRect matrix_rect(MatrixPos a, MatrixPos b);
+inline int matrix_rows(const CellRect &r) { return r.r2 - r.r1 + 1; }
+inline int matrix_cols(const CellRect &r) { return r.c2 - r.c1 + 1; }

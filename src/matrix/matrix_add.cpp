@@ -3,7 +3,7 @@
 #include "matrix/matrix_cells.h"
 #include "sheet/sheet.h"
 
-int matrix_ask_operands(MatrixRect rect[3]) {
+int matrix_ask_operands(CellRect rect[3]) {
   static const char *const prompts[3] = {"1st matrix range:", "2nd matrix range:",
                                          "result matrix range:"};
   for (int k = 0; k < 3; k++) {
@@ -27,7 +27,7 @@ struct SumCell {
 };
 
 // The sizes in the order they are reported; 0 when they allow the operation.
-static int elementwise_check(const MatrixRect r[3], int sign) {
+static int elementwise_check(const CellRect r[3], int sign) {
   int rows = matrix_rows(r[0]), cols = matrix_cols(r[0]);
   if (rows != matrix_rows(r[1]) || cols != matrix_cols(r[1])) {
     show_error(sign > 0 ? "Size of two matrices don't match, can't be added"
@@ -42,7 +42,7 @@ static int elementwise_check(const MatrixRect r[3], int sign) {
 }
 
 // Every element is read before the erase, so the result may overlap an operand.
-static SumCell *elementwise_read(const MatrixRect r[3], int sign) {
+static SumCell *elementwise_read(const CellRect r[3], int sign) {
   int rows = matrix_rows(r[0]), cols = matrix_cols(r[0]);
   SumCell *sums = static_cast<SumCell *>(zarnxmalloc(sizeof(SumCell) * rows * cols));
   for (int i = 0; i < rows; i++)
@@ -57,7 +57,7 @@ static SumCell *elementwise_read(const MatrixRect r[3], int sign) {
 }
 
 static void matrix_elementwise(int sign) {
-  MatrixRect r[3];
+  CellRect r[3];
   if (matrix_ask_operands(r) < 0 || elementwise_check(r, sign) < 0)
     return;
   SumCell *sums = elementwise_read(r, sign);

@@ -11,15 +11,8 @@ char *matrix_ask(char *buf, int bufsize, const char *prompt, int answer_size) {
   return prompt_string(buf, answer_size);
 }
 
-// The cell at a slot without creating it, or null.
-static Cell *matrix_peek(int row, int col) {
-  if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols || !table.rows[row])
-    return nullptr;
-  return table.rows[row][col];
-}
-
 int matrix_number(int row, int col, double *value) {
-  Cell *cell = matrix_peek(row, col);
+  Cell *cell = cell_peek(row, col);
   if (!cell || !(cell->flags & CELL_VALID))
     return 0;
   *value = cell->value;
@@ -27,7 +20,7 @@ int matrix_number(int row, int col, double *value) {
 }
 
 Cell *matrix_snapshot(int row, int col) {
-  Cell *cell = matrix_peek(row, col);
+  Cell *cell = cell_peek(row, col);
   if (!cell)
     return nullptr;
   Cell *copy = static_cast<Cell *>(zarnxmalloc(sizeof(Cell)));
@@ -63,7 +56,7 @@ void matrix_write(int row, int col, const Cell *tmpl, int trow, int tcol, int ha
   cell->flags = (cell->flags & ~CELL_DELETED) | CELL_CHANGED;
 }
 
-void matrix_erase(const MatrixRect &area) { erase_to_pull(area.r1, area.c1, area.r2, area.c2); }
+void matrix_erase(const CellRect &area) { erase_to_pull(area.r1, area.c1, area.r2, area.c2); }
 
 void matrix_done() {
   rebind_refs();

@@ -17,9 +17,9 @@ void matrix_free_snapshot(Cell *copy);
 // set. Locked result cells are left alone.
 void matrix_write(int row, int col, const Cell *tmpl, int trow, int tcol, int has_value, double value);
 // Moves the result area to the pull buffer before the results are written.
-void matrix_erase(const MatrixRect &area);
+void matrix_erase(const CellRect &area);
 // After the results: references re-resolved, the sheet marked changed.
 void matrix_done();
 // The three prompts of add, subtract and multiply (1st, 2nd, result range). -1
 // after "Input syntax error" at the first answer that does not parse.
-int matrix_ask_operands(MatrixRect rect[3]);
+int matrix_ask_operands(CellRect rect[3]);

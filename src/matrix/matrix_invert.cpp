@@ -9,7 +9,7 @@ enum { WORK_COLS = 2 * INVERT_LIMIT };
 typedef double InvertTable[INVERT_LIMIT][WORK_COLS];
 
 // Left half the identity, right half the source (no number counts as 0).
-static void invert_load(const MatrixRect &src, InvertTable w) {
+static void invert_load(const CellRect &src, InvertTable w) {
   int n = matrix_rows(src);
   for (int i = 0; i < n; i++)
     for (int q = 0; q < 2 * n; q++)
@@ -58,7 +58,7 @@ static int matrix_gauss_jordan(InvertTable w, int n) {
 }
 
 // The sizes in the order they are reported; 0 when the source can be inverted.
-static int invert_check(const MatrixRect &dest, const MatrixRect &src) {
+static int invert_check(const CellRect &dest, const CellRect &src) {
   if (matrix_rows(dest) != matrix_rows(src) || matrix_cols(dest) != matrix_cols(src)) {
     show_error("Size of source and destination matrices don't match");
     return -1;
@@ -75,7 +75,7 @@ static int invert_check(const MatrixRect &dest, const MatrixRect &src) {
 }
 
 // Every result cell gets its element; a numeric source cell is its template.
-static void invert_write(const MatrixRect &dest, const MatrixRect &src, InvertTable w) {
+static void invert_write(const CellRect &dest, const CellRect &src, InvertTable w) {
   int n = matrix_rows(src);
   Cell *tmpl[INVERT_LIMIT][INVERT_LIMIT];
   for (int i = 0; i < n; i++)
@@ -99,7 +99,7 @@ void matrix_invert() {
     show_error("Input syntax error");
     return;
   }
-  MatrixRect dest = matrix_rect(pos[0], pos[1]), src = matrix_rect(pos[2], pos[3]);
+  CellRect dest = matrix_rect(pos[0], pos[1]), src = matrix_rect(pos[2], pos[3]);
   if (invert_check(dest, src) < 0)
     return;
   InvertTable w;

@@ -5,7 +5,7 @@
 #include "sheet/sheet.h"
 
 // The operand values; positions without a number hold 0.
-static void multiply_load(const MatrixRect &r, double m[MULTIPLY_LIMIT][MULTIPLY_LIMIT]) {
+static void multiply_load(const CellRect &r, double m[MULTIPLY_LIMIT][MULTIPLY_LIMIT]) {
   for (int i = 0; i < matrix_rows(r); i++)
     for (int j = 0; j < matrix_cols(r); j++)
       if (!matrix_number(r.r1 + i, r.c1 + j, &m[i][j]))
@@ -13,7 +13,7 @@ static void multiply_load(const MatrixRect &r, double m[MULTIPLY_LIMIT][MULTIPLY
 }
 
 // The sizes in the order they are reported; 0 when they allow the product.
-static int multiply_check(const MatrixRect r[3]) {
+static int multiply_check(const CellRect r[3]) {
   if (matrix_cols(r[0]) != matrix_rows(r[1])) {
     show_error("The size of two matrices doesn't match,cann't multply");
     return -1;
@@ -31,7 +31,7 @@ static int multiply_check(const MatrixRect r[3]) {
 }
 
 void matrix_multiply() {
-  MatrixRect r[3];
+  CellRect r[3];
   if (matrix_ask_operands(r) < 0 || multiply_check(r) < 0)
     return;
   static double a[MULTIPLY_LIMIT][MULTIPLY_LIMIT], b[MULTIPLY_LIMIT][MULTIPLY_LIMIT];

@@ -44,7 +44,4 @@ int parse_range_pair(const char *text, MatrixPos pos[4]) { return matrix_read_na
 
 int parse_range(const char *text, MatrixPos pos[2]) { return matrix_read_names(text, ":", pos, 2); }
 
-MatrixRect matrix_rect(MatrixPos a, MatrixPos b) {
-  return MatrixRect{a.row < b.row ? a.row : b.row, a.col < b.col ? a.col : b.col,
-                    a.row > b.row ? a.row : b.row, a.col > b.col ? a.col : b.col};
-}
+CellRect matrix_rect(MatrixPos a, MatrixPos b) { return rect_sorted(a.row, a.col, b.row, b.col); }

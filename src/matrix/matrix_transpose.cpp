@@ -4,7 +4,7 @@
 #include "sheet/sheet.h"
 
 // Asks "dest_range src_range"; 0 with both rectangles, -1 after the message.
-static int transpose_ask(MatrixRect *dest, MatrixRect *src) {
+static int transpose_ask(CellRect *dest, CellRect *src) {
   char buf[64];
   MatrixPos pos[4];
   if (parse_range_pair(matrix_ask(buf, sizeof buf, "transpose [dest_range src_range] ", 28), pos) < 0) {
@@ -17,7 +17,7 @@ static int transpose_ask(MatrixRect *dest, MatrixRect *src) {
 }
 
 void matrix_transpose() {
-  MatrixRect dest, src;
+  CellRect dest, src;
   if (transpose_ask(&dest, &src) < 0)
     return;
   int rows = matrix_rows(src), cols = matrix_cols(src);

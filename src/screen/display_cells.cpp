@@ -5,6 +5,7 @@
 #include "format/format.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
+#include "formula/saved_line.h"
 #include "screen/display.h"
 #include "screen/screen.h"
 #include "screen/session.h"
@@ -14,17 +15,13 @@ enum { VALUE_TEXT_SIZE = 1024 };
 // --- text of an expression ---
 
 void display_expr_text(ExprNode *expr, char *out, int size) {
-  char saved_line[LINE_BUF_SIZE];
-  int saved_pos = line_pos;
-  memcpy(saved_line, line_buf, sizeof saved_line);
+  SavedLine saved;
+  line_keep(&saved);
   line_buf[0] = '\0';
   line_pos = 0;
   expr_to_text(expr, 0);
-  int end = line_pos < 0 ? 0 : line_pos < LINE_BUF_SIZE ? line_pos : LINE_BUF_SIZE - 1;
-  line_buf[end] = '\0';
   snprintf(out, size, "%s", line_buf);
-  memcpy(line_buf, saved_line, sizeof saved_line);
-  line_pos = saved_pos;
+  line_restore(&saved);
 }
 
 // --- labels ---
@@ -91,11 +88,8 @@ static bool cell_highlighted(const Cell *cell, int row, int col) {
     return cell && cell->expr;
   if (!range_select)
     return false;
-  int r0 = anchor_row < cursor_row ? anchor_row : cursor_row;
-  int r1 = anchor_row < cursor_row ? cursor_row : anchor_row;
-  int c0 = anchor_col < cursor_col ? anchor_col : cursor_col;
-  int c1 = anchor_col < cursor_col ? cursor_col : anchor_col;
-  return row >= r0 && row <= r1 && col >= c0 && col <= c1;
+  CellRect r = rect_sorted(anchor_row, anchor_col, cursor_row, cursor_col);
+  return row >= r.r1 && row <= r.r2 && col >= r.c1 && col <= r.c2;
 }
 
 static void draw_blanks(int screen_row, int x, int width, GC gc) {

@@ -75,13 +75,6 @@ static void top_contents(TopLine *line, Cell *cell) {
     top_add(line, " locked");
 }
 
-static Cell *top_cursor_cell() {
-  if (!table.rows || cursor_row < 0 || cursor_col < 0 || cursor_row >= table.alloc_rows ||
-      cursor_col >= table.alloc_cols)
-    return nullptr;
-  return table.rows[cursor_row][cursor_col];
-}
-
 void draw_top_line() {
   clear_rows(0, 0);
   TopLine line{};
@@ -89,7 +82,7 @@ void draw_top_line() {
     snprintf(line.text, sizeof line.text, "%c> %s_", editor_mode_letter, line_buf);
     line.length = static_cast<int>(strlen(line.text));
   } else if (show_top_line && table.rows) {
-    Cell *cell = top_cursor_cell();
+    Cell *cell = cell_peek(cursor_row, cursor_col);
     top_address(&line, cell);
     top_contents(&line, cell);
   }

@@ -26,10 +26,13 @@ void editor_buffer_set(EditorBuffer *buf, const char *text) {
 
 int editor_line_length() { return (int)strlen(line_buf); }
 
-// Makes text the line (cut to the buffer) with the cursor at pos.
+// Makes text the line with the cursor at pos. The text comes from the program (a
+// prefilled line, the history, the undo copy), not the keyboard, so it is kept
+// whole even past the typing limit.
 void editor_set_line(const char *text, int pos) {
-  strncpy(line_buf, text, LINE_BUF_SIZE - 1);
-  line_buf[LINE_BUF_SIZE - 1] = '\0';
+  size_t n = strlen(text) + 1;
+  line_buf_reserve(n);
+  memcpy(line_buf, text, n);
   int len = editor_line_length();
   line_pos = pos > len ? len : pos;
 }
@@ -167,7 +170,7 @@ void editor_insert_text(const char *text) {
 }
 
 void editor_prefill(const char *text) {
-  editor_set_line(text, LINE_BUF_SIZE);
+  editor_set_line(text, int(strlen(text)));
   editor.pending = editor.pending_motion = 0;
 }
 

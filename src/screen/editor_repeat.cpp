@@ -7,12 +7,11 @@
 void editor_undo() {
   if (!editor.undo.text)
     return;
-  char line[LINE_BUF_SIZE];
-  memcpy(line, line_buf, sizeof line);
-  int pos = line_pos;
+  LineKept line = line_buf_keep();
   editor_set_line(editor.undo.text, editor.undo_pos);
-  editor_buffer_set(&editor.undo, line);
-  editor.undo_pos = pos;
+  editor_buffer_set(&editor.undo, line.text);
+  editor.undo_pos = line.pos;
+  zarnxfree(line.text);
 }
 
 // .: feeds the keys of the last change back through editor_key. A command left

@@ -13,13 +13,6 @@
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 
-// The cell at a slot without creating it, or null.
-static Cell *cell_at(int row, int col) {
-  if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols)
-    return nullptr;
-  return table.rows[row][col];
-}
-
 // ---------------------------------------------------------------- pre-fills
 
 void prefill_line(const char *text, int insert) {
@@ -42,14 +35,11 @@ int prefill_assignment(const char *fmt) {
 }
 
 void insert_range_text() {
-  int r1 = anchor_row < cursor_row ? anchor_row : cursor_row;
-  int c1 = anchor_col < cursor_col ? anchor_col : cursor_col;
-  int r2 = anchor_row < cursor_row ? cursor_row : anchor_row;
-  int c2 = anchor_col < cursor_col ? cursor_col : anchor_col;
+  CellRect r = rect_sorted(anchor_row, anchor_col, cursor_row, cursor_col);
   if (line_pos > (int)strlen(line_buf))
     line_pos = (int)strlen(line_buf);
   line_buf[line_pos] = '\0';
-  editor_insert_text(range_text(r1, c1, r2, c2));
+  editor_insert_text(range_text(r.r1, r.c1, r.r2, r.c2));
 }
 
 // ---------------------------------------------------------------- + and -
@@ -57,7 +47,7 @@ void insert_range_text() {
 // Adds sign * count to the cursor cell's value; formulas are refused (and the
 // count typed before the key is kept).
 void increment_cell(int sign) {
-  Cell *cell = cell_at(cursor_row, cursor_col);
+  Cell *cell = cell_peek(cursor_row, cursor_col);
   if (!cell) {
     keep_count = 1;
     return;
@@ -76,7 +66,7 @@ void increment_cell(int sign) {
 
 // c: count copies of the marked cell along the cursor row, references moved.
 void copy_marked_cell() {
-  Cell *mark = cell_at(mark_row, mark_col);
+  Cell *mark = cell_peek(mark_row, mark_col);
   if (!mark)
     return;
   redraw_all++;
@@ -96,7 +86,7 @@ void copy_marked_cell() {
 // the column otherwise) go to the pull buffer; locked cells stay.
 void erase_cells() {
   flush_pull_buffer();
-  int by_rows = calc_order == 2;
+  int by_rows = calc_order == ORDER_BY_ROWS;
   for (int i = 0; i < count; i++) {
     int row = by_rows ? cursor_row : cursor_row + i;
     int col = by_rows ? cursor_col + i : cursor_col;

@@ -42,8 +42,13 @@ static void format_string_key() {
   char text[LINE_BUF_SIZE];
   const char *name = cell_name(cursor_row, cursor_col);
   if (cell && cell->format) {
-    snprintf(text, sizeof text, "fmt [format] %s \"%s", name, cell->format);
-    prefill_line(text, 0);
+    // The format may be longer than a typed line (read from a file): the line
+    // holds it whole, so that RETURN does not store a cut format.
+    size_t size = strlen(name) + strlen(cell->format) + 32;
+    char *whole = static_cast<char *>(zarnxmalloc(size));
+    snprintf(whole, size, "fmt [format] %s \"%s", name, cell->format);
+    prefill_line(whole, 0);
+    zarnxfree(whole);
   } else {
     snprintf(text, sizeof text, "fmt [format] %s \"", name);
     prefill_line(text, 1);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include "formula/formula.h"
 #include "formula/lexer.h"
+#include "formula/saved_line.h"
 #include "frontend.h"
 #include "menus/menus.h"
 #include "screen/editor.h"
@@ -23,8 +24,7 @@ static int loop_editing() { return line_pos >= 0; }
 static void insert_cell_value() {
   if (!loop_editing() || line_pos == 0)
     return;
-  Cell *cell = cursor_row < table.alloc_rows && cursor_col < table.alloc_cols
-                   ? table.rows[cursor_row][cursor_col] : nullptr;
+  Cell *cell = cell_peek(cursor_row, cursor_col);
   if (!cell || !(cell->flags & CELL_VALID))
     return;
   char text[400];
@@ -42,17 +42,15 @@ static void insert_cell_name() {
 static void insert_formula_text() {
   if (!loop_editing() || line_pos == 0)
     return;
-  char saved[LINE_BUF_SIZE], text[LINE_BUF_SIZE];
-  memcpy(saved, line_buf, sizeof saved);
-  int saved_pos = line_pos;
+  SavedLine saved;
+  line_keep(&saved);
   line_buf[0] = '\0';
   line_pos = 0;
   formula_text_of_cell(cursor_row, cursor_col);
-  memcpy(text, line_buf, sizeof text);
-  text[LINE_BUF_SIZE - 1] = '\0';
-  memcpy(line_buf, saved, sizeof saved);
-  line_pos = saved_pos;
-  editor_insert_text(text);
+  LineKept text = line_buf_keep();
+  line_restore(&saved);
+  editor_insert_text(text.text);  // as if typed: up to the editor's limit
+  zarnxfree(text.text);
 }
 
 // TAB while editing: starts a selection at the cursor cell, or ends it by

@@ -70,7 +70,7 @@ void apply_deferred_options(const DeferredOptions *deferred) {
   if (deferred->numeric)
     numeric_mode = 1;
   if (deferred->by_cols)
-    calc_order = 1;
+    calc_order = ORDER_BY_COLS;
   if (deferred->by_rows)
-    calc_order = 2;
+    calc_order = ORDER_BY_ROWS;
 }

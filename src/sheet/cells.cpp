@@ -213,9 +213,7 @@ void rebind_refs() {
 // --- locks ---
 
 int check_locked_cell(int row, int col) {
-  if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols)
-    return 0;
-  Cell *cell = table.rows[row][col];
+  Cell *cell = cell_peek(row, col);
   if (!cell || !(cell->flags & CELL_LOCKED))
     return 0;
   show_error("Cell %s%d is locked", column_name(col), row);

@@ -7,18 +7,8 @@
 #include "frontend.h"
 #include "sheet/sheet.h"
 
-// Values of calc_order (formula.h).
-enum { ORDER_BY_COLS = 1, ORDER_BY_ROWS = 2 };
-
 static CellRect corner_rect(const Cell *c1, const Cell *c2) {
   return table_rect(c1->row, c1->col, c2->row, c2->col);
-}
-
-// The existing cell at (row, col), or null for an empty slot or one outside the table.
-static Cell *slot_at(int row, int col) {
-  if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols)
-    return nullptr;
-  return table.rows[row][col];
 }
 
 // ---- erase ----
@@ -45,21 +35,21 @@ struct CopySource {
 
 static Cell *source_cell(const CopySource &src, int row, int col) {
   if (!src.snap)
-    return slot_at(row, col);
-  int width = src.rect.col2 - src.rect.col1 + 1;
-  return src.snap[(row - src.rect.row1) * width + (col - src.rect.col1)];
+    return cell_peek(row, col);
+  int width = src.rect.c2 - src.rect.c1 + 1;
+  return src.snap[(row - src.rect.r1) * width + (col - src.rect.c1)];
 }
 
 // Copies the source rectangle with its top-left corner at (drow, dcol); empty source
 // slots empty the destination. Relative references move by the distance copied.
 static void block_copy(int drow, int dcol, const CopySource &src) {
   const CellRect &s = src.rect;
-  for (int fr = s.row1; fr <= s.row2; fr++)
-    for (int fc = s.col1; fc <= s.col2; fc++) {
-      int tr = drow + fr - s.row1, tc = dcol + fc - s.col1;
+  for (int fr = s.r1; fr <= s.r2; fr++)
+    for (int fc = s.c1; fc <= s.c2; fc++) {
+      int tr = drow + fr - s.r1, tc = dcol + fc - s.c1;
       Cell *from = source_cell(src, fr, fc);
       if (!from) {
-        Cell *old = slot_at(tr, tc);
+        Cell *old = cell_peek(tr, tc);
         if (old && !(old->flags & CELL_LOCKED))
           clear_cell(old);
         continue;
@@ -73,21 +63,19 @@ static void block_copy(int drow, int dcol, const CopySource &src) {
 }
 
 void copy_block(int drow, int dcol, int frow1, int fcol1, int frow2, int fcol2) {
-  CopySource src = {{std::min(frow1, frow2), std::min(fcol1, fcol2), std::max(frow1, frow2),
-                     std::max(fcol1, fcol2)},
-                    nullptr};
+  CopySource src = {rect_sorted(frow1, fcol1, frow2, fcol2), nullptr};
   block_copy(drow, dcol, src);
 }
 
 static bool rects_meet(const CellRect &a, const CellRect &b) {
-  return a.row1 <= b.row2 && b.row1 <= a.row2 && a.col1 <= b.col2 && b.col1 <= a.col2;
+  return a.r1 <= b.r2 && b.r1 <= a.r2 && a.c1 <= b.c2 && b.c1 <= a.c2;
 }
 
 // Everything a copy of s into d may write or erase: the destination, stretched to
 // the source's own extent from its top-left corner.
 static CellRect copy_reach(const CellRect &d, const CellRect &s) {
-  return {d.row1, d.col1, std::max(d.row2, d.row1 + s.row2 - s.row1),
-          std::max(d.col2, d.col1 + s.col2 - s.col1)};
+  return {d.r1, d.c1, std::max(d.r2, d.r1 + s.r2 - s.r1),
+          std::max(d.c2, d.c1 + s.c2 - s.c1)};
 }
 
 // A record outside the table holding a copy of cell (same references, offset 0).
@@ -107,18 +95,18 @@ static Cell *scratch_copy(const Cell *cell) {
 // When the source lies where the copy writes, reading it as the copy goes would
 // read cells already erased or overwritten: copy the source aside first.
 static Cell **source_snapshot(const CellRect &s) {
-  int width = s.col2 - s.col1 + 1, height = s.row2 - s.row1 + 1;
+  int width = s.c2 - s.c1 + 1, height = s.r2 - s.r1 + 1;
   Cell **snap = (Cell **)zarnxmalloc(sizeof(Cell *) * (size_t)(width * height));
   for (int r = 0; r < height; r++)
     for (int c = 0; c < width; c++) {
-      Cell *cell = slot_at(s.row1 + r, s.col1 + c);
+      Cell *cell = cell_peek(s.r1 + r, s.c1 + c);
       snap[r * width + c] = cell ? scratch_copy(cell) : nullptr;
     }
   return snap;
 }
 
 static void snapshot_release(Cell **snap, const CellRect &s) {
-  int n = (s.col2 - s.col1 + 1) * (s.row2 - s.row1 + 1);
+  int n = (s.c2 - s.c1 + 1) * (s.r2 - s.r1 + 1);
   for (int i = 0; i < n; i++)
     if (Cell *cell = snap[i]) {
       if (cell->expr)
@@ -139,19 +127,19 @@ static void snapshot_release(Cell **snap, const CellRect &s) {
 // once per destination row, one column once per destination column, a block once.
 static void copy_by_shape(const CellRect &d, const CopySource &src) {
   const CellRect &s = src.rect;
-  bool one_row = s.row1 == s.row2, one_col = s.col1 == s.col2;
+  bool one_row = s.r1 == s.r2, one_col = s.c1 == s.c2;
   if (one_row && one_col) {
-    for (int r = d.row1; r <= d.row2; r++)
-      for (int c = d.col1; c <= d.col2; c++)
+    for (int r = d.r1; r <= d.r2; r++)
+      for (int c = d.c1; c <= d.c2; c++)
         block_copy(r, c, src);
   } else if (one_row) {
-    for (int r = d.row1; r <= d.row2; r++)
-      block_copy(r, d.col1, src);
+    for (int r = d.r1; r <= d.r2; r++)
+      block_copy(r, d.c1, src);
   } else if (one_col) {
-    for (int c = d.col1; c <= d.col2; c++)
-      block_copy(d.row1, c, src);
+    for (int c = d.c1; c <= d.c2; c++)
+      block_copy(d.r1, c, src);
   } else {
-    block_copy(d.row1, d.col1, src);
+    block_copy(d.r1, d.c1, src);
   }
 }
 
@@ -161,7 +149,7 @@ void copy_range(Cell *d1, Cell *d2, Cell *s1, Cell *s2) {
   CellRect d = table_rect(d1->row, d1->col, d2->row, d2->col);
   if (rects_meet(src.rect, copy_reach(d, src.rect)))
     src.snap = source_snapshot(src.rect);
-  erase_to_pull(d.row1, d.col1, d.row2, d.col2);
+  erase_to_pull(d.r1, d.c1, d.r2, d.c2);
   copy_by_shape(d, src);
   if (src.snap)
     snapshot_release(src.snap, src.rect);
@@ -188,13 +176,13 @@ void fill_range(Cell *c1, Cell *c2, double start, double inc) {
   redraw_all++;
   double value = start;
   if (calc_order == ORDER_BY_ROWS) {
-    for (int row = r.row1; row <= r.row2; row++)
-      for (int col = r.col1; col <= r.col2; col++)
+    for (int row = r.r1; row <= r.r2; row++)
+      for (int col = r.c1; col <= r.c2; col++)
         if (fill_cell(row, col, value))
           value += inc;
   } else if (calc_order == ORDER_BY_COLS) {
-    for (int col = r.col1; col <= r.col2; col++)
-      for (int row = r.row1; row <= r.row2; row++)
+    for (int col = r.c1; col <= r.c2; col++)
+      for (int row = r.r1; row <= r.r2; row++)
         if (fill_cell(row, col, value))
           value += inc;
   } else {
@@ -209,8 +197,8 @@ void fill_range(Cell *c1, Cell *c2, double start, double inc) {
 // Empty positions get empty cells so that the lock is kept (and saved).
 static void lock_flag_set(Cell *c1, Cell *c2, bool lock) {
   CellRect r = corner_rect(c1, c2);
-  for (int row = r.row1; row <= r.row2; row++)
-    for (int col = r.col1; col <= r.col2; col++) {
+  for (int row = r.r1; row <= r.r2; row++)
+    for (int col = r.c1; col <= r.c2; col++) {
       Cell *cell = lookup_cell(row, col);
       if (lock)
         cell->flags |= CELL_LOCKED;
@@ -228,8 +216,8 @@ void format_range(Cell *c1, Cell *c2, const char *format) {
   CellRect r = corner_rect(c1, c2);
   redraw_all++;
   modified++;
-  for (int row = r.row1; row <= r.row2; row++)
-    for (int col = r.col1; col <= r.col2; col++) {
+  for (int row = r.r1; row <= r.r2; row++)
+    for (int col = r.c1; col <= r.c2; col++) {
       Cell *cell = lookup_cell(row, col);
       if (cell->flags & CELL_LOCKED) {
         show_error("Cell %s%d is locked", column_name(col), row);

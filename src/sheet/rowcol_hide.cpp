@@ -143,7 +143,7 @@ void prefill_show_rows() {
     show_error("No hidden rows to show");
     return;
   }
-  snprintf(line_buf, sizeof line_buf, "show %d:%d", first, last);
+  snprintf(line_buf, LINE_BUF_SIZE, "show %d:%d", first, last);
   line_offer();
 }
 
@@ -155,6 +155,6 @@ void prefill_show_cols() {
   }
   char first_name[4];
   snprintf(first_name, sizeof first_name, "%s", column_name(first));
-  snprintf(line_buf, sizeof line_buf, "show %s:%s", first_name, column_name(last));
+  snprintf(line_buf, LINE_BUF_SIZE, "show %s:%s", first_name, column_name(last));
   line_offer();
 }

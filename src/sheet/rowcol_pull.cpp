@@ -9,8 +9,8 @@
 
 void erase_to_pull(int row1, int col1, int row2, int col2) {
   CellRect r = table_rect(row1, col1, row2, col2);
-  for (int row = r.row1; row <= r.row2; row++)
-    for (int col = r.col1; col <= r.col2; col++) {
+  for (int row = r.r1; row <= r.r2; row++)
+    for (int col = r.c1; col <= r.c2; col++) {
       Cell *cell = table.rows[row][col];
       if (cell && !(cell->flags & CELL_LOCKED)) {
         delete_cell(cell);
@@ -25,10 +25,10 @@ void erase_to_pull(int row1, int col1, int row2, int col2) {
 static CellRect pull_extent() {
   CellRect e = {pull_buffer->row, pull_buffer->col, pull_buffer->row, pull_buffer->col};
   for (Cell *p = pull_buffer; p; p = p->next) {
-    e.row1 = std::min<int>(e.row1, p->row);
-    e.row2 = std::max<int>(e.row2, p->row);
-    e.col1 = std::min<int>(e.col1, p->col);
-    e.col2 = std::max<int>(e.col2, p->col);
+    e.r1 = std::min<int>(e.r1, p->row);
+    e.r2 = std::max<int>(e.r2, p->row);
+    e.c1 = std::min<int>(e.c1, p->col);
+    e.c2 = std::max<int>(e.c2, p->col);
   }
   return e;
 }
@@ -54,9 +54,9 @@ void pull_rows() {
     return;
   }
   CellRect e = pull_extent();
-  if (!open_row_gaps(cursor_row, e.row2 - e.row1 + 1))
+  if (!open_row_gaps(cursor_row, e.r2 - e.r1 + 1))
     return;
-  pull_buffer_copy(cursor_row - e.row1, 0);
+  pull_buffer_copy(cursor_row - e.r1, 0);
 }
 
 void pull_cols() {
@@ -65,7 +65,7 @@ void pull_cols() {
     return;
   }
   CellRect e = pull_extent();
-  if (!open_col_gaps(cursor_col, e.col2 - e.col1 + 1))
+  if (!open_col_gaps(cursor_col, e.c2 - e.c1 + 1))
     return;
-  pull_buffer_copy(0, cursor_col - e.col1);
+  pull_buffer_copy(0, cursor_col - e.c1);
 }

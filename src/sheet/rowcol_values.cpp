@@ -8,8 +8,8 @@
 // their formulas. The callers take care of `modified`.
 void valueize_range(int row1, int col1, int row2, int col2) {
   CellRect r = table_rect(row1, col1, row2, col2);
-  for (int row = r.row1; row <= r.row2; row++)
-    for (int col = r.col1; col <= r.col2; col++) {
+  for (int row = r.r1; row <= r.r2; row++)
+    for (int col = r.c1; col <= r.c2; col++) {
       Cell *cell = table.rows[row][col];
       if (!cell)
         continue;

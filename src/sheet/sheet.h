@@ -45,8 +45,9 @@ enum {
   TABLE_GROW_STEP = 30,
 };
 
-// The one table. Callers read and write these items directly; a slot is read
-// directly (table.rows[r][c]) when no cell must be created. Pointers to a row
+// The one table. Callers read and write these items directly; a slot is read with
+// cell_peek, or directly (table.rows[r][c]) by a loop over a part known to lie
+// inside the table, when no cell must be created. Pointers to a row
 // vector or to the per-column arrays are invalidated by grow_table.
 struct CellTable {
   Cell ***rows;         // alloc_rows row vectors of alloc_cols Cell pointers
@@ -79,6 +80,13 @@ inline Cell *lookup_cell(int row, int col) {
     if (Cell *cell = table.rows[row][col])
       return cell;
   return cell_create_at(row, col);
+}
+// The cell at (row, col) without creating one: null for an empty slot and for a
+// slot outside the table (also before the table exists). Never grows the table.
+inline Cell *cell_peek(int row, int col) {
+  if (unsigned(row) < unsigned(table.alloc_rows) && unsigned(col) < unsigned(table.alloc_cols))
+    return table.rows[row][col];
+  return nullptr;
 }
 void check_bounds(int *row, int *col);
 int grow_table(int mode, int row, int col);
@@ -128,14 +136,26 @@ void format_cols(int col1, int col2, int width, int precision, int kind);
 int open_row_gaps(int row, int n);
 int open_col_gaps(int col, int n);
 
-// --- range commands; corners in any order ---
-// A rectangle of the table, corners in order: row1 <= row2, col1 <= col2.
+// --- rectangles ---
+// A rectangle of the sheet, corners in order: rows r1..r2, columns c1..c2
+// (r1 <= r2, c1 <= c2). Used by range commands, range functions, the matrix
+// operations and the writers of files.
 struct CellRect {
-  int row1, col1, row2, col2;
+  int r1, c1, r2, c2;
 };
-// Orders two corners, raises negative first coordinates to 0 and passes the far
-// corner through check_bounds (which may grow the table).
+// The rectangle spanned by two corners given in any order; no clamping.
+inline CellRect rect_sorted(int row1, int col1, int row2, int col2) {
+  return {row1 < row2 ? row1 : row2, col1 < col2 ? col1 : col2, row1 < row2 ? row2 : row1,
+          col1 < col2 ? col2 : col1};
+}
+// rect_sorted, then negative first coordinates raised to 0 and the far corner
+// passed through check_bounds (which may grow the table).
 CellRect table_rect(int row1, int col1, int row2, int col2);
+// rect_sorted, then cut to the allocated table; never grows it (an empty table
+// gives r2 or c2 of -1).
+CellRect table_clip(int row1, int col1, int row2, int col2);
+
+// --- range commands; corners in any order ---
 void erase_range(Cell *c1, Cell *c2);
 void copy_range(Cell *d1, Cell *d2, Cell *s1, Cell *s2);
 void copy_block(int drow, int dcol, int frow1, int fcol1, int frow2, int fcol2);

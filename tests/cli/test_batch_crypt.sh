@@ -1,6 +1,14 @@
 # plexa-batch -x with the real crypt command, keys typed on a terminal (script(1)
-# gives the program one): round trip, the key never echoed, a wrong key, a pipe.
+# gives the program one): round trip, the key never echoed, a wrong key, a pipe;
+# and a file that is not encrypted, refused before any key is asked.
 . "$CLI_DIR/lib.sh"
+
+case_named "a file that is not encrypted is said to be so, and nothing of it is read"
+printf 'let A0 = 5\n' > plain.zarn
+run -x plain.zarn
+expect_status 1
+expect_eq "$ERR" 'Can'"'"'t read file "plain.zarn": not an encrypted file'
+expect_no_line "let A0 = 5" "$OUT"
 
 if ! command -v script >/dev/null 2>&1 || [ ! -x "${PLEXA_CRYPT:-}" ]; then
   echo "skipped: needs script(1) and the built crypt command"

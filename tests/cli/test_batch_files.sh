@@ -129,12 +129,12 @@ run random.zarn
 expect_line "let Z9 = 99" "$OUT"
 
 case_named "an encrypted load without a terminal gives up at once"
-printf 'let A0 = 1\n' > plain.zarn
-setsid -w "$BATCH" -x plain.zarn >"$WORK/.out" 2>"$WORK/.err" </dev/null
+printf 'PLXCRYPT\001sealed bytes' > sealed.zarn
+setsid -w "$BATCH" -x sealed.zarn >"$WORK/.out" 2>"$WORK/.err" </dev/null
 STATUS=$?
 ERR=$(cat "$WORK/.err")
 expect_status 1
 expect_line "No key given" "$ERR"
-expect_no_line 'Can'"'"'t read file "plain.zarn": wrong key or damaged file' "$ERR"
+expect_no_line 'Can'"'"'t read file "sealed.zarn": wrong key or damaged file' "$ERR"
 
 finish

@@ -33,20 +33,23 @@ expect_eq "$(printf '%s\n' "$ERR" | cut -c1-30)" "yacc stack overflow: let A0 = 
 expect_line "      2.00" "$OUT"
 expect_no_line "      1.00" "$OUT"
 
-case_named "a file that merges itself stops at the nesting limit"
-printf 'let A0 = 1\nmerge "%s/self.plx"\nlet A1 = A1+1\n' "$WORK" > self.plx
+case_named "a file that merges itself three times is read once"
+printf 'let A0 = 1\nmerge "%s/self.plx"\nmerge "%s/self.plx"\nmerge "self.plx"\nlet A1 = A1+1\n' \
+  "$WORK" "$WORK" > self.plx
 run self.plx
 expect_status 1
-expect_line "Files nested too deeply, \"$WORK/self.plx\" not read" "$ERR"
-expect_eq "$(printf '%s\n' "$ERR" | grep -c 'nested too deeply')" 1
+expect_line "File \"$WORK/self.plx\" is already being loaded, not read again" "$ERR"
+expect_line "File \"self.plx\" is already being loaded, not read again" "$ERR"
+expect_eq "$(printf '%s\n' "$ERR" | grep -c 'already being loaded')" 3
+expect_no_line "Files nested too deeply, \"$WORK/self.plx\" not read" "$ERR"
 expect_line "let A1 = A1+1" "$OUT"
 
-case_named "two files that merge each other stop at the nesting limit"
+case_named "two files that merge each other are read once each"
 printf 'let B0 = 1\nmerge "%s/b.plx"\n' "$WORK" > a.plx
 printf 'let B1 = 2\nmerge "%s/a.plx"\n' "$WORK" > b.plx
 run a.plx
 expect_status 1
-expect_line "Files nested too deeply, \"$WORK/a.plx\" not read" "$ERR"
+expect_eq "$ERR" "File \"$WORK/a.plx\" is already being loaded, not read again"
 expect_line "let B0 = 1" "$OUT"
 expect_line "let B1 = 2" "$OUT"
 

@@ -37,7 +37,7 @@ void engine_reset_options() {
   count = 1;
   autolabel = 1;
   autocalc = 1;
-  calc_order = 2;
+  calc_order = ORDER_BY_ROWS;
   iterations = 10;
   prescale = 1.0;
   extfun = 0;
@@ -51,5 +51,4 @@ void engine_reset_options() {
   message_shown = 0;
   line_buf[0] = '\0';
   line_pos = -1;
-  line_truncated = 0;
 }

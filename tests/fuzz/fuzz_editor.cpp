@@ -1,6 +1,6 @@
 // An arbitrary key sequence fed to the line editor, starting in each of its modes
-// in turn. After every key line_buf must be terminated within its 1024 bytes and
-// line_pos must be -1 or inside the line. RETURN executes the line with parse_line;
+// in turn. After every key line_buf must be terminated within its line_buf_size
+// bytes, no longer than the longest pre-fill, and line_pos must be -1 or inside the line. RETURN executes the line with parse_line;
 // a line that would read or write files, or name cells of a huge table, is
 // abandoned instead.
 //
@@ -13,7 +13,7 @@
 #include "fuzz_sandbox.h"
 #include "screen/editor.h"
 
-// Lines a control byte can pre-fill: short, long, and as long as the line allows.
+// Lines a control byte can pre-fill: short, and longer than typing may make one.
 static void editor_fuzz_prefill(int which) {
   static char full[LINE_BUF_SIZE + 8];
   switch (which % 4) {
@@ -22,7 +22,7 @@ static void editor_fuzz_prefill(int which) {
   case 2:
     memset(full, 'w', sizeof full - 1);
     full[sizeof full - 1] = '\0';
-    editor_prefill(full);  // longer than the line: cut
+    editor_prefill(full);  // longer than typing allows: kept whole
     break;
   default: editor_prefill(""); break;
   }
@@ -39,7 +39,8 @@ static void editor_fuzz_control(int c) {
 }
 
 static void editor_fuzz_check() {
-  if (!memchr(line_buf, '\0', LINE_BUF_SIZE))
+  const void *end = memchr(line_buf, '\0', size_t(line_buf_size));
+  if (!end || static_cast<const char *>(end) - line_buf > LINE_BUF_SIZE + 7)
     abort();
   if (line_pos < -1 || (line_pos >= 0 && line_pos > (int)strlen(line_buf)))
     abort();

@@ -47,11 +47,11 @@ static void fuzz_walk(const char *s, size_t n) {
 }
 
 static void fuzz_convert(const char *s, size_t n) {
-  char *out = static_cast<char *>(malloc(2 * n + 1));
-  size_t m = utf8_from_latin1(s, n, out);
-  check(m >= n && m <= 2 * n && utf8_valid(out, m));
-  free(out);
-  utf8_valid_piece(s, n, true, true);
+  size_t m = utf8_latin1_size(s, n);
+  char *text = static_cast<char *>(malloc(m + 1));
+  memcpy(text, s, n);
+  check(utf8_from_latin1(text, n) == m && m >= n && m <= 2 * n && utf8_valid(text, m));
+  free(text);
 }
 
 static void fuzz_functions(const char *text) {

@@ -55,7 +55,7 @@ mode_t mode_of(const std::string &path) {
 
 void type_line(const std::string &text) {
   message_shown = 0;
-  snprintf(line_buf, sizeof line_buf, "%s", text.c_str());
+  snprintf(line_buf, LINE_BUF_SIZE, "%s", text.c_str());
   line_pos = 0;
   parse_line();
   line_pos = -1;

@@ -93,7 +93,8 @@ inline std::string dump(const ExprNode *e) {
 // Parses text as one whole formula; null (and the error reported) when it is not.
 // A blank goes first so that the statement words are not looked up.
 inline ExprNode *parse_text(const char *text) {
-  snprintf(line_buf, sizeof line_buf, " %s", text);
+  line_buf_reserve(strlen(text) + 2);
+  snprintf(line_buf, size_t(line_buf_size), " %s", text);
   line_pos = 1;
   parser_start();
   ExprNode *e = parse_formula();
@@ -111,7 +112,6 @@ inline ExprNode *parse_text(const char *text) {
 inline std::string print(ExprNode *e) {
   line_pos = 0;
   line_buf[0] = '\0';
-  line_truncated = 0;
   expr_to_text(e, 0);
   return std::string(line_buf, size_t(line_pos));
 }

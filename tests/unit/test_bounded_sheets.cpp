@@ -89,9 +89,9 @@ static void write_lines(const std::string &file, const std::string &text) {
   std::ofstream(file) << text;
 }
 
-// A file that merges itself, and two files that merge each other, stop at the
-// nesting limit of loads with one message; the lines around the merges still run.
-TEST_F(BoundedSheet, FilesThatLoadThemselvesStopAtTheNestingLimit) {
+// A file that merges itself, and two files that merge each other: the merge of a
+// file already being loaded is refused with one message; the lines around it run.
+TEST_F(BoundedSheet, FilesThatLoadThemselvesAreRefused) {
   std::string self = path("self.plx"), a = path("a.plx"), b = path("b.plx");
   write_lines(self, "let A0 = 1\nmerge \"" + self + "\"\nlet A1 = 2\n");
   write_lines(a, "let B0 = 1\nmerge \"" + b + "\"\n");
@@ -106,10 +106,9 @@ TEST_F(BoundedSheet, FilesThatLoadThemselvesStopAtTheNestingLimit) {
     load_file(c.file.c_str(), 0);
     EXPECT_EQ(0, loading_depth);
     EXPECT_EQ(2, lookup_cell(c.row, c.col)->value);
-    int refused = 0;
-    for (const std::string &m : fake_ui.messages)
-      refused += m == "Files nested too deeply, \"" + c.refused + "\" not read";
-    EXPECT_EQ(1, refused);
+    EXPECT_EQ(fake_ui.messages,
+              std::vector<std::string>{"File \"" + c.refused + "\" is already being loaded, not read again"})
+        << "refused at once, before any nesting limit";
   }
 }
 

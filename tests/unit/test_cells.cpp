@@ -92,6 +92,22 @@ TEST_F(CellTest, NegativeCoordinatesGiveA0) {
   EXPECT_EQ(c, table.rows[0][0]);
 }
 
+// The peek finds existing cells and nothing else: no cell is made, the table does
+// not grow, and coordinates off either edge (or huge ones) give null.
+TEST_F(CellTest, PeekNeverCreatesOrGrows) {
+  Cell *c = lookup_cell(4, 2);
+  struct { int row, col; bool found; } cases[] = {
+      {4, 2, true},    {4, 3, false},  {0, 0, false},   {-1, 2, false},  {4, -1, false},
+      {100, 2, false}, {4, 30, false}, {99, 29, false}, {1 << 30, 2, false}, {4, -(1 << 30), false}};
+  for (auto &k : cases)
+    EXPECT_EQ(cell_peek(k.row, k.col), k.found ? c : nullptr) << k.row << "," << k.col;
+  EXPECT_EQ(table.alloc_rows, 100);
+  EXPECT_EQ(table.alloc_cols, 30);
+  EXPECT_EQ(table.last_row, 4);
+  EXPECT_EQ(table.last_col, 2);
+  EXPECT_EQ(table.rows[0][0], nullptr);
+}
+
 TEST_F(CellTest, RecycledRecordIsReinitialised) {
   Cell *c = lookup_cell(1, 1);
   c->flags = CELL_LOCKED | CELL_DELETED;

@@ -12,7 +12,7 @@
 namespace {
 
 void run_line(const char *text) {
-  snprintf(line_buf, sizeof line_buf, "%s", text);
+  snprintf(line_buf, LINE_BUF_SIZE, "%s", text);
   line_pos = 0;
   parse_line();
   recalc();

@@ -126,6 +126,33 @@ TEST_F(CryptTest, WrongKeyOrDamageLeavesTheSheet) {
   EXPECT_EQ(load_failures, 2);
 }
 
+// A file that is not encrypted is refused before any key is asked: crypt would
+// encrypt it, and its output would go into the parser line by line.
+TEST_F(CryptTest, FileThatIsNotEncryptedIsRefused) {
+  type_line("let A0 = 7");
+  modified = 0;
+  struct { const char *what; const char *text; } cases[] = {
+      {"a plain database", "let A0 = 2\n"},
+      {"shorter than the mark", "PLX"},
+      {"an empty file", ""},
+      {"the mark further in", " PLXCRYPT\nk\n"},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string name = dir / "plain";
+    write_file(name, c.text);
+    fake_ui_reset();
+    load_failures = 0;
+    fake_ui.prompt_answers = {"k"};
+    load_file(name.c_str(), 1);
+    EXPECT_EQ(fake_ui.messages, std::vector<std::string>{"Can't read file \"" + name + "\": not an encrypted file"});
+    EXPECT_TRUE(fake_ui.prompts.empty()) << "no key asked";
+    EXPECT_EQ(value_at(0, 0), 7);
+    EXPECT_EQ(cur_file[0], '\0');
+    EXPECT_EQ(load_failures, 1);
+  }
+}
+
 TEST_F(CryptTest, ReloadingTheCurrentFileDoesNotAsk) {
   type_line("let A0 = 1");
   std::string name = dir / "secret";
@@ -140,8 +167,8 @@ TEST_F(CryptTest, ReloadingTheCurrentFileDoesNotAsk) {
 
 TEST_F(CryptTest, MissingCommandFailsWithoutTouchingTheSheet) {
   type_line("let A0 = 1");
-  std::string name = dir / "plain";
-  std::ofstream(name) << "let A0 = 2\n";
+  std::string name = dir / "sealed";
+  std::ofstream(name) << "PLXCRYPT\nk\nbGV0IEEwID0gMgo=\n";
   setenv("PLEXA_CRYPT", (dir / "no-such-crypt").c_str(), 1);
   fake_ui.prompt_answers = {"k"};
   load_file(name.c_str(), 0);

@@ -188,7 +188,7 @@ TEST_F(LayoutTest, RangeBeyondTheTableIsClamped) {
 }
 
 TEST_F(LayoutTest, CommandLineKeptAcrossAWrite) {
-  snprintf(line_buf, sizeof line_buf, "put \"x\"");
+  snprintf(line_buf, LINE_BUF_SIZE, "put \"x\"");
   line_pos = 4;
   database_text(0, 0, 0, 0);
   EXPECT_STREQ(line_buf, "put \"x\"");

@@ -1,6 +1,6 @@
 // Loading and merging databases: names (current file, "*" and the macro
-// directory, "~"), replace and merge, "#" lines, lines in pieces of 1023
-// characters, hostile input, statements refused from files, external functions
+// directory, "~"), replace and merge, "#" lines, lines longer than a typed line,
+// hostile input, statements refused from files, external functions
 // switched on by a file, nesting, and the unsaved-changes question.
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -281,14 +281,77 @@ TEST_F(LoadTest, MacroFilesMayLoadFiles) {
   EXPECT_EQ(value_at(2, 0), 3);
 }
 
-TEST_F(LoadTest, FileThatMergesItselfStops) {
+// A file that is being loaded is not loaded again, however it is named: each such
+// line is refused once and the file goes on (no 2^16 loads for two self-merges).
+TEST_F(LoadTest, FileThatMergesItselfIsRefused) {
   std::string name = dir / "loop";
-  write_file(name, "let A0 = 1\nmerge \"" + name + "\"\n");
+  std::string same = dir.path + "/./loop";
+  write_file(name, "let A0 = 1\nmerge \"" + name + "\"\nget \"" + same + "\"\nlet A1 = 2\n");
   load_file(name.c_str(), 0);
-  EXPECT_EQ(fake_ui.messages, std::vector<std::string>{"Files nested too deeply, \"" + name + "\" not read"});
-  EXPECT_EQ(load_failures, 1);
+  EXPECT_EQ(fake_ui.messages,
+            (std::vector<std::string>{"File \"" + name + "\" is already being loaded, not read again",
+                                      "File \"" + same + "\" is already being loaded, not read again"}));
+  EXPECT_EQ(load_failures, 2);
   EXPECT_EQ(value_at(0, 0), 1);
+  EXPECT_EQ(value_at(1, 0), 2);
   EXPECT_EQ(loading_depth, 0);
+  fake_ui_reset();
+  load_file(name.c_str(), 0);
+  EXPECT_EQ(fake_ui.messages.size(), 2u) << "a finished load is not remembered as running";
+}
+
+// --- "get" and "merge" lines inside a file ---
+
+// They neither ask about unsaved work (which might save half a load over the
+// user's file) nor change the current file; a "get" inside a merged file does
+// not erase the user's sheet, inside a replacing load it erases what came before.
+TEST_F(LoadTest, LoadsInsideAFileLeaveTheCurrentFileAndAskNothing) {
+  std::string victim = file("victim", "let C0 = 3\n");
+  std::string outer = file("outer", "let B0 = 2\nlet B1 = 5\nget \"" + victim + "\"\nlet B2 = 4\n");
+  struct { const char *what; int replace; const char *cur_file_after; bool user_kept, first_kept; } cases[] = {
+      {"merged by the user", 0, "mine", true, true},
+      {"got by the user", 1, nullptr, false, false},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    snprintf(cur_file, sizeof cur_file, "mine");
+    type_line("let A0 = 1");  // unsaved work
+    fake_ui.yes_no_answers = {0};  // the user's own get: n, go on without saving
+    load_file(outer.c_str(), c.replace);
+    EXPECT_EQ(fake_ui.questions.size(), size_t(c.replace)) << "only the user's load asks";
+    EXPECT_EQ(std::string(cur_file), c.cur_file_after ? c.cur_file_after : outer);
+    EXPECT_EQ(value_at(0, 0) == 1, c.user_kept);
+    EXPECT_EQ(value_at(0, 1) == 2, c.first_kept);
+    EXPECT_EQ(value_at(0, 2), 3);
+    EXPECT_EQ(value_at(2, 1), 4);
+    EXPECT_EQ(modified == 0, c.replace == 1);
+  }
+}
+
+// A sheet loaded with "get" starts with external functions off: a "set extfun"
+// allowed for the sheet before is not inherited (a merge is the same sheet).
+TEST_F(LoadTest, GetResetsExternalFunctions) {
+  std::string plain = file("plain", "let A0 = 1\n");
+  std::string asking = file("asking", "set extfun\nlet A0 = 1\n");
+  struct { const char *what; int replace; std::string name; int answer; int extfun; size_t questions; } cases[] = {
+      {"get of a file without set extfun", 1, plain, -1, 0, 0},
+      {"get of a file with set extfun asks anew", 1, asking, -1, 0, 1},
+      {"get of a file with set extfun, allowed", 1, asking, 1, 1, 1},
+      {"merge keeps the sheet's permission", 0, plain, -1, 1, 0},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    type_line("set extfun");
+    ASSERT_EQ(extfun, 1);
+    modified = 0;
+    fake_ui.yes_no_answers = {c.answer};
+    load_file(c.name.c_str(), c.replace);
+    EXPECT_EQ(extfun, c.extfun);
+    EXPECT_EQ(fake_ui.questions.size(), c.questions);
+    EXPECT_EQ(value_at(0, 0), 1);
+  }
 }
 
 // --- "#" lines and pieces ---
@@ -301,14 +364,14 @@ TEST_F(LoadTest, HashLinesSkippedAnywhere) {
   EXPECT_EQ(cell_at(2, 0), nullptr);
 }
 
-TEST_F(LoadTest, LongLineReadInPiecesOf1023) {
-  // The first piece ends inside the label's text; the second is a statement.
+TEST_F(LoadTest, LongLineIsReadWhole) {
+  // Past 1023 characters the line goes on: no piece of it is a statement of its own.
   std::string head = "leftstring A0 = \"";
-  std::string line = head + std::string(1023 - head.size(), 'x') + "let B0 = 7";
-  std::string name = file("long", line + "\nlet C0 = 8\n");
+  std::string text = std::string(1023 - head.size(), 'x') + "let B0 = 7";
+  std::string name = file("long", head + text + "\nlet C0 = 8\n");
   load_file(name.c_str(), 0);
-  EXPECT_EQ(label_at(0, 0), std::string(1023 - head.size(), 'x'));
-  EXPECT_EQ(value_at(0, 1), 7);
+  EXPECT_EQ(label_at(0, 0), text);
+  EXPECT_EQ(cell_at(0, 1), nullptr);
   EXPECT_EQ(value_at(0, 2), 8);
 }
 

@@ -198,19 +198,20 @@ TEST_F(SaveTest, TypedPutSavesTheWholeSheetAndKeepsTheLine) {
   EXPECT_EQ(cur_file, name);
 }
 
-TEST_F(SaveTest, LineTooLongToSaveIsReportedAndSheetStaysModified) {
-  std::string formula = "B1";
-  for (int i = 0; i < 250; i++)
+TEST_F(SaveTest, LineLongerThanATypedLineIsSavedWhole) {
+  std::string formula = "B1", printed = "averylongrangename";
+  for (int i = 0; i < 250; i++) {
     formula += "+B1";
+    printed += "+averylongrangename";
+  }
   type_line("let A0 = " + formula);
   type_line("define \"averylongrangename\" B1");  // each reference now prints as the name
-  std::string name = dir / "cut";
+  std::string name = dir / "long";
   EXPECT_EQ(save_file(name.c_str(), 0, 0, table.last_row, table.last_col), 0);
-  EXPECT_EQ(fake_ui_last_message(), "File \"" + name +
-                                        "\" written, but 1 line(s) were too long and cut, "
-                                        "the first of cell A0");
-  EXPECT_NE(modified, 0);
+  EXPECT_EQ(fake_ui_last_message(), "File \"" + name + "\" written.");
+  EXPECT_EQ(modified, 0);
   EXPECT_EQ(cur_file, name);
+  EXPECT_NE(read_file(name).find("\nlet A0 = " + printed + "\n"), std::string::npos);
 }
 
 // --- the unsaved-changes question ---

@@ -197,11 +197,21 @@ TEST_F(HistoryTest, FullLineRefusesEveryInsert) {
   EXPECT_EQ(line_buf[LINE_BUF_SIZE - 1], '\0');
 }
 
-TEST_F(HistoryTest, PrefillLongerThanTheLineIsCut) {
+// A line the program builds (a long formula's edit line) is kept whole, so RETURN
+// does not store a cut formula; typing into it is refused, deleting is not.
+TEST_F(HistoryTest, PrefillLongerThanTheTypingLimitIsKeptWhole) {
   std::string longer(LINE_BUF_SIZE + 50, 'q');
   editor_prefill(longer.c_str());
-  EXPECT_EQ(strlen(line_buf), size_t(LINE_BUF_SIZE - 1));
-  EXPECT_EQ(line_pos, LINE_BUF_SIZE - 1);
+  EXPECT_EQ(std::string(line_buf), longer);
+  EXPECT_EQ(line_pos, LINE_BUF_SIZE + 50);
+  set_insert_mode();
+  feed("b");
+  EXPECT_EQ(fake_ui.bells, 1);
+  EXPECT_EQ(std::string(line_buf), longer);
+  feed("\x1b" "0x");
+  EXPECT_EQ(std::string(line_buf), longer.substr(1));
+  feed("u");
+  EXPECT_EQ(std::string(line_buf), longer) << "undo brings the whole line back";
 }
 
 TEST_F(HistoryTest, KeysWithoutALineInEditModeDoNothing) {

@@ -28,7 +28,7 @@ struct LineCase {
 };
 
 void run_line(const char *text) {
-  snprintf(line_buf, sizeof line_buf, "%s", text);
+  snprintf(line_buf, LINE_BUF_SIZE, "%s", text);
   line_pos = 0;
   parse_line();
   recalc();
@@ -159,7 +159,7 @@ TEST_F(EvalLines, Assignments) {
   // Until the next recalculation the refused line leaves its error state.
   reset_sheet();
   run_line("let A0 = B0+1");
-  snprintf(line_buf, sizeof line_buf, "let A0 = \"text\"");
+  snprintf(line_buf, LINE_BUF_SIZE, "let A0 = \"text\"");
   line_pos = 0;
   parse_line();
   EXPECT_EQ(EVAL_ERROR, table.rows[0][0]->error);

@@ -57,7 +57,7 @@ std::string formula(std::mt19937 &rng, int depth) {
 }
 
 void run_line(const std::string &line) {
-  snprintf(line_buf, sizeof line_buf, "%s", line.c_str());
+  snprintf(line_buf, LINE_BUF_SIZE, "%s", line.c_str());
   line_pos = 0;
   parse_line();
   recalc();
@@ -103,7 +103,7 @@ TEST_F(EvalRandomLines, EveryTrappedFaultIsCaughtInItsCell) {
     for (int i = 0; i < 2000; i++) {
       fake_ui_reset();
       feenableexcept(TRAPS);
-      snprintf(line_buf, sizeof line_buf, "%s", (pick(rng, HEADS) + formula(rng, 5)).c_str());
+      snprintf(line_buf, LINE_BUF_SIZE, "%s", (pick(rng, HEADS) + formula(rng, 5)).c_str());
       line_pos = 0;
       parse_line();
       int traps = fegetexcept();  // a fault caught while scanning a number may have masked them

@@ -1,6 +1,6 @@
 // Formulas back into text: parentheses from the precedence table, operator and
 // function spellings, reference and range texts with names, numbers, the edit
-// lines of a cell, and text that would not fit in the command line.
+// lines of a cell, and text longer than a typed line.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
@@ -221,57 +221,49 @@ TEST_F(ExprTextTest, FormulaTextOfCellAppends) {
   EXPECT_EQ(line_pos, 8);
 }
 
-// --- text that does not fit ---
+// --- text longer than a typed line ---
 
-TEST_F(ExprTextTest, LongFormulaIsCutAtTheBufferEnd) {
+TEST_F(ExprTextTest, LongFormulaIsPrintedWhole) {
   ExprNode *e = r(0, 0);
-  for (int i = 0; i < 400; i++)
+  std::string expected = "A0";
+  for (int i = 0; i < 400; i++) {
     e = bin('+', e, r(i % 50, 0));
-  std::string text = print(e);
-  EXPECT_EQ(line_truncated, 1);
-  EXPECT_EQ(line_pos, LINE_BUF_SIZE - 1);
-  EXPECT_EQ(strlen(line_buf), size_t(LINE_BUF_SIZE - 1));
-  EXPECT_EQ(text.substr(0, 8), "A0+A0+A1");
+    expected += "+A" + std::to_string(i % 50);
+  }
+  EXPECT_EQ(print(e), expected);
+  EXPECT_EQ(line_pos, int(expected.size()));
+  EXPECT_GT(expected.size(), size_t(LINE_BUF_SIZE));
   free_expr(e);
-
-  ExprNode *small = k(1);
-  print(small);
-  EXPECT_EQ(line_truncated, 0);
-  free_expr(small);
 }
 
-TEST_F(ExprTextTest, LongEditLinesAreCutAndFlagged) {
+TEST_F(ExprTextTest, LongEditLinesAreBuiltWhole) {
   std::string label(1500, 'x');
   Cell *a0 = lookup_cell(0, 0);
   a0->label = zarnxstrdup(label.c_str());
   a0->flags = CELL_LEFT;
   edit_line_label(0, 0);
-  EXPECT_EQ(line_truncated, 1);
-  EXPECT_EQ(strlen(line_buf), size_t(LINE_BUF_SIZE - 1));
-  EXPECT_EQ(line().substr(0, 20), "leftstring A0 = \"xxx");
+  EXPECT_EQ(line(), "leftstring A0 = \"" + label + "\"");
 
   a0->format = zarnxstrdup(label.c_str());
   edit_line_fmt(0, 0);
-  EXPECT_EQ(line_truncated, 1);
-  EXPECT_EQ(strlen(line_buf), size_t(LINE_BUF_SIZE - 1));
+  EXPECT_EQ(line(), "fmt A0 \"" + label + "\"");
 
   a0->value = 1;
   edit_line_let(0, 0);
-  EXPECT_EQ(line_truncated, 0) << "each line starts afresh";
-  EXPECT_EQ(line(), "let A0 = 1");
+  EXPECT_EQ(line(), "let A0 = 1") << "each line starts afresh";
 }
 
-TEST_F(ExprTextTest, AppendingPastAFullLineWritesNothing) {
-  memset(line_buf, 'y', LINE_BUF_SIZE - 1);
-  line_buf[LINE_BUF_SIZE - 1] = '\0';
-  line_pos = LINE_BUF_SIZE - 1;
-  line_truncated = 0;
+TEST_F(ExprTextTest, AppendingToAFullLineGrowsIt) {
+  memset(line_buf, 'y', size_t(line_buf_size) - 1);
+  int end = line_buf_size - 1;
+  line_buf[end] = '\0';
+  line_pos = end;
   ExprNode *e = k(12345);
   expr_to_text(e, 0);
   free_expr(e);
-  EXPECT_EQ(line_pos, LINE_BUF_SIZE - 1);
-  EXPECT_EQ(line_truncated, 1);
-  EXPECT_EQ(line_buf[LINE_BUF_SIZE - 2], 'y');
+  EXPECT_EQ(line_pos, end + 5);
+  EXPECT_EQ(std::string(line_buf + end), "12345");
+  EXPECT_EQ(std::string(line_buf, size_t(end)), std::string(size_t(end), 'y'));
 }
 
 }  // namespace

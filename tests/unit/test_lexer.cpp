@@ -20,7 +20,7 @@ struct LexTest : ::testing::Test {
 };
 
 void start_line(const char *text) {
-  snprintf(line_buf, sizeof line_buf, "%s", text);
+  snprintf(line_buf, LINE_BUF_SIZE, "%s", text);
   line_pos = 0;
 }
 
@@ -358,10 +358,10 @@ TEST_F(LexTest, LongWordIsOneUnknownWord) {
 }
 
 TEST_F(LexTest, UnterminatedBufferStopsAtItsEnd) {
-  memset(line_buf, 'A', sizeof line_buf);
+  memset(line_buf, 'A', line_buf_size);
   line_pos = 0;
   EXPECT_EQ(next_token(), TOK_WORD);
-  EXPECT_EQ(line_pos, LINE_BUF_SIZE - 1);
+  EXPECT_EQ(line_pos, line_buf_size - 1);
   EXPECT_EQ(next_token(), TOK_EOL);
 }
 
@@ -369,7 +369,7 @@ TEST_F(LexTest, NoLineMeansEndOfLine) {
   start_line("let");
   line_pos = -1;
   EXPECT_EQ(next_token(), TOK_EOL);
-  line_pos = LINE_BUF_SIZE;
+  line_pos = line_buf_size;
   EXPECT_EQ(next_token(), TOK_EOL);
 }
 

@@ -83,13 +83,13 @@ TEST(LexerRowNumber, EveryRowOfTheTableAgreesWithNextToken) {
 }
 
 TEST(LexerRowNumber, StopsAtTheEndOfTheBuffer) {
-  memset(line_buf, '9', LINE_BUF_SIZE);
-  line_pos = LINE_BUF_SIZE - 3;
+  memset(line_buf, '9', line_buf_size);
+  line_pos = line_buf_size - 3;
   int row = -1;
   EXPECT_EQ(lex_row_number(&row), 1) << "the last byte is the end of the line";
   EXPECT_EQ(row, 99);
-  EXPECT_EQ(line_pos, LINE_BUF_SIZE - 1);
-  line_pos = LINE_BUF_SIZE - 1;
+  EXPECT_EQ(line_pos, line_buf_size - 1);
+  line_pos = line_buf_size - 1;
   EXPECT_EQ(lex_row_number(&row), 0);
   line_pos = -1;
   EXPECT_EQ(lex_row_number(&row), 0);

@@ -20,7 +20,6 @@ namespace {
 std::string printed_number(double value) {
   line_pos = 0;
   line_buf[0] = '\0';
-  line_truncated = 0;
   text_append_number(value);
   return std::string(line_buf, size_t(line_pos));
 }
@@ -112,13 +111,15 @@ TEST(NumberText, WholeNumbersAsPrintfWritesThem) {
     EXPECT_EQ(printed_int(c.n), std::to_string(c.n)) << c.name;
 }
 
-TEST(NumberText, DigitsThatDoNotFitAreCut) {
-  line_pos = LINE_BUF_SIZE - 3;
-  line_truncated = 0;
+TEST(NumberText, DigitsAtTheBufferEndGrowTheLine) {
+  memset(line_buf, 'x', size_t(line_buf_size));
+  int end = line_buf_size - 3;
+  line_pos = end;
   text_append_int(123456);
-  EXPECT_EQ(line_pos, LINE_BUF_SIZE - 1);
-  EXPECT_EQ(std::string(line_buf + LINE_BUF_SIZE - 3), "12");
-  EXPECT_EQ(line_truncated, 1);
+  EXPECT_EQ(line_pos, end + 6);
+  EXPECT_GT(line_buf_size, end + 6);
+  EXPECT_EQ(std::string(line_buf + end), "123456");
+  EXPECT_EQ(line_buf[end - 1], 'x') << "the text before is kept";
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ struct StatementTest : ::testing::Test {
 };
 
 int run(const char *text) {
-  snprintf(line_buf, sizeof line_buf, "%s", text);
+  snprintf(line_buf, LINE_BUF_SIZE, "%s", text);
   line_pos = 0;
   return parse_line();
 }

@@ -21,6 +21,33 @@ double value_at(int row, int col) {
   return c ? c->value : -1;
 }
 
+// --- rectangles ---
+
+// Every command and writer takes its rectangle from one corner sort; table_rect
+// may grow the table to the far corner, table_clip only cuts to it.
+TEST_F(RangeTest, CornersInAnyOrderGiveOneRectangle) {
+  struct { const char *name; int r1, c1, r2, c2; CellRect sorted, grown, clipped; } cases[] = {
+      {"in order", 1, 2, 3, 4, {1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}},
+      {"reversed", 3, 4, 1, 2, {1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}},
+      {"crossed", 1, 4, 3, 2, {1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}},
+      {"one cell", 5, 5, 5, 5, {5, 5, 5, 5}, {5, 5, 5, 5}, {5, 5, 5, 5}},
+      {"negative", -2, -1, 2, 1, {-2, -1, 2, 1}, {0, 0, 2, 1}, {0, 0, 2, 1}},
+      {"past the edge", 150, 40, 98, 28, {98, 28, 150, 40}, {98, 28, 150, 40}, {98, 28, 99, 29}},
+  };
+  auto same = [](CellRect a, CellRect b) {
+    return a.r1 == b.r1 && a.c1 == b.c1 && a.r2 == b.r2 && a.c2 == b.c2;
+  };
+  for (auto &c : cases) {
+    reset_sheet();
+    EXPECT_TRUE(same(rect_sorted(c.r1, c.c1, c.r2, c.c2), c.sorted)) << c.name;
+    EXPECT_TRUE(same(table_clip(c.r1, c.c1, c.r2, c.c2), c.clipped)) << c.name;
+    EXPECT_EQ(table.alloc_rows, 100) << c.name << ": clipping never grows";
+    EXPECT_TRUE(same(table_rect(c.r1, c.c1, c.r2, c.c2), c.grown)) << c.name;
+  }
+  EXPECT_GT(table.alloc_rows, 150);
+  EXPECT_GT(table.alloc_cols, 40);
+}
+
 // --- copy ---
 
 TEST_F(RangeTest, CopyOneCellMovesRelativeReferencesPerDestination) {

@@ -238,6 +238,27 @@ TEST_F(RecalcTrap, FaultMarksOnlyThatCell) {
   }
 }
 
+// The number scanner of @ston sets its own recovery point inside the sweep's: its
+// trap ends only the scan, and a later fault of the same formula, or of the next
+// one, still comes back to the sweep.
+TEST_F(RecalcTrap, ScannerTrapInsideAFormulaStaysTheScannersOwn) {
+  feenableexcept(FE_OVERFLOW);
+  formula(0, 0, op(OP_ADD, fn(OP_STON, s("1e400")), n(1)));           // A0: 0 + 1
+  formula(0, 1, op(OP_ADD, fn(OP_STON, s("1e400")), fn(OP_LN, n(0))));  // B0 faults after
+  formula(0, 2, fn(OP_LN, n(0)));                                         // C0 faults
+  formula(0, 3, op(OP_ADD, fn(OP_STON, s("12")), n(1)));              // D0
+  recalc();
+  EXPECT_EQ(1, value(0, 0));
+  EXPECT_EQ(EVAL_OK, error(0, 0));
+  EXPECT_EQ(EVAL_ERROR, error(0, 1));
+  EXPECT_EQ(EVAL_ERROR, error(0, 2));
+  EXPECT_EQ(13, value(0, 3));
+  ASSERT_GE(fake_ui.messages.size(), 4u);
+  EXPECT_EQ((std::vector<std::string>{"Floating point exception\n", "Floating point exception\n",
+                                      "Floating point exception B0", "Floating point exception C0"}),
+            std::vector<std::string>(fake_ui.messages.begin(), fake_ui.messages.begin() + 4));
+}
+
 TEST_F(RecalcTrap, FaultNamesTheCellByItsRangeName) {
   Cell *c = formula(1, 1, fn(OP_LN, op(OP_MUL, n(0), ref(0, 0))));
   autolabel = 0;

@@ -23,7 +23,6 @@ struct RoundTripTest : ::testing::Test {
 // second and third are identical, and so are the two texts.
 void expect_round_trip(ExprNode *tree, const std::string &origin) {
   std::string text = print(tree);
-  ASSERT_EQ(line_truncated, 0) << origin;
   fake_ui_reset();
   ExprNode *second = parse_text(text.c_str());
   ASSERT_NE(second, nullptr) << origin << "\n printed " << text << "\n " << fake_ui_last_message();
@@ -179,19 +178,13 @@ struct TreeMaker {
 
 TEST_F(RoundTripTest, RandomTrees) {
   TreeMaker maker{std::mt19937(20261222)};
-  int checked = 0;
   for (int i = 0; i < 4000; i++) {
     ExprNode *tree = maker.tree(1 + i % 5);
-    std::string text = print(tree);
-    if (!line_truncated) {
-      expect_round_trip(tree, "random tree " + std::to_string(i));
-      checked++;
-    }
+    expect_round_trip(tree, "random tree " + std::to_string(i));
     free_expr(tree);
     if (HasFailure())
       break;
   }
-  EXPECT_GT(checked, 3000) << "most trees fit in a line";
 }
 
 }  // namespace

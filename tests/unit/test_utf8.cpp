@@ -144,18 +144,15 @@ TEST(Utf8, LetterCase) {
   EXPECT_TRUE(utf8_is_alnum(0x301));  // a combining mark stays inside its word
 }
 
-TEST(Utf8, PiecesOfALongLineAndLatin1) {
-  EXPECT_TRUE(utf8_valid_piece("ab\xc3", 3, false, true));    // cut inside é at the end
-  EXPECT_FALSE(utf8_valid_piece("ab\xc3", 3, false, false));
-  EXPECT_TRUE(utf8_valid_piece("\xa9" "cd", 3, true, false));  // its second byte starts the next piece
-  EXPECT_FALSE(utf8_valid_piece("\xa9" "cd", 3, false, false));
-  EXPECT_FALSE(utf8_valid_piece("ab\xe9" "c", 4, true, true));
-  EXPECT_TRUE(utf8_valid_piece("\xe2\x82", 2, false, true));
-  EXPECT_FALSE(utf8_valid_piece("\xe2\x28", 2, false, true));
-  char out[16];
-  const char *latin1 = "\xe9t\xe9 \xa0\xff";
-  size_t n = utf8_from_latin1(latin1, len(latin1), out);
-  EXPECT_EQ(std::string(out, n), "\xc3\xa9t\xc3\xa9 \xc2\xa0\xc3\xbf");
+TEST(Utf8, Latin1ConvertsInPlace) {
+  char text[16] = "\xe9t\xe9 \xa0\xff";
+  size_t n = strlen(text);
+  EXPECT_EQ(utf8_latin1_size(text, n), 10u);
+  EXPECT_EQ(utf8_from_latin1(text, n), 10u);
+  EXPECT_EQ(std::string(text, 10), "\xc3\xa9t\xc3\xa9 \xc2\xa0\xc3\xbf");
+  char ascii[8] = "plain";
+  EXPECT_EQ(utf8_from_latin1(ascii, 5), 5u);
+  EXPECT_STREQ(ascii, "plain");
 }
 
 }  // namespace

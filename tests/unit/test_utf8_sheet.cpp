@@ -148,15 +148,15 @@ TEST_F(Utf8Files, LinesThatAreNotUtf8AreReadAsLatin1) {
   EXPECT_TRUE(fake_ui.messages.empty());
 }
 
-TEST_F(Utf8Files, ALatin1LineTooLongAfterConversionRunsInPieces) {
-  // 600 accented letters: 600 bytes in the file, 1200 once converted
-  std::string text = "label A0 = \"" + std::string(600, '\xe9') + "\"\n";
-  write_file(dir / "long.plx", text);
+TEST_F(Utf8Files, ALongLatin1LineConvertsWhole) {
+  // 1500 accented letters: 1500 bytes in the file, 3000 once converted
+  std::string e_acute;
+  for (int i = 0; i < 1500; i++)
+    e_acute += "\xc3\xa9";
+  write_file(dir / "long.plx", "label A0 = \"" + std::string(1500, '\xe9') + "\"\n");
   load_file((dir / "long.plx").c_str(), 0);
-  std::string got = label_at(0, 0);
-  ASSERT_GT(got.size(), 1000u);
-  EXPECT_TRUE(utf8_valid(got.data(), got.size()));  // cut between characters
-  EXPECT_EQ(got.substr(0, 4), "\xc3\xa9\xc3\xa9");
+  EXPECT_EQ(label_at(0, 0), e_acute);
+  EXPECT_TRUE(fake_ui.messages.empty());
 }
 
 TEST_F(Utf8Files, Utf8SurvivesSaveAndLoadUnchanged) {
