@@ -88,58 +88,86 @@ static void listing_set_slot(int i, ListingSlot slot) {
     row_slots_used = i + 2 < row_slots_size ? i + 2 : row_slots_size;
 }
 
-// Joins a zero-width character to the character shown in column i.
-static void listing_join(int i, const char *bytes, int n) {
+// Joins the zero-width character at row_text[off], n bytes, to the character shown
+// in column i: in place when its bytes come right after that character's.
+static void listing_join(int i, int off, int n) {
   ListingSlot *slot = &row_slots[i];
   if (slot->second && i > 0)
     slot = &row_slots[i - 1];
-  if (slot->at < 0) {
-    slot->at = listing_add_text(" ", 1);
-  } else if (static_cast<size_t>(slot->at + slot->len) != row_text_len) {
-    listing_text_room(slot->len);  // move the character's bytes to the end
-    memcpy(row_text + row_text_len, row_text + slot->at, slot->len);
-    slot->at = static_cast<int>(row_text_len);
-    row_text_len += slot->len;
+  if (slot->at >= 0 && slot->at + slot->len == off) {
+    slot->len += n;
+    return;
   }
-  listing_add_text(bytes, n);
-  slot->len += n;
+  int old_at = slot->at, old_len = slot->at < 0 ? 0 : slot->len;
+  listing_text_room(static_cast<size_t>(old_len) + n + 1);
+  int at = static_cast<int>(row_text_len);
+  if (old_at < 0)
+    row_text[row_text_len++] = ' ';
+  else
+    memcpy(row_text + at, row_text + old_at, old_len), row_text_len += old_len;
+  memcpy(row_text + row_text_len, row_text + off, n);
+  row_text_len += n;
+  *slot = ListingSlot{at, static_cast<int>(row_text_len) - at, false};
 }
 
-// Puts one character (len bytes, w columns) at column at; returns w.
-static int listing_put_char(int at, const char *bytes, int len, int w) {
+// Puts the character at row_text[off] (len bytes, w columns) at column at;
+// returns w.
+static int listing_put_char(int at, int off, int len, int w) {
   if (w == 0) {
     if (at > 0)
-      listing_join(at - 1, bytes, len);
+      listing_join(at - 1, off, len);
     return 0;
   }
   listing_reserve_slots(at + w + 1);
-  listing_set_slot(at, ListingSlot{listing_add_text(bytes, len), len, false});
+  listing_set_slot(at, ListingSlot{off, len, false});
   if (w == 2)
     listing_set_slot(at + 1, ListingSlot{-1, 0, true});
   return w;
 }
 
-static void listing_blanks(int from, int to) {
-  if (to <= from)
+// Sets columns [from, from + k) to single-column characters: consecutive bytes of
+// row_text from off, or blanks when off is -1. The same as setting them one by one
+// with listing_set_slot: only the wide characters at the two ends can be cut.
+static void listing_fill(int from, int k, int off) {
+  if (k <= 0)
     return;
-  listing_reserve_slots(to + 1);
-  for (int i = from; i < to; i++)
-    listing_set_slot(i, SLOT_BLANK);
+  listing_reserve_slots(from + k + 1);
+  if (row_slots[from].second && from > 0)
+    row_slots[from - 1] = SLOT_BLANK;
+  if (row_slots[from + k].second)
+    row_slots[from + k] = SLOT_BLANK;
+  for (int j = 0; j < k; j++)
+    row_slots[from + j] = off < 0 ? SLOT_BLANK : ListingSlot{off + j, 1, false};
+  if (from + k + 1 > row_slots_used)
+    row_slots_used = from + k + 1;
 }
+
+static void listing_blanks(int from, int to) { listing_fill(from, to - from, -1); }
 
 // Writes text[0..n) at column at, at most cols columns of it; when a wide
 // character does not fit in what is left, a blank fills that column. Returns the
 // columns filled.
 static int listing_put(int at, const char *text, size_t n, int cols) {
   int col = at;
+  int base = listing_add_text(text, n);  // the slots point into this copy
   size_t i = 0;
   while (i < n) {
+    size_t ascii = 0;  // a run of ASCII characters goes in at once
+    while (i + ascii < n && static_cast<unsigned char>(text[i + ascii]) < 0x80 &&
+           col + static_cast<int>(ascii) < at + cols)
+      ascii++;
+    if (ascii > 1 || (ascii == 1 && i + 1 == n)) {
+      listing_fill(col, static_cast<int>(ascii), base + static_cast<int>(i));
+      col += static_cast<int>(ascii);
+      i += ascii;
+      continue;
+    }
     unsigned cp;
     int len = utf8_decode(text + i, n - i, &cp);
     int w = utf8_char_width(cp);
     if (col + w > at + cols)
       break;
-    col += listing_put_char(col, text + i, len, w);
+    col += listing_put_char(col, base + static_cast<int>(i), len, w);
     i += len;
   }
   if (i < n && col < at + cols) {
