@@ -11,6 +11,7 @@
 
 char *print_buf;
 int print_buf_kb;
+int listing_ascii_runs = 1;
 
 // The line being built, in display columns: columns [0, len) are filled; pos is
 // where the current column starts.
@@ -156,7 +157,7 @@ static int listing_put(int at, const char *text, size_t n, int cols) {
     while (i + ascii < n && static_cast<unsigned char>(text[i + ascii]) < 0x80 &&
            col + static_cast<int>(ascii) < at + cols)
       ascii++;
-    if (ascii > 1 || (ascii == 1 && i + 1 == n)) {
+    if (listing_ascii_runs && (ascii > 1 || (ascii == 1 && i + 1 == n))) {
       listing_fill(col, static_cast<int>(ascii), base + static_cast<int>(i));
       col += static_cast<int>(ascii);
       i += ascii;

@@ -1,7 +1,9 @@
 // UTF-8 text through the engine: string functions by characters and letters of
 // Latin, Greek and Cyrillic, bytewise comparison, the listing in display columns,
 // files that are not UTF-8 read as ISO 8859-1, and text search.
+#include <random>
 #include "eval_trees.h"
+#include "files/export.h"
 #include "format/utf8.h"
 #include "screen/session.h"
 #include "test_export_support.h"
@@ -121,6 +123,38 @@ TEST_F(Utf8Listing, ALabelOverHalfAWideCharacterLeavesABlank) {
   label(0, 1, "\xcc\x81", ALIGN_LEFT);  // a lone combining mark joins what is before it
   std::string text = list(0, 0, 0, 1);
   EXPECT_NE(text.find("\xe4\xb8\x80\xcc\x81"), std::string::npos) << text;
+}
+
+// The fast path for runs of ASCII characters writes the same listing as the one
+// that puts in a character at a time, on random sheets of mixed text.
+TEST_F(Utf8Listing, AsciiRunsListLikeOneCharacterAtATime) {
+  static const char *const pieces[] = {"a", "Total ", "12", "\xc3\xa9", "\xe2\x82\xac", "\xe4\xb8\xad",
+                                       "\xcc\x81", "\xff", "\xce\xb1\xce\xb2", "-", " "};
+  static const char *const pictures[] = {nullptr, "\xe2\x82\xac#,##0.0", "\xe4\xb8\xad#\xe4\xb8\xad#",
+                                         "#\xe6\x96\x87\xe6\x96\x87"};
+  std::mt19937 random(16);
+  for (int round = 0; round < 40; round++) {
+    reset_sheet();
+    for (int c = 0; c < 6; c++)
+      table.col_width[c] = 1 + int(random() % 9);
+    for (int r = 0; r < 8; r++)
+      for (int c = 0; c < 6; c++) {
+        int what = int(random() % 5);
+        if (what == 1 || what == 3)
+          number(r, c, double(random() % 100000) / 7, pictures[random() % std::size(pictures)]);
+        if (what >= 2) {
+          std::string text = random() % 4 ? "" : "\\";
+          for (int k = int(random() % 7); k >= 0; k--)
+            text += pieces[random() % std::size(pieces)];
+          label(r, c, text.c_str(), int(random() % 3) - 1);
+        }
+      }
+    std::string fast = list(0, 0, 7, 5);
+    listing_ascii_runs = 0;
+    std::string slow = list(0, 0, 7, 5);
+    listing_ascii_runs = 1;
+    ASSERT_EQ(fast, slow) << "round " << round;
+  }
 }
 
 // ---- files ----
