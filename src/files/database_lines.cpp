@@ -78,23 +78,59 @@ const char *load_refused_statement(const char *text) {
   return nullptr;
 }
 
-// --- one line ---
+// --- external functions ---
+
+int defer_file_extfun;
+
+// The first file whose "set extfun" waits for its question (defer_file_extfun).
+static char deferred_extfun_file[FILE_NAME_SIZE];
+static int deferred_extfun_line;  // 0: no question waits
+
+// Asks whether the file may switch external functions on: true when allowed.
+static bool load_ask_extfun(const char *name, int line) {
+  char question[FILE_NAME_SIZE + 80];
+  snprintf(question, sizeof question, "File \"%s\" turns external functions on, allow?: (y,n)",
+           name);
+  if (ask_yes_no(question) == 1)
+    return true;
+  load_failures++;
+  show_error("External functions left off (line %d of file \"%s\")", line, name);
+  return false;
+}
 
 // A file's "set extfun" counts only when the user agrees (or plexa-batch -E).
 static void load_check_extfun(LoadState *st) {
   if (allow_file_extfun || st->extfun_allowed)
     return;
-  char question[FILE_NAME_SIZE + 80];
-  snprintf(question, sizeof question, "File \"%s\" turns external functions on, allow?: (y,n)",
-           st->name);
-  if (ask_yes_no(question) == 1) {
+  if (defer_file_extfun) {
+    extfun = 0;
+    if (!deferred_extfun_line) {
+      snprintf(deferred_extfun_file, sizeof deferred_extfun_file, "%s", st->name);
+      deferred_extfun_line = st->line;
+    }
+    return;
+  }
+  if (load_ask_extfun(st->name, st->line)) {
     st->extfun_allowed = 1;
     return;
   }
   extfun = 0;
-  load_failures++;
-  show_error("External functions left off (line %d of file \"%s\")", st->line, st->name);
 }
+
+int deferred_extfun_waiting() { return deferred_extfun_line != 0; }
+
+void ask_deferred_extfun() {
+  if (!deferred_extfun_line)
+    return;
+  int line = deferred_extfun_line;
+  deferred_extfun_line = 0;
+  if (!load_ask_extfun(deferred_extfun_file, line))
+    return;
+  extfun = 1;
+  recalc();  // the load's recalculation ran without them
+}
+
+// --- one line ---
 
 static void load_execute_line(LoadState *st) {
   line_pos = 0;

@@ -83,6 +83,29 @@ static void write_corner(FILE *out, const CellRef &ref) {
           ref.flags & FIXED_ROW ? "$" : "", ref.cell->row);
 }
 
+// Moves the flag bits `bit` of a and b to the other corner.
+static void write_swap_flag(CellRef &a, CellRef &b, int bit) {
+  int fa = a.flags & bit, fb = b.flags & bit;
+  a.flags = (a.flags & ~bit) | fb;
+  b.flags = (b.flags & ~bit) | fa;
+}
+
+// The corners of a range name as "A$0:C4". Reading "define" orders the corners
+// again and, where both lie in one row (or column), gives the first corner the
+// flag written on the second and the other way round; so on such a tie the flags
+// are written crossed, and the name reads back with the flags it has. (Written
+// as they are, a name for B3:$B$3 would come back as $B$3:B3 and mean another
+// range to every formula that copies it.)
+static void write_range_corners(FILE *out, RangeRef range) {
+  if (range.first.cell->row == range.second.cell->row)
+    write_swap_flag(range.first, range.second, FIXED_ROW);
+  if (range.first.cell->col == range.second.cell->col)
+    write_swap_flag(range.first, range.second, FIXED_COL);
+  write_corner(out, range.first);
+  putc(':', out);
+  write_corner(out, range.second);
+}
+
 // The "define" lines, oldest name first: reading them back defines the names in
 // their original order, so the newest is again the one preferred when a formula
 // that refers to its cells is printed. (Newest first would reverse the order at
@@ -93,10 +116,10 @@ static void write_names(FILE *out) {
     r = r->next;
   for (; r; r = r->prev) {
     fprintf(out, "define \"%s\" ", r->name);
-    write_corner(out, r->range.first);
     if (r->is_range) {
-      putc(':', out);
-      write_corner(out, r->range.second);
+      write_range_corners(out, r->range);
+    } else {
+      write_corner(out, r->range.first);
     }
     putc('\n', out);
   }

@@ -62,13 +62,16 @@ static bool crypt_decrypt(FILE *file, const char *name, CryptOutput *out) {
     return false;
   }
   pid_t pid = crypt_start(fileno(file), fds[1], key, "execl failed in creadfile() running %s \n");
-  explicit_bzero(key, sizeof key);
   close(fds[1]);
   if (pid > 0)
     crypt_read_all(fds[0], out);
   close(fds[0]);
   int status = pid > 0 ? wait_for_child(pid) : -1;
-  if (pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+  bool opened = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (opened)
+    session_key_keep(key);  // the emergency save encrypts with it
+  explicit_bzero(key, sizeof key);
+  if (opened)
     return true;
   crypt_output_free(out);
   show_error("Can't read file \"%s\": %s", name, crypt_failure_reason(status));
@@ -155,11 +158,8 @@ static bool crypt_ask_new_key(char *key) {
   return same;
 }
 
-// Writes the database into crypt, whose output goes to temp_fd: 0, or an errno of
-// the writing, or -1 when crypt itself failed (*status then tells why), or -2 when
-// the pipe could not be set up (its message is shown).
-static int crypt_write_through(const char *shown, int temp_fd, const char *key, int rect[4],
-                               int *status) {
+int crypt_write_through(const char *shown, int temp_fd, const char *key, int rect[4],
+                        int *status) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     show_error("Can't make pipe to child\n");
@@ -255,6 +255,8 @@ static int crypt_save(const char *name, int row0, int col0, int row1, int col1) 
     return -1;
   int rect[4] = {row0, col0, row1, col1};
   int result = crypt_save_to(expanded, target, key, rect);
+  if (result == 0)
+    session_key_keep(key);  // the emergency save encrypts with it
   explicit_bzero(key, sizeof key);
   if (result != 0)
     return -1;

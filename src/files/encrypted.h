@@ -16,3 +16,17 @@ bool crypt_ask_key(const char *prompt, char *key);
 pid_t crypt_start(int in_fd, int out_fd, const char *key, const char *failure);
 // Why crypt ended with a wait status other than a clean exit.
 const char *crypt_failure_reason(int status);
+// Writes the database rectangle (row0, col0, row1, col1) into crypt with key,
+// crypt's output going to out_fd: 0, or an errno of the writing, or -1 when crypt
+// itself failed (*status then tells why), or -2 when the pipe could not be set up
+// (its message is shown). shown names the file in messages.
+int crypt_write_through(const char *shown, int out_fd, const char *key, int rect[4], int *status);
+
+// --- the session's key (session_key.cpp) ---
+// Keeps a copy of the key that last opened or wrote an encrypted file, in locked
+// memory, replacing the one kept before; it is wiped at exit.
+void session_key_keep(const char *key);
+// The kept key, or null when none was typed yet.
+const char *session_key();
+// Wipes the kept key.
+void session_key_forget();

@@ -60,6 +60,13 @@ extern int load_failures;
 // Whether a file being loaded may switch external functions on without asking
 // (plexa-batch -E). Otherwise the user is asked, naming the file.
 extern int allow_file_extfun;
+// Set by the window program while it loads the file named on its command line,
+// before its window can answer a question: a "set extfun" is then left off and its
+// question waits (deferred_extfun_waiting) until ask_deferred_extfun, which asks
+// it and on yes switches external functions on and recalculates.
+extern int defer_file_extfun;
+int deferred_extfun_waiting();
+void ask_deferred_extfun();
 // plexa-batch: message_shown is cleared before each line of a file, so that every
 // line may report its own first message (the window keeps the load's first one).
 extern int report_each_line;

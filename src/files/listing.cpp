@@ -204,11 +204,18 @@ static size_t listing_emit(int len) {
 
 static int listing_col_width(int col) { return table.col_is_hidden[col] ? 0 : table.col_width[col]; }
 
-// The number right-aligned in the column's width; a longer text runs on.
+// The number right-aligned in the column's width; one whose text is longer shows
+// as asterisks, as on the screen (its digits running on into the next column
+// would read as another number). "ERROR" and "INVALID" run on.
 static void listing_number(const Cell *cell, int col, int w, ListingLine *line) {
   char text[EXPORT_TEXT_SIZE];
-  export_number_text(cell, col, text);
+  int is_number = export_number_text(cell, col, text);
   size_t bytes = strlen(text);
+  if (is_number && utf8_width(text, bytes) > w) {
+    memset(text, '*', w);
+    text[w] = '\0';
+    bytes = w;
+  }
   int n = utf8_width(text, bytes);
   int pad = w > n ? w - n : 0;
   listing_blanks(line->pos, line->pos + pad);

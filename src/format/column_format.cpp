@@ -132,6 +132,8 @@ int format_column_value(int kind, int width, int precision, double value, char *
     width = 0;
   if (precision < 0)
     precision = 0;
+  if (value == 0.0)
+    value = 0.0;  // a negative zero shows as 0, not "-0.00"
   switch (kind) {
   case FMT_SCIENTIFIC:
     column_scientific(width, precision, value, buf, buflen);

@@ -192,6 +192,8 @@ int format_picture(const char *picture, double value, char *buf, int buflen) {
     return 1;
   if (buflen < 1)
     return 0;
+  if (value == 0.0)
+    value = 0.0;  // a negative zero shows as 0
   PictureLayout layout;
   picture_parse(picture, value < 0, &layout);
   if (layout.negative_section)

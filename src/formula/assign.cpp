@@ -110,6 +110,7 @@ void assign_formula(Cell *cell, ExprNode *expr) {
     } else {
       v = guarded_number(cell, expr);
     }
+    v = eval_cell_value(v);
     cell_take_error(cell);
     if (expr_illegal) {
       free_expr(expr);

@@ -29,6 +29,8 @@ double math_function2(int op, double x, double y);   // @hypot, @atan2, @pow
 double eval_mod(double left, double right);
 double eval_rnd(double x);
 double eval_round(double x, int places);
+// A formula's value as its cell keeps it: an error when not finite, 0 for -0.
+double eval_cell_value(double x);
 
 // --- range and list functions (functions_range.cpp) ---
 double range_function(int op, const RangeRef *range);
@@ -43,9 +45,11 @@ char *sval_text(ExprNode *col, ExprNode *row);
 
 // --- dates and times (date_time.cpp) ---
 double now_value();
+// The arguments are numbers as evaluated: truncated to ints here, and an error
+// when they are no time or no int (NaN, beyond the range).
 double time_field(int op, double t);   // @hour .. @year
-double dts_value(int month, int day, int year);
-double tts_value(int hour, int minute, int second);
+double dts_value(double month, double day, double year);
+double tts_value(double hour, double minute, double second);
 char *date_text(double t);
 void clear_time_cache();  // forget the last converted time (after TZ changes)
 

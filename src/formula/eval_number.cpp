@@ -109,18 +109,18 @@ static double number_eqs(ExprNode *node) {
 // @dts(month, day, year): left = month, right = (day, year); year first.
 static double number_dts(ExprNode *node) {
   ExprNode *pair = node->e.o.right;
-  int year = eval_trunc_int(eval_number(pair ? pair->e.o.right : nullptr));
-  int day = eval_trunc_int(eval_number(pair ? pair->e.o.left : nullptr));
-  int month = eval_trunc_int(eval_number(node->e.o.left));
+  double year = eval_number(pair ? pair->e.o.right : nullptr);
+  double day = eval_number(pair ? pair->e.o.left : nullptr);
+  double month = eval_number(node->e.o.left);
   return dts_value(month, day, year);
 }
 
 // @tts(hour, minute, second): left = hour, right = (minute, second).
 static double number_tts(ExprNode *node) {
   ExprNode *pair = node->e.o.right;
-  int second = eval_trunc_int(eval_number(pair ? pair->e.o.right : nullptr));
-  int minute = eval_trunc_int(eval_number(pair ? pair->e.o.left : nullptr));
-  int hour = eval_trunc_int(eval_number(node->e.o.left));
+  double second = eval_number(pair ? pair->e.o.right : nullptr);
+  double minute = eval_number(pair ? pair->e.o.left : nullptr);
+  double hour = eval_number(node->e.o.left);
   return tts_value(hour, minute, second);
 }
 

@@ -8,6 +8,7 @@
 #include "formula/expr_text.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
+#include "formula/number_text.h"
 #include "formula/parser.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
@@ -90,7 +91,9 @@ static bool text_is_plain_whole(double value) {
 }
 
 // "%.15g" would write "inf" or "nan", which read back as unknown words and lose
-// the cell: "1e999" reads back as infinity, and a difference of two as NaN.
+// the cell: "1e999" reads back as infinity, and a difference of two as NaN. Every
+// other number is written so that the number scanner reads back the same double
+// (number_text.cpp).
 void text_append_number(double value) {
   if (text_is_plain_whole(value)) {
     text_append_int(static_cast<long long>(value));
@@ -104,17 +107,9 @@ void text_append_number(double value) {
     text_append("(1e999-1e999)");
     return;
   }
-  // 15 digits can round a value near the largest double up past it, which the
-  // number scanner reads back as infinity: such a value gets fewer digits.
-  char piece[32];
-  for (int digits = 15;; digits--) {
-    snprintf(piece, sizeof piece, "%.*g", digits, value);
-    double back;
-    scan_number(piece, &back);
-    if (!std::isinf(back) || digits == 1)
-      break;
-  }
-  text_append(piece);
+  char piece[NUMBER_TEXT_SIZE];
+  int n = number_text(value, piece);
+  text_append_n(piece, size_t(n));
 }
 
 // The lexer ends a literal at the first double quote not preceded by a backslash
@@ -135,10 +130,19 @@ void text_append_quoted(const char *text) {
 
 // --- references ---
 
-// The name whose corners are exactly a and b, of the kind asked for.
-static const char *text_name_of(const Cell *a, const Cell *b, int is_range) {
+// A name stands for a reference only when it means the same reference: the same
+// corner cells and the same "$" flags on each corner, because reading the name
+// back gives the name's own flags (a name for B3 must not print for $B$3, which a
+// copy would then move). The first such name of the kind asked for, newest first.
+static bool text_same_corner(const CellRef &named, const CellRef &ref) {
+  const int fixed = FIXED_ROW | FIXED_COL;
+  return named.cell == ref.cell && (named.flags & fixed) == (ref.flags & fixed);
+}
+
+static const char *text_name_of(const CellRef &first, const CellRef &second, int is_range) {
   for (RangeName *r = range_names; r; r = r->next)
-    if (r->range.first.cell == a && r->range.second.cell == b && (r->is_range != 0) == is_range)
+    if ((r->is_range != 0) == is_range && text_same_corner(r->range.first, first) &&
+        text_same_corner(r->range.second, second))
       return r->name;
   return nullptr;
 }
@@ -148,7 +152,7 @@ static void text_ref(const CellRef &ref) {
     text_append("VAR?");
     return;
   }
-  if (const char *name = text_name_of(ref.cell, ref.cell, 0)) {
+  if (const char *name = text_name_of(ref, ref, 0)) {
     text_append(name);
     return;
   }
@@ -161,7 +165,7 @@ static void text_ref(const CellRef &ref) {
 }
 
 static void text_range(const RangeRef &r) {
-  if (const char *name = text_name_of(r.first.cell, r.second.cell, 1)) {
+  if (const char *name = text_name_of(r.first, r.second, 1)) {
     text_append(name);
     return;
   }

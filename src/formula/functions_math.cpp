@@ -6,20 +6,36 @@
 
 // --- guarded C-library calls ---
 
+// The C library reports ERANGE for a result that underflows to 0 or a subnormal
+// as well as for one that overflows: only the overflow (and every domain or pole
+// error, whose results are not finite) is a failure.
+static void math_check_errno(double result) {
+  if (errno == 0 || (errno == ERANGE && std::isfinite(result)))
+    return;
+  eval_error = EVAL_ERROR;
+}
+
 double math_call1(double (*f)(double), double x) {
   errno = 0;
   double result = f(x);
-  if (errno != 0)
-    eval_error = EVAL_ERROR;
+  math_check_errno(result);
   return result;
 }
 
 double math_call2(double (*f)(double, double), double x, double y) {
   errno = 0;
   double result = f(x, y);
-  if (errno != 0)
-    eval_error = EVAL_ERROR;
+  math_check_errno(result);
   return result;
+}
+
+// A formula's final value: one that is not a finite number (an overflow in the
+// arithmetic, NaN from a function) is an error; a negative zero becomes 0, so
+// that nothing shows or saves "-0".
+double eval_cell_value(double x) {
+  if (!std::isfinite(x) && eval_error == EVAL_OK)
+    eval_error = EVAL_ERROR;
+  return x == 0.0 ? 0.0 : x;
 }
 
 // --- the functions ---

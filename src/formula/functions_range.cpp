@@ -8,10 +8,18 @@ CellRect range_bounds(const RangeRef *range) {
                      range->second.cell->col);
 }
 
+// The corners in order, cut to the allocated table.
+static CellRect range_in_table(const RangeRef *range) {
+  CellRect b = range_bounds(range);
+  if (b.r2 >= table.alloc_rows) b.r2 = table.alloc_rows - 1;
+  if (b.c2 >= table.alloc_cols) b.c2 = table.alloc_cols - 1;
+  return b;
+}
+
 // What one pass over a rectangle gathers from the cells that take part.
 struct RangeTotals {
   int count;
-  double sum, sum_squares, product;
+  double sum, product;
   double largest, smallest;
 };
 
@@ -28,16 +36,13 @@ static void range_add(RangeTotals *t, const Cell *cell) {
   }
   t->count++;
   t->sum += v;
-  t->sum_squares += v * v;
   t->product *= v;
 }
 
 // Visits the rectangle row by row; only existing cells with a value take part.
 static RangeTotals range_totals(const RangeRef *range) {
-  RangeTotals t = {0, 0.0, 0.0, 1.0, 0.0, 0.0};
-  CellRect b = range_bounds(range);
-  if (b.r2 >= table.alloc_rows) b.r2 = table.alloc_rows - 1;
-  if (b.c2 >= table.alloc_cols) b.c2 = table.alloc_cols - 1;
+  RangeTotals t = {0, 0.0, 1.0, 0.0, 0.0};
+  CellRect b = range_in_table(range);
   for (int r = b.r1; r <= b.r2; r++) {
     Cell *const *row = table.rows[r];
     for (int c = b.c1; c <= b.c2; c++) {
@@ -49,16 +54,26 @@ static RangeTotals range_totals(const RangeRef *range) {
   return t;
 }
 
-// Sample standard deviation. Rounding can make n*q - s^2 come out a little
-// below zero for equal values; it is taken as 0 rather than giving NaN.
-static double range_stddev(const RangeTotals *t) {
+// Sample standard deviation in two passes: the mean first, then the squares of
+// the differences from it, less the square of their sum, which takes out what
+// rounding left in the mean. The one-pass n*q - s^2 cancels away every digit of
+// data with a large common offset (100000003 and 100000005 gave 0).
+static double range_stddev(const RangeRef *range, const RangeTotals *t) {
   if (t->count < 2)
     return 0.0;
-  double n = t->count;
-  double spread = (n * t->sum_squares - t->sum * t->sum) / (n * (n - 1.0));
-  if (spread < 0.0)
-    spread = 0.0;
-  return sqrt(spread);
+  double n = t->count, mean = t->sum / n, squares = 0.0, deviations = 0.0;
+  CellRect b = range_in_table(range);
+  for (int r = b.r1; r <= b.r2; r++)
+    for (int c = b.c1; c <= b.c2; c++) {
+      const Cell *cell = table.rows[r][c];
+      if (!cell || !(cell->flags & CELL_VALID))
+        continue;
+      double d = cell->value - mean;
+      squares += d * d;
+      deviations += d;
+    }
+  double spread = (squares - deviations * deviations / n) / (n - 1.0);
+  return spread < 0.0 ? 0.0 : sqrt(spread);
 }
 
 double range_function(int op, const RangeRef *range) {
@@ -68,18 +83,17 @@ double range_function(int op, const RangeRef *range) {
   case OP_PROD: return t.product;
   case OP_COUNT: return t.count;
   case OP_AVG: return t.count ? t.sum / t.count : 0.0;
-  case OP_STDDEV: return range_stddev(&t);
+  case OP_STDDEV: return range_stddev(range, &t);
   case OP_RANGE_MAX: return t.largest;
   case OP_RANGE_MIN: return t.smallest;
   default: eval_error = EVAL_ERROR; return 0.0;
   }
 }
 
-// @max(e1, e2, ...) and @min: an error raised earlier in the formula is
-// forgotten first. The first expression sits in right; left is the list chain,
-// whose top is the element written last.
+// @max(e1, e2, ...) and @min. The first expression sits in right; left is the
+// list chain, whose top is the element written last. An error raised before
+// them in the formula stays.
 double list_extreme(int op, ExprNode *node) {
-  eval_error = EVAL_OK;
   double best = eval_number(node->e.o.right);
   for (ExprNode *item = node->e.o.left; item; item = item->e.o.left) {
     double v = eval_number(item->e.o.right);

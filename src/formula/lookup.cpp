@@ -128,7 +128,9 @@ static double lookup_number(const LookupWalk *w, ExprNode *key_node) {
       result = cell->value;
       continue;
     }
+    // An empty entry belongs to this key all the same: its answer is 0.
     const Cell *answer = cell_peek(rr, rc);
+    result = 0.0;
     if (answer && (answer->flags & CELL_VALID)) {
       result = answer->value;
       if (answer->error)
@@ -172,10 +174,10 @@ static double lookup_string(const LookupWalk *w, ExprNode *key_node) {
 }
 
 // A range that is neither one row nor one column (or an offset of 0) gives a
-// walk that would not advance: it yields 0 with an error instead.
+// walk that would not advance: it yields 0 with an error instead. An error
+// raised before the lookup in the formula stays.
 double lookup_value(int op, ExprNode *key, int offset, const RangeRef *range) {
   LookupWalk w = lookup_walk(op, offset, range);
-  eval_error = EVAL_OK;
   if (w.row_step == 0 && w.col_step == 0) {
     eval_error = EVAL_ERROR;
     return 0.0;

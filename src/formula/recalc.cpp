@@ -35,12 +35,15 @@ static void cell_take_number(Cell *cell, double x) {
   }
 }
 
+// A text cell has changed when its text or its error state has: one that stays in
+// error with the same text must not keep the sweeps going.
 static void cell_take_text(Cell *cell, char *text) {
+  bool changed = cell->error != eval_error;
   cell->error = static_cast<uint8_t>(eval_error);
   char *old = cell->label;
-  if (!text && !old)
-    return;
-  if (!old || !text || strcmp(old, text) != 0 || eval_error != EVAL_OK) {
+  if (!old != !text || (old && strcmp(old, text) != 0))
+    changed = true;
+  if (changed) {
     sweep_changes = sweep_changes + 1;
     cell_mark_changed(cell);
   }
@@ -57,7 +60,8 @@ static void recalc_cell(Cell *cell, int row, int col) {
   }
   my_row = row;
   my_col = col;
-  cell_take_number(cell, eval_number(cell->expr));
+  double x = eval_number(cell->expr);
+  cell_take_number(cell, eval_cell_value(x));
 }
 
 // --- one sweep ---

@@ -199,3 +199,10 @@ int graph_pie_angle64(double degrees) {
   double d = round_half_even(degrees) * 64;
   return to_pixel(d > 1e6 || d < -1e6 ? 0 : d);
 }
+
+// A slice's share in percent for its "%.1f" label: a share that rounds to zero
+// from below (a tiny negative value, or -0) is 0, so no label reads "-0.0%".
+double graph_pie_percent(double fraction) {
+  double percent = fraction * 100;
+  return percent > -0.05 && percent <= 0 ? 0.0 : percent;
+}

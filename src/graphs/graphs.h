@@ -82,6 +82,8 @@ int graph_stack_width(int n);
 int graph_stack_x(int j, int bw);
 // Pie arc angle in 64ths of a degree of a value in degrees (rounded half to even).
 int graph_pie_angle64(double degrees);
+// Percent of a slice's fraction of the whole, as its label shows it (never -0.0).
+double graph_pie_percent(double fraction);
 
 // --- window side ---
 void graph_menu();

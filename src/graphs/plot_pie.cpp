@@ -40,7 +40,7 @@ void plot_pie() {
 
 static void draw_slice_label(const char *label, double fraction, double mid) {
   char text[256];
-  int n = snprintf(text, sizeof text, "%s (%.1f%%)", label, fraction * 100);
+  int n = snprintf(text, sizeof text, "%s (%.1f%%)", label, graph_pie_percent(fraction));
   if (n >= (int)sizeof text)
     n = (int)sizeof text - 1;
   double m = mid * M_PI / 180;

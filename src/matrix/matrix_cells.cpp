@@ -50,7 +50,7 @@ void matrix_write(int row, int col, const Cell *tmpl, int trow, int tcol, int ha
   if (tmpl)
     copy_cell(cell, tmpl, row - trow, col - tcol);
   if (has_value) {
-    cell->value = value;
+    cell->value = value == 0.0 ? 0.0 : value;  // no "-0" from an inverted matrix
     cell->flags |= CELL_VALID;
   }
   cell->flags = (cell->flags & ~CELL_DELETED) | CELL_CHANGED;

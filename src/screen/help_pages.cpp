@@ -219,15 +219,15 @@ static const char *const page_o[] = {
 static const char *const page_p[] = {
     " P: Time and date functions:", " ",
     "     @now                Now, in seconds since 1970",
-    "     @dts(y,m,d)         Date to seconds      @tts(h,m,s)  Time to seconds",
+    "     @dts(m,d,y)         Date to seconds      @tts(h,m,s)  Time to seconds",
     "     @date(e)            The date e as text: \"Sun Sep 16 01:03:52 1973\"",
     "     @year(e) @month(e) @day(e)              Parts of the date e",
     "     @hour(e) @minute(e) @second(e)          Parts of the time e",
-    "     @fmt(s,e) with a strftime format        Other date texts", " ",
+    "     @dts(m,d,y)+@tts(h,m,s)                 A date and a time", " ",
     "     Dates are in local time. Format kind 3 (f, or format) shows",
     "     a column of such numbers as dates.", " ",
     "     Example: @date(@now) is the current date and time;",
-    "     @dts(2024,2,29) is the last day of February 2024.", nullptr};
+    "     @dts(2,29,2024) is the last day of February 2024.", nullptr};
 
 // ORDER: index, then B..P.
 static const char *const *const help_pages[] = {page_index, page_b, page_c, page_d, page_e, page_f,

@@ -163,6 +163,17 @@ static int key_from_event(XEvent *event) {
   }
 }
 
+void wait_for_exposure() {
+  while (!screen_exposed && !screen_lost) {
+    XEvent event;
+    peek_event(&event);
+    if (event.type == KeyPress || event.type == ButtonPress)
+      return;  // left for whoever reads keys next
+    wait_for_event(&event);
+    key_from_event(&event);
+  }
+}
+
 int get_key() {
   for (;;) {
     XEvent event;

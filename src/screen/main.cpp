@@ -12,9 +12,20 @@
 
 char title_text[100];
 
+// The window cannot answer a question before it is up: the file's "set extfun"
+// question waits for startup_ask_extfun.
 static void startup_load(const char *file) {
   snprintf(cur_file, sizeof cur_file, "%s", file);
+  defer_file_extfun = 1;
   load_file(cur_file, 0);  // a merge into the empty sheet: nothing to ask
+  defer_file_extfun = 0;
+}
+
+static void startup_ask_extfun() {
+  if (!deferred_extfun_waiting())
+    return;
+  wait_for_exposure();
+  ask_deferred_extfun();
 }
 
 int main(int argc, char **argv) {
@@ -30,6 +41,7 @@ int main(int argc, char **argv) {
   if (file)
     startup_load(file);
   apply_deferred_options(&deferred);
+  startup_ask_extfun();
   modified = 0;
   redraw_all++;
   for (;;) {

@@ -84,6 +84,7 @@ static void prompt_read(PromptState *p) {
         redraw_all++;
         update_screen(0);
         prompt_draw_all(p);
+        screen_exposed = 1;  // (a prompt at start-up may see the first exposure)
       }
       break;
     case ConfigureNotify:

@@ -53,6 +53,9 @@ enum {
 // main menu on button 3 ('q' when its Quit was chosen), runs the quit path when the
 // window manager closes the window, and the emergency save of a noted signal.
 int get_key();
+// Serves the window's events (no key presses) until it has been exposed, so that
+// what follows can be seen and answered.
+void wait_for_exposure();
 // The key code of a key press, or KEY_NONE when it produces nothing get_key returns.
 int translate_key(XKeyEvent *event);
 // Waits for the next X event like XNextEvent, serving noted signals meanwhile and
@@ -82,8 +85,14 @@ void emergency_save();
 // The quit path: exits with status 0 when check_modified lets it, else returns.
 void quit_program();
 void install_signal_handlers();
-// Saves to ZARN.SAVE (home, then /tmp) without any dialogue; 0 when saved.
+// Writes the emergency file (ZARN.SAVE or ZARN.SAVE.N, home, then /tmp) without any
+// dialogue when the sheet has unsaved changes, naming it on standard error; 0 when
+// saved or nothing needed saving.
 int save_without_dialogue();
+// Around the emergency question: a deadline after which a noted SIGALRM saves the
+// emergency file without the answer (signals.cpp).
+void emergency_question_begin();
+void emergency_question_end();
 // The read end of the self-pipe the signal handlers write their signal number to.
 extern int signal_pipe_fd;
 // Runs what a noted signal asks for (the emergency save and exit); call from an event

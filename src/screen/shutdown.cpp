@@ -1,40 +1,55 @@
 // The ways out of the process: the quit path, the emergency save and fatal_error
-// (the unsaved-changes question itself is check_modified of the file code).
+// (the unsaved-changes question itself is check_modified of the file code, the
+// emergency file emergency_file_write).
 #include <cstdio>
 #include <cstdlib>
+#include "files/emergency.h"
 #include "files/files.h"
 #include "frontend.h"
 #include "screen/screen.h"
 #include "sheet/sheet.h"
 
-static const char *const emergency_file = "ZARN.SAVE";
+// Where the emergency file goes: the home folder, else /tmp.
+static const char *const emergency_folders[] = {"~", "/tmp"};
 
-// Saves the whole used area of the sheet under name: 0 or -1.
-static int shutdown_save_used_area(const char *name) {
-  return save_file(name, 0, 0, table.last_row, table.last_col);
+// Writes the emergency file and says on standard error where it went, or why
+// nothing could be written: 0 when written.
+static int shutdown_write_emergency_file() {
+  EmergencySave result;
+  emergency_file_write(emergency_folders, 2, &result);
+  char text[sizeof result.failures + FILE_NAME_SIZE + 256];
+  emergency_file_report(&result, text, sizeof text);
+  fprintf(stderr, "%s\n", text);
+  return result.written ? 0 : -1;
 }
 
-// Tries ZARN.SAVE in the home directory, then in /tmp: 0 when one was written.
-static int shutdown_save_emergency_file() {
-  char name[FILE_NAME_SIZE];
-  snprintf(name, sizeof name, "~/%s", emergency_file);
-  if (shutdown_save_used_area(name) == 0)
-    return 0;
-  snprintf(name, sizeof name, "/tmp/%s", emergency_file);
-  return shutdown_save_used_area(name);
+// Standard error says what became of the changes when the question settled it.
+static void shutdown_report_answer(int had_changes) {
+  if (!had_changes)
+    return;
+  if (!modified)
+    fprintf(stderr, "%s: the sheet was saved in \"%s\"\n", program_name, cur_file);
+  else
+    fprintf(stderr, "%s: the unsaved changes were not saved (the answer was no)\n", program_name);
 }
 
 void emergency_save() {
-  if (check_modified(" before Spreadsheet dies") != 1)
+  int had_changes = modified != 0;
+  emergency_question_begin();
+  int answer = check_modified(" before Spreadsheet dies");
+  emergency_question_end();
+  if (answer != 1) {
+    shutdown_report_answer(had_changes);
     return;
-  if (shutdown_save_emergency_file() != 0)
+  }
+  if (shutdown_write_emergency_file() != 0)
     show_error("Couldn't save current spreadsheet, Sorry");
 }
 
 int save_without_dialogue() {
   if (!modified || !table.rows)
     return 0;
-  return shutdown_save_emergency_file();
+  return shutdown_write_emergency_file();
 }
 
 void quit_program() {
@@ -46,11 +61,14 @@ void quit_program() {
 static volatile int fatal_error_running;
 
 void fatal_error(const char *message) {
+  alloc_release_reserve();  // room for the emergency save
   fprintf(stderr, "%s\n", message);
   if (!fatal_error_running) {
     fatal_error_running = 1;
     if (display && !screen_lost && table.rows)
       emergency_save();
+    else
+      save_without_dialogue();
   }
   exit(1);
 }

@@ -1,6 +1,8 @@
-// Signals and a lost X connection. SIGTERM, SIGPIPE and SIGQUIT are only noted by
-// their handler (a byte on a self-pipe); the event wait then runs the emergency save
-// with its question. Faults and a dead X server save without a dialogue.
+// Signals and a lost X connection. SIGTERM, SIGPIPE, SIGQUIT and SIGHUP are only
+// noted by their handler (a byte on a self-pipe); the event wait then runs the
+// emergency save, with its question except for SIGHUP (the terminal is gone). The
+// question has a deadline: a signal noted while it is asked, the deadline's SIGALRM
+// included, saves without it. Faults and a dead X server save without a dialogue.
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
@@ -12,6 +14,13 @@
 
 int signal_pipe_fd = -1;
 static int signal_pipe_write = -1;
+
+// Seconds the emergency question waits for an answer before the sheet is saved
+// anyway: a shutdown that follows its SIGTERM with SIGKILL loses nothing.
+enum { EMERGENCY_QUESTION_SECONDS = 10 };
+// While the emergency question is asked: the signal that ends the program once it
+// is over (SIGQUIT aborts, any other exits with status 1); 0 otherwise.
+static int question_signal;
 
 // --- handlers ---
 
@@ -67,6 +76,8 @@ static void signal_install(int signo, void (*handler)(int), int flags) {
 void install_signal_handlers() {
   signal_open_pipe();
   signal_install(SIGINT, SIG_IGN, 0);
+  signal_install(SIGHUP, signal_note, SA_RESTART);
+  signal_install(SIGALRM, signal_note, SA_RESTART);
   signal_install(SIGQUIT, signal_note, SA_RESTART);
   signal_install(SIGPIPE, signal_note, SA_RESTART);
   signal_install(SIGBUS, signal_fault, SA_RESETHAND);
@@ -78,17 +89,47 @@ void install_signal_handlers() {
   XSetIOErrorHandler(x_io_error);
 }
 
+// --- the emergency question's deadline ---
+
+void emergency_question_begin() {
+  if (!question_signal)
+    question_signal = SIGTERM;  // not asked for a signal (fatal_error): exit status 1
+  alarm(EMERGENCY_QUESTION_SECONDS);
+}
+
+void emergency_question_end() {
+  alarm(0);
+  question_signal = 0;
+}
+
 // --- serving noted signals from the event wait ---
+
+[[noreturn]] static void signal_end(int signo) {
+  if (signo == SIGQUIT) {
+    signal(SIGABRT, SIG_DFL);
+    abort();
+  }
+  exit(1);
+}
 
 void serve_noted_signals() {
   unsigned char byte = 0;
   if (signal_pipe_fd < 0 || read(signal_pipe_fd, &byte, 1) != 1)
     return;
-  signal_pipe_fd = -1;  // the question below waits for events too: later signals wait
-  emergency_save();
-  if (byte == SIGQUIT) {
-    signal(SIGABRT, SIG_DFL);
-    abort();
+  if (question_signal) {
+    // The deadline passed, or another signal came while the question waits.
+    save_without_dialogue();
+    signal_end(question_signal);
   }
-  exit(1);
+  switch (byte) {
+  case SIGALRM:
+    return;  // a deadline left over from a question that was answered
+  case SIGHUP:
+    save_without_dialogue();
+    exit(1);
+  default:
+    question_signal = byte;  // emergency_save's question keeps it
+    emergency_save();
+    signal_end(byte);
+  }
 }

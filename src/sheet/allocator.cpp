@@ -1,6 +1,7 @@
 // The checked allocator: every block handed out carries an 8-byte header holding
 // ALLOC_MAGIC just before the address the caller sees. Running out of memory and
-// releasing storage that did not come from here are fatal.
+// releasing storage that did not come from here are fatal, except for
+// zarnxtry_realloc, whose caller can do without the memory.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,18 @@ void *zarnxrealloc(void *ptr, size_t size) {
   return static_cast<char *>(block) + ALLOC_HEADER;
 }
 
+void *zarnxtry_realloc(void *ptr, size_t size) {
+  if (ptr && !alloc_has_header(ptr))
+    fatal_error("zarnxrealloc: storage not zarnxmalloc'ed");
+  if (size > SIZE_MAX - ALLOC_HEADER)
+    return nullptr;
+  void *block = realloc(ptr ? static_cast<char *>(ptr) - ALLOC_HEADER : nullptr, size + ALLOC_HEADER);
+  if (!block)
+    return nullptr;
+  alloc_write_header(block);
+  return static_cast<char *>(block) + ALLOC_HEADER;
+}
+
 void zarnxfree(void *ptr) {
   if (!ptr)
     fatal_error("zarnxfree: NULL");
@@ -64,6 +77,17 @@ char *zarnxstrdup(const char *text) {
   char *copy = static_cast<char *>(zarnxmalloc(n));
   memcpy(copy, text, n);
   return copy;
+}
+
+// --- the reserve ---
+// Memory held back from the start, given back when the program must end for want
+// of memory, so that the emergency save can still open its file and write.
+enum { ALLOC_RESERVE_SIZE = 4 << 20 };
+static void *alloc_reserve = malloc(ALLOC_RESERVE_SIZE);
+
+void alloc_release_reserve() {
+  free(alloc_reserve);
+  alloc_reserve = nullptr;
 }
 
 // --- operator new ---

@@ -40,6 +40,7 @@ Cell *cell_create_at(int row, int col) {
   if (cell)
     return cell;
   cell = cell_take_record();
+  table.rows_all_deleted = table.cols_all_deleted = false;
   if (table.last_row < row)
     table.last_row = row;
   if (table.last_col < col)
@@ -168,6 +169,7 @@ void erase_database() {
     }
   }
   table.last_row = table.last_col = 0;
+  table.rows_all_deleted = table.cols_all_deleted = false;
   clear_range_names();
   redraw_all++;
 }

@@ -33,6 +33,26 @@ struct CopySource {
   Cell **snap;  // null: read the table
 };
 
+// Which edges of the table a copy ran into: what falls past ZZ or the last row is
+// dropped, never written over the cell at the edge.
+struct CopyEdges {
+  bool past_cols, past_rows;
+};
+
+// Whether the copy can write at (row, col), growing the table to it; a place past
+// the table's limits is noted in edges.
+static bool copy_target_fits(int row, int col, CopyEdges *edges) {
+  if (col >= MAX_TABLE_COLS)
+    edges->past_cols = true;
+  if (row >= MAX_TABLE_ROWS)
+    edges->past_rows = true;
+  if (col >= MAX_TABLE_COLS || row >= MAX_TABLE_ROWS)
+    return false;
+  int r = row, c = col;
+  check_bounds(&r, &c);  // a growth refused for want of memory says so itself
+  return r == row && c == col;
+}
+
 static Cell *source_cell(const CopySource &src, int row, int col) {
   if (!src.snap)
     return cell_peek(row, col);
@@ -42,11 +62,13 @@ static Cell *source_cell(const CopySource &src, int row, int col) {
 
 // Copies the source rectangle with its top-left corner at (drow, dcol); empty source
 // slots empty the destination. Relative references move by the distance copied.
-static void block_copy(int drow, int dcol, const CopySource &src) {
+static void block_copy(int drow, int dcol, const CopySource &src, CopyEdges *edges) {
   const CellRect &s = src.rect;
   for (int fr = s.r1; fr <= s.r2; fr++)
     for (int fc = s.c1; fc <= s.c2; fc++) {
       int tr = drow + fr - s.r1, tc = dcol + fc - s.c1;
+      if (!copy_target_fits(tr, tc, edges))
+        continue;
       Cell *from = source_cell(src, fr, fc);
       if (!from) {
         Cell *old = cell_peek(tr, tc);
@@ -62,9 +84,18 @@ static void block_copy(int drow, int dcol, const CopySource &src) {
     }
 }
 
+static void copy_report_edges(const CopyEdges &edges) {
+  if (edges.past_cols)
+    show_error("The table can't be any wider");
+  if (edges.past_rows)
+    show_error("The table can't be any longer");
+}
+
 void copy_block(int drow, int dcol, int frow1, int fcol1, int frow2, int fcol2) {
   CopySource src = {rect_sorted(frow1, fcol1, frow2, fcol2), nullptr};
-  block_copy(drow, dcol, src);
+  CopyEdges edges = {false, false};
+  block_copy(drow, dcol, src, &edges);
+  copy_report_edges(edges);
 }
 
 static bool rects_meet(const CellRect &a, const CellRect &b) {
@@ -125,21 +156,21 @@ static void snapshot_release(Cell **snap, const CellRect &s) {
 
 // The shape of the source decides: one cell fills the destination, one row is copied
 // once per destination row, one column once per destination column, a block once.
-static void copy_by_shape(const CellRect &d, const CopySource &src) {
+static void copy_by_shape(const CellRect &d, const CopySource &src, CopyEdges *edges) {
   const CellRect &s = src.rect;
   bool one_row = s.r1 == s.r2, one_col = s.c1 == s.c2;
   if (one_row && one_col) {
     for (int r = d.r1; r <= d.r2; r++)
       for (int c = d.c1; c <= d.c2; c++)
-        block_copy(r, c, src);
+        block_copy(r, c, src, edges);
   } else if (one_row) {
     for (int r = d.r1; r <= d.r2; r++)
-      block_copy(r, d.c1, src);
+      block_copy(r, d.c1, src, edges);
   } else if (one_col) {
     for (int c = d.c1; c <= d.c2; c++)
-      block_copy(d.r1, c, src);
+      block_copy(d.r1, c, src, edges);
   } else {
-    block_copy(d.r1, d.c1, src);
+    block_copy(d.r1, d.c1, src, edges);
   }
 }
 
@@ -150,10 +181,12 @@ void copy_range(Cell *d1, Cell *d2, Cell *s1, Cell *s2) {
   if (rects_meet(src.rect, copy_reach(d, src.rect)))
     src.snap = source_snapshot(src.rect);
   erase_to_pull(d.r1, d.c1, d.r2, d.c2);
-  copy_by_shape(d, src);
+  CopyEdges edges = {false, false};
+  copy_by_shape(d, src, &edges);
   if (src.snap)
     snapshot_release(src.snap, src.rect);
   rebind_refs();
+  copy_report_edges(edges);
 }
 
 // ---- fill ----

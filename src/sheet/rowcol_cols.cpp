@@ -36,6 +36,7 @@ int open_col_gaps(int col, int n) {
       (!grow_table(TABLE_ADD_COLS, 0, new_last) || new_last >= table.alloc_cols))
     return 0;
   table.last_col = new_last;
+  table.cols_all_deleted = false;
   for (int c = new_last; c >= col + n; c--)
     col_attrs_move(c, c - n);
   for (int c = col; c < col + n; c++)
@@ -78,14 +79,18 @@ static void cols_close(int col, int n) {
   for (int c = table.alloc_cols - n; c < table.alloc_cols; c++)
     col_attrs_default(c);
   // The used extent always keeps column A, so it never names a column outside the
-  // table (deleting every used column leaves an empty column A in it).
+  // table (deleting every used column leaves an empty column A in it, and the
+  // table notes that it holds no used column).
+  table.cols_all_deleted = table.last_col - n < 0;
   table.last_col = std::max(table.last_col - n, 0);
 }
 
+// Refused before anything changes, so a delete with nothing to delete keeps the
+// pull buffer (after every used column was deleted, none is left).
 void remove_cols(int col, int n) {
   if (n < 1 || col < 0)
     return;
-  int left = std::max(table.last_col - col + 1, 0);
+  int left = table.cols_all_deleted ? 0 : std::max(table.last_col - col + 1, 0);
   if (n > left) {
     show_error("Can't delete %d column%s %d columns left", n, n > 1 ? "s," : ",", left);
     return;

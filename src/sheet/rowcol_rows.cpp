@@ -39,6 +39,7 @@ int open_row_gaps(int row, int n) {
     return 0;
   int new_last = last + n;
   table.last_row = new_last;
+  table.rows_all_deleted = false;
   // Rows last+1..new_last lie beyond the used extent, so they are empty: rotate
   // those vectors up to row.
   std::rotate(table.rows + row, table.rows + last + 1, table.rows + new_last + 1);
@@ -75,7 +76,9 @@ static void rows_close(int first, int n) {
   std::copy(table.row_is_hidden + first + k, table.row_is_hidden + end,
             table.row_is_hidden + first);
   std::fill(table.row_is_hidden + end - k, table.row_is_hidden + end, 0);
-  // The used extent always keeps row 0, so it never names a row outside the table.
+  // The used extent always keeps row 0, so it never names a row outside the table;
+  // the table notes when it holds no used row.
+  table.rows_all_deleted = table.last_row - k < 0;
   table.last_row = std::max(table.last_row - k, 0);
   for (int r = first; r <= table.last_row; r++)
     row_renumber(r);
@@ -91,11 +94,19 @@ void remove_row(int row) { rows_close(row, 1); }
 
 void insert_rows(int n) { open_row_gaps(cursor_row, n); }
 
+// Rows below the used ones (all of them, once every used row was deleted) hold
+// nothing: a delete of only such rows is refused, as for columns, and keeps the
+// pull buffer.
 void delete_rows(int n) {
   int first = cursor_row;
   n = std::min(n, int(MAX_TABLE_ROWS));
   if (n < 1 || first < 0 || first >= table.alloc_rows)
     return;
+  int left = table.rows_all_deleted ? 0 : std::max(table.last_row - first + 1, 0);
+  if (left == 0) {
+    show_error("Can't delete %d row%s %d rows left", n, n > 1 ? "s," : ",", left);
+    return;
+  }
   int last = std::min(first + n - 1, table.alloc_rows - 1);
   if (table.last_col >= 0 && check_locked_range(first, 0, last, table.last_col)) {
     show_error("Locked cells encountered. Nothing changed");

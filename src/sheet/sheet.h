@@ -53,6 +53,10 @@ struct CellTable {
   Cell ***rows;         // alloc_rows row vectors of alloc_cols Cell pointers
   int alloc_rows, alloc_cols;
   int last_row, last_col;  // used extent (includes A0)
+  // A delete removed every used row / column: the extent holds none, although
+  // last_row / last_col stay 0 so that no loop over the extent leaves the table.
+  // Creating a cell or opening rows / columns clears them.
+  bool rows_all_deleted, cols_all_deleted;
   char *row_is_hidden;  // alloc_rows bytes, 1 = hidden
   char *col_is_hidden;  // alloc_cols bytes
   int *col_width;       // characters, default 10
@@ -106,8 +110,13 @@ const char *column_name(int col);  // static buffer, overwritten by the next cal
 constexpr double ALLOC_MAGIC = 1234567890.12344;
 void *zarnxmalloc(size_t size);
 void *zarnxrealloc(void *ptr, size_t size);
+// The same as zarnxrealloc, but null when the memory cannot be had, the block then
+// left as it was: for growth that can be refused (the cell table).
+void *zarnxtry_realloc(void *ptr, size_t size);
 void zarnxfree(void *ptr);
 char *zarnxstrdup(const char *text);  // copy of text from zarnxmalloc
+// Gives back the few megabytes held since start-up, for fatal_error's emergency save.
+void alloc_release_reserve();
 
 // --- row and column commands (at the cursor of screen/session.h) ---
 void make_row_gap(int row);

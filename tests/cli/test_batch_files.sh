@@ -94,6 +94,11 @@ run -e 'leftstring A0 = "Total"' -e "let B0 = 12" -l
 expect_status 0
 expect_eq "$OUT" "Total          12.00"
 
+case_named "a number wider than its column lists as asterisks"
+run -e "format A 5 0 0" -e "let A0 = 123456789" -e "let B0 = 7" -l
+expect_status 0
+expect_eq "$OUT" "*****      7.00"
+
 case_named "table to a file"
 run -e "let A0 = 1" -e "let B0 = 2" -t tbl -o t.tbl
 expect_status 0

@@ -21,10 +21,14 @@ struct E2eScreen {
 
 struct E2eSession {
   // Starts the program with args (after the program name) in a fresh folder with a
-  // temporary HOME, waits for its window and for it to be idle. files: name, content.
+  // temporary HOME, waits for its window and for it to be idle. files: name, content
+  // ("home/NAME" goes into the HOME folder). home_folder, when given, is HOME instead
+  // (another session's, to share it); memory_limit_mb, when not 0, bounds the
+  // program's address space.
   explicit E2eSession(std::vector<std::string> args = {},
                       std::vector<std::pair<std::string, std::string>> files = {},
-                      bool wait_window = true);
+                      bool wait_window = true, std::string home_folder = "",
+                      long memory_limit_mb = 0);
   ~E2eSession();
   E2eSession(const E2eSession &) = delete;
   E2eSession &operator=(const E2eSession &) = delete;

@@ -44,7 +44,8 @@ static std::string read_file(const std::string &path) {
 // --- starting the program ---
 
 [[noreturn]] static void exec_program(const std::vector<std::string> &args, const std::string &dir,
-                                      const std::string &home, bool with_display) {
+                                      const std::string &home, bool with_display,
+                                      long memory_limit_mb = 0) {
   if (chdir(dir.c_str()) < 0)
     _exit(126);
   int in = open("/dev/null", O_RDONLY);
@@ -55,6 +56,10 @@ static std::string read_file(const std::string &path) {
   dup2(err, 2);
   rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);  // the abort of SIGQUIT leaves no core behind
+  if (memory_limit_mb > 0) {
+    rlimit memory{rlim_t(memory_limit_mb) << 20, rlim_t(memory_limit_mb) << 20};
+    setrlimit(RLIMIT_AS, &memory);
+  }
   setenv("HOME", home.c_str(), 1);
   setenv("TZ", "UTC", 1);
   if (with_display)
@@ -144,16 +149,21 @@ static char process_state(pid_t pid) {
 }
 
 E2eSession::E2eSession(std::vector<std::string> args,
-                       std::vector<std::pair<std::string, std::string>> files, bool wait_window) {
+                       std::vector<std::pair<std::string, std::string>> files, bool wait_window,
+                       std::string home_folder, long memory_limit_mb) {
   folder = make_folder();
-  home = folder + "/home";
-  for (auto &[name, content] : files)  // a file named "home" makes HOME unusable
+  home = home_folder.empty() ? folder + "/home" : home_folder;
+  bool home_is_file = false;  // a file named "home" makes HOME unusable
+  for (auto &file : files)
+    home_is_file = home_is_file || file.first == "home";
+  if (!home_is_file)
+    mkdir((folder + "/home").c_str(), 0755);
+  for (auto &[name, content] : files)
     std::ofstream(folder + "/" + name, std::ios::binary) << content;
-  mkdir(home.c_str(), 0755);
   std::set<Window> before = program_windows();
   pid = fork();
   if (pid == 0)
-    exec_program(args, folder, home, true);
+    exec_program(args, folder, home, true, memory_limit_mb);
   if (!wait_window)
     return;
   long long end = now_ms() + 10000;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include "e2e_harness.h"
 
 static const char *const chance_question = "Do you want a chance to save the data?";
@@ -129,19 +130,21 @@ TEST(Signals, AFaultSavesWithoutADialogue) {
 }
 
 TEST(Signals, EmergencySaveFallsBackToTmp) {
-  std::remove("/tmp/ZARN.SAVE");
   E2eSession s({}, {{"home", "a file, so the home folder cannot take the save"}});
   make_modified(s);
   s.signal(SIGTERM);
-  s.type("y");
-  EXPECT_EQ(s.row_text(1), "Could not create backup copy, Save anyhow?: (y,n)");
-  s.type("y");  // the save into the home folder fails all the same
+  s.type("y");  // the emergency file asks nothing more
   EXPECT_EQ(s.wait_exit(), 1);
-  std::FILE *saved = std::fopen("/tmp/ZARN.SAVE", "r");
-  EXPECT_NE(saved, nullptr);
+  // Another program's /tmp/ZARN.SAVE may be there: the name written is on stderr.
+  std::string err = s.stderr_text();
+  size_t at = err.find("saved in \"/tmp/ZARN.SAVE");
+  ASSERT_NE(at, std::string::npos) << err;
+  std::string path = err.substr(at + 10, err.find('"', at + 10) - at - 10);
+  std::FILE *saved = std::fopen(path.c_str(), "r");
+  EXPECT_NE(saved, nullptr) << path;
   if (saved)
     std::fclose(saved);
-  std::remove("/tmp/ZARN.SAVE");
+  std::remove(path.c_str());
 }
 
 TEST(Signals, InterruptIsIgnored) {

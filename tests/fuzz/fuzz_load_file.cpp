@@ -1,7 +1,7 @@
 // An arbitrary file loaded in place of the sheet, saved, and loaded again: the
 // second load must give the same database text as the first, up to the last digit
-// of numbers (a value is saved with 15 digits and the number scanner multiplies
-// its way back, so the 15th digit may move by one). Files that name
+// of numbers (a value that no text reads back exactly is saved as the one that
+// reads back nearest, whose own shortest text may differ). Files that name
 // other files are skipped (get, merge and the rest would leave the sandbox), and
 // so are files naming cells of a huge table (fuzz_sandbox.h).
 #include <cctype>

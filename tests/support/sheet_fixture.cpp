@@ -74,6 +74,8 @@ static std::string fixture_check_slot(const Cell *cell, int r, int c, std::set<c
     return fixture_where("a cell whose row/col differ from its slot", r, c);
   if (r > table.last_row || c > table.last_col)
     return fixture_where("a cell beyond the used extent", r, c);
+  if (table.rows_all_deleted || table.cols_all_deleted)
+    return fixture_where("a cell in a table noted to have no used row or column", r, c);
   if (cell->next)
     return fixture_where("a cell in the table with a next link", r, c);
   if (cell->flags & CELL_DELETED)

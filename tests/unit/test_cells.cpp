@@ -2,6 +2,9 @@
 // labels and their centring beside numbers, copying, the pull buffer, erasing the
 // table, re-resolving references, locks and column names.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <cstdio>
+#include <cstdlib>
 #include "fake_ui.h"
 #include "formula/expr.h"
 #include "sheet/range_names.h"
@@ -248,6 +251,61 @@ TEST_F(CellTest, GrowAddColsRefusedWhenFull) {
   EXPECT_EQ(grow_table(TABLE_ADD_COLS, 0, 10), 0);
   EXPECT_EQ(fake_ui_last_message(), "The table can't be any wider");
   EXPECT_EQ(table.alloc_cols, 702);
+}
+
+// --- growth without memory ---
+
+// Bounds the address space of this process to what it uses now plus headroom_mb.
+void limit_memory(long headroom_mb) {
+  long used_kb = 0;
+  if (FILE *f = fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (fgets(line, sizeof line, f))
+      if (sscanf(line, "VmSize: %ld kB", &used_kb) == 1)
+        break;
+    fclose(f);
+  }
+  rlim_t bytes = rlim_t(used_kb + headroom_mb * 1024) * 1024;
+  rlimit limit{bytes, bytes};
+  setrlimit(RLIMIT_AS, &limit);
+}
+
+// In a child process: the growth that runs out of memory is refused with message,
+// the table stays as it was and consistent, and the program goes on using it.
+[[noreturn]] void grow_without_memory(int row, int col, const char *message) {
+  int rows = table.alloc_rows, cols = table.alloc_cols;
+  limit_memory(48);
+  fake_ui_reset();
+  Cell *c = lookup_cell(row, col);
+  std::string problems;
+  if (fake_ui_last_message() != message)
+    problems += "message: " + fake_ui_last_message() + "\n";
+  if (table.alloc_rows != rows || table.alloc_cols != cols)
+    problems += "the table's size changed\n";
+  if (c->row != std::min(row, rows - 1) || c->col != std::min(col, cols - 1))
+    problems += "not clamped to the edge\n";
+  std::string broken = check_table_invariants();
+  if (!broken.empty())
+    problems += broken + "\n";
+  number_cell(rows - 1, cols - 1, 5);  // the table is still usable
+  fputs(problems.c_str(), stderr);
+  _exit(problems.empty() ? 0 : 1);
+}
+
+TEST_F(CellTest, GrowthWithoutMemoryIsRefusedAndTheProgramGoesOn) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space limit";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  lookup_cell(0, 701);  // 702 columns: 32000 rows would take 180 MB
+  EXPECT_EXIT(grow_without_memory(32000, 0, "The table can't be any longer"),
+              ::testing::ExitedWithCode(0), "^$");
+  reset_sheet();
+  lookup_cell(20000, 0);  // 20030 rows: 702 columns would take 112 MB
+  EXPECT_EXIT(grow_without_memory(0, 701, "The table can't be any wider"),
+              ::testing::ExitedWithCode(0), "^$");
+  EXPECT_EXIT(grow_without_memory(20100, 701, "The table can't be any wider"),
+              ::testing::ExitedWithCode(0), "^$");
 }
 
 // --- clearing ---

@@ -136,6 +136,31 @@ TEST_F(LoadTest, FileSwitchingExternalFunctionsOnAsks) {
   }
 }
 
+TEST_F(LoadTest, StartUpLoadDefersTheQuestionUntilAskedFor) {
+  std::string name = file("ext", "let A0 = 1\nset extfun\nset extfun\n");
+  for (int answer : {1, 0}) {
+    SetUp();
+    defer_file_extfun = 1;
+    load_file(name.c_str(), 0);
+    defer_file_extfun = 0;
+    EXPECT_TRUE(fake_ui.questions.empty()) << "nothing can answer yet";
+    EXPECT_EQ(extfun, 0) << "off while the question waits";
+    ASSERT_EQ(deferred_extfun_waiting(), 1);
+    fake_ui.yes_no_answers = {answer};
+    ask_deferred_extfun();
+    EXPECT_EQ(deferred_extfun_waiting(), 0);
+    ASSERT_EQ(fake_ui.questions,
+              std::vector<std::string>{"File \"" + name + "\" turns external functions on, allow?: (y,n)"});
+    EXPECT_EQ(extfun, answer);
+    if (!answer) {
+      EXPECT_EQ(fake_ui_last_message(),
+                "External functions left off (line 2 of file \"" + name + "\")");
+    }
+  }
+  ask_deferred_extfun();  // asked once only
+  EXPECT_EQ(fake_ui.questions.size(), 1u);
+}
+
 TEST_F(LoadTest, TypedSetExtfunNeedsNoQuestion) {
   type_line("set extfun");
   EXPECT_EQ(extfun, 1);

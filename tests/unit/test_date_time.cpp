@@ -1,5 +1,5 @@
-// Dates and times: @dts to local midnight for any year from 1970 (Gregorian
-// leap years, 64-bit times), @tts, the calendar fields, @date and @now, each in
+// Dates and times: @dts to the first instant of the local date for any year from
+// 1970 (Gregorian leap years, 64-bit times, days whose clocks change), @tts, the calendar fields, @date and @now, each in
 // an explicit time zone so that the results do not depend on the machine.
 #include <gtest/gtest.h>
 #include <cmath>
@@ -8,6 +8,7 @@
 #include "eval_trees.h"
 #include "fake_ui.h"
 #include "formula/eval_functions.h"
+#include "formula/lexer.h"
 
 using namespace tree;
 
@@ -89,6 +90,9 @@ TEST_F(DateTime, DtsRefusesImpossibleDates) {
       {"day 0", 1, 0, 2000},
       {"31 April", 4, 31, 2000},
       {"NaN year", 1, 1, NAN},
+      {"a year beyond an int", 12, 31, 1e300},
+      {"a month below an int", -1e10, 1, 2000},
+      {"a year whose time is beyond 2^53 seconds", 1, 1, 2e9},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,57 +104,128 @@ TEST_F(DateTime, DtsRefusesImpossibleDates) {
   }
 }
 
-// The local midnight of a date, and whether the zone's offset changes that day.
-struct LocalDay {
-  time_t midnight;
-  bool offset_changes;
+// Zones from the system's zone files, east and west of UTC, whose clocks change at
+// 02:00, at midnight (skipping it) or by half an hour.
+const char *const NAMED_ZONES[] = {
+    "America/New_York", "Australia/Sydney", "Pacific/Auckland", "Australia/Lord_Howe",
+    "America/Sao_Paulo", "America/Santiago", "Asia/Beirut", "Asia/Tehran",
 };
-LocalDay local_day(const struct tm &date) {
-  struct tm m = {};
-  m.tm_year = date.tm_year;
-  m.tm_mon = date.tm_mon;
-  m.tm_mday = date.tm_mday;
-  m.tm_isdst = -1;
-  time_t midnight = mktime(&m);
-  struct tm a, b;
-  time_t later = midnight + 23 * 3600;
-  localtime_r(&midnight, &a);
-  localtime_r(&later, &b);
-  return {midnight, a.tm_gmtoff != b.tm_gmtoff};
+
+// A zone name the C library silently reads as UTC when its file is missing.
+bool zone_file_exists(const char *name) {
+  const char *dir = getenv("TZDIR");
+  std::string path = std::string(dir ? dir : "/usr/share/zoneinfo") + "/" + name;
+  FILE *f = fopen(path.c_str(), "rb");
+  if (f)
+    fclose(f);
+  return f != nullptr;
 }
 
-// Every fifth day from 1970 to 2110 in three zones lands on the local midnight
-// of its own date. On a day whose offset changes, the correction works from the
-// time of day seen before the change: it may end an hour off, and says so.
-TEST_F(DateTime, DtsLandsOnTheLocalMidnightOfItsDate) {
-  for (const char *tz : {UTC, NEW_YORK, SYDNEY}) {
-    zone(tz);
-    int failures = 0, change_days = 0;
-    for (time_t noon = 43200; noon < 4420000000LL && failures < 5; noon += 86400) {
-      struct tm utc;
-      gmtime_r(&noon, &utc);
-      LocalDay day = local_day(utc);
-      if (!day.offset_changes && utc.tm_yday % 5 != 0)
+long long local_date_of(time_t t) {
+  struct tm lt;
+  localtime_r(&t, &lt);
+  return (lt.tm_year + 1900LL) * 10000 + (lt.tm_mon + 1) * 100 + lt.tm_mday;
+}
+
+// What must hold for r, @dts of the local date `date` (yyyymmdd): it lies on that
+// date and the second before it does not; and it is the date's midnight, or the
+// clocks jumped forward at r from the last second of the day before.
+std::string dts_check(double value, long long date) {
+  time_t r = static_cast<time_t>(value);
+  if (static_cast<double>(r) != value)
+    return "not a whole second";
+  if (local_date_of(r) != date)
+    return "on another date";
+  if (local_date_of(r - 1) >= date)
+    return "not the first instant of the date";
+  struct tm at, before;
+  time_t prev = r - 1;
+  localtime_r(&r, &at);
+  localtime_r(&prev, &before);
+  if (at.tm_hour == 0 && at.tm_min == 0 && at.tm_sec == 0)
+    return "";
+  if (before.tm_hour == 23 && before.tm_min == 59 && before.tm_sec == 59 && at.tm_gmtoff > before.tm_gmtoff)
+    return "";
+  return "neither midnight nor the end of a jump over it";
+}
+
+// The days of 1970-2100 on which a zone's offset changes (as local dates), found
+// from the offsets at successive UTC midnights; with every 97th day besides.
+std::vector<long long> change_days_and_some_others() {
+  std::vector<long long> days;
+  const time_t end = 4133980800LL;  // 2101-01-01
+  struct tm a, b;
+  time_t t = 0;
+  localtime_r(&t, &a);
+  for (; t < end; t += 86400) {
+    time_t next = t + 86400;
+    localtime_r(&next, &b);
+    if (a.tm_gmtoff != b.tm_gmtoff) {
+      for (time_t u : {t - 86400, t, next})
+        if (days.empty() || days.back() != local_date_of(u))
+          days.push_back(local_date_of(u));
+    } else if ((t / 86400) % 97 == 0) {
+      days.push_back(local_date_of(t + 43200));
+    }
+    a = b;
+  }
+  return days;
+}
+
+// Every day whose offset changes from 1970 to 2100, in zones east and west of
+// UTC: @dts gives the first instant of the date (its midnight, or the moment the
+// clocks land when they jump over it), with no message and no error.
+TEST_F(DateTime, DtsGivesTheFirstInstantOfEveryChangeDay) {
+  for (const char *name : NAMED_ZONES) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(zone_file_exists(name)) << "the zone files (Debian package tzdata) are needed";
+    zone(name);
+    std::vector<long long> days = change_days_and_some_others();
+    int failures = 0, checked = 0;
+    for (long long date : days) {
+      if (date < 19700101 || date > 21001231)
         continue;
       fake_ui_reset();
-      eval_error = EVAL_OK;
-      double t = dts_value(utc.tm_mon + 1, utc.tm_mday, utc.tm_year + 1900);
-      bool ok;
-      if (day.offset_changes) {
-        change_days++;
-        ok = (t == day.midnight && eval_error == EVAL_OK) ||
-             (std::abs(t - day.midnight) <= 3600 && eval_error == EVAL_ERROR &&
-              fake_ui.messages == std::vector<std::string>{"Dts broke down"});
-      } else {
-        ok = t == day.midnight && eval_error == EVAL_OK && fake_ui.messages.empty();
-      }
-      if (!ok) {
-        failures++;
-        ADD_FAILURE() << tz << ": " << utc.tm_year + 1900 << "-" << utc.tm_mon + 1 << "-" << utc.tm_mday
-                      << " gave " << t << ", midnight is " << day.midnight;
-      }
+      NumberResult r = eval_and_free(dts(date / 100 % 100, date % 100, date / 10000));
+      std::string fault = dts_check(r.value, date);
+      if (r.error != EVAL_OK || !fake_ui.messages.empty())
+        fault = "error " + std::to_string(r.error);
+      checked++;
+      if (!fault.empty() && ++failures <= 5)
+        ADD_FAILURE() << date << " gave " << r.value << ": " << fault;
     }
-    EXPECT_EQ(tz == UTC, change_days == 0) << tz;
+    EXPECT_EQ(0, failures);
+    EXPECT_GT(checked, 150) << "too few change days: is the zone really " << name << "?";
+  }
+}
+
+// The days the issue was found on, and a date literal read in the same zone.
+TEST_F(DateTime, DtsOnDaysWhoseClocksChange) {
+  struct Case {
+    const char *tz;
+    int month, day, year;
+    double value;
+  } cases[] = {
+      {"Australia/Sydney", 10, 6, 2024, 1728136800},      // midnight exists, 02:00 jumps
+      {"Pacific/Auckland", 9, 29, 2024, 1727524800},
+      {"Australia/Lord_Howe", 10, 6, 2024, 1728135000},   // half an hour
+      {"America/Sao_Paulo", 11, 4, 2018, 1541300400},     // 00:00 jumps to 01:00
+      {"America/Santiago", 9, 8, 2024, 1725768000},
+      {"Asia/Beirut", 3, 31, 2024, 1711836000},
+      {"Asia/Tehran", 3, 22, 2021, 1616358600},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.tz);
+    zone(c.tz);
+    fake_ui_reset();
+    NumberResult r = eval_and_free(dts(c.month, c.day, c.year));
+    EXPECT_EQ(c.value, r.value);
+    EXPECT_EQ(EVAL_OK, r.error);
+    EXPECT_TRUE(fake_ui.messages.empty());
+    snprintf(line_buf, LINE_BUF_SIZE, "let A0 = %d_%d_%d", c.month, c.day, c.year % 100);
+    line_pos = 0;
+    parse_line();
+    EXPECT_EQ(c.value, lookup_cell(0, 0)->value) << line_buf;
   }
 }
 
@@ -232,11 +307,11 @@ TEST_F(DateTime, DateText) {
     EXPECT_EQ(c.text, r.text) << c.tz << " " << c.time;
     EXPECT_EQ(EVAL_OK, r.error);
   }
-  // A huge time is clamped to 2^53 seconds, which is still a date.
+  // 2^53 seconds is still a date (nine digits of year); 1e300 seconds is none.
+  EXPECT_EQ(24u + 5u, eval_string_and_free(fn(OP_DATE, n(9007199254740992.0))).text.size());
   StringResult r = eval_string_and_free(fn(OP_DATE, n(1e300)));
-  EXPECT_EQ(EVAL_OK, r.error);
-  EXPECT_EQ(eval_string_and_free(fn(OP_DATE, n(9007199254740992.0))).text, r.text);
-  EXPECT_EQ(24u + 5u, r.text.size());  // a nine-digit year
+  EXPECT_EQ(EVAL_ERROR, r.error);
+  EXPECT_EQ("", r.text);
 }
 
 TEST_F(DateTime, NowIsTheCurrentTime) {

@@ -61,7 +61,11 @@ class EvalLines : public ::testing::Test {
         SCOPED_TRACE(testing::Message() << "cell " << column_name(e.col) << e.row);
         Cell *cell = table.rows[e.row][e.col];
         ASSERT_NE(nullptr, cell);
-        EXPECT_DOUBLE_EQ(e.value, cell->value);
+        if (std::isnan(e.value)) {
+          EXPECT_TRUE(std::isnan(cell->value)) << cell->value;
+        } else {
+          EXPECT_DOUBLE_EQ(e.value, cell->value);
+        }
         EXPECT_EQ(e.error, cell->error);
         if (e.label) {
           ASSERT_NE(nullptr, cell->label);
@@ -80,12 +84,16 @@ TEST_F(EvalLines, NumericFormulas) {
       {"division by zero", {"let A0 = 1/0", "let A1 = 5%0"}, {{0, 0, 0, EVAL_ERROR, nullptr}, {1, 0, 0, EVAL_ERROR, nullptr}}, {}},
       {"a reference to a cell in error", {"let A0 = 1/B9", "let A1 = A0+1"},
        {{0, 0, 0, EVAL_ERROR, nullptr}, {1, 0, 1, EVAL_INVALID, nullptr}}, {}},
-      {"the list form of @max clears an earlier error", {"let A0 = 1/0+@max(1,2)"}, {{0, 0, 2, EVAL_OK, nullptr}}, {}},
+      {"an error before @max stays", {"let A0 = 1/0+@max(1,2)"}, {{0, 0, 2, EVAL_ERROR, nullptr}}, {}},
+      {"an error before @min stays", {"let A0 = @sqrt(-1)+@min(1,2)"}, {{0, 0, NAN, EVAL_ERROR, nullptr}}, {}},
+      {"a cell in error before a lookup stays",
+       {"let A0 = 1", "let B0 = 10", "let C9 = 1/0", "let D0 = C9+@lookup(1,A0:A1)"},
+       {{0, 3, 10, EVAL_INVALID, nullptr}}, {}},
       {"an error inside @max stays", {"let A0 = @max(1/0,2)"}, {{0, 0, 2, EVAL_ERROR, nullptr}}, {}},
       {"@rnd to even", {"let A0 = @rnd(2.5)", "let A1 = @rnd(3.5)"},
        {{0, 0, 2, EVAL_OK, nullptr}, {1, 0, 4, EVAL_OK, nullptr}}, {}},
       {"@rnd up after set rndinfinity", {"set rndinfinity", "let A0 = @rnd(2.5)"}, {{0, 0, 3, EVAL_OK, nullptr}}, {}},
-      {"@pmt with h of 1", {"let A0 = @pmt(1000, 0, 12)"}, {{0, 0, 0, EVAL_ERROR, nullptr}}, {}},
+      {"@pmt at rate 0 spreads the principal", {"let A0 = @pmt(1000, 0, 12)"}, {{0, 0, 1000.0 / 12, EVAL_OK, nullptr}}, {}},
       {"@avg, @prod and @stddev of nothing", {"let A0 = @avg(C0:C9)", "let A1 = @prod(C0:C9)", "let A2 = @stddev(C0:C9)"},
        {{0, 0, 0, EVAL_OK, nullptr}, {1, 0, 1, EVAL_OK, nullptr}, {2, 0, 0, EVAL_OK, nullptr}}, {}},
       {"-2^2 is 4", {"let A0 = -2^2"}, {{0, 0, 4, EVAL_OK, nullptr}}, {}},
@@ -102,6 +110,33 @@ TEST_F(EvalLines, NumericFormulas) {
   });
 }
 
+// A value that is no finite number is an error, whichever way it came; a result
+// that underflows to 0 or a subnormal is no error; a negative zero is 0.
+TEST_F(EvalLines, ResultsThatAreNoNumber) {
+  check({
+      {"NaN from @round", {"let A0 = @round(1.5,400)"}, {{0, 0, NAN, EVAL_ERROR, nullptr}}, {}},
+      {"overflow in the arithmetic", {"let A0 = 1e308*10"}, {{0, 0, INFINITY, EVAL_ERROR, nullptr}}, {}},
+      {"an infinite constant", {"let A0 = 1e999"}, {{0, 0, INFINITY, EVAL_ERROR, nullptr}}, {}},
+      {"NaN from an infinite cell", {"let A1 = 1e308*10", "let A0 = A1-A1"}, {{0, 0, NAN, EVAL_INVALID, nullptr}}, {}},
+      {"a formula that overflows on recalculation", {"let B0 = 1e300", "let A0 = B0*B0"},
+       {{0, 0, INFINITY, EVAL_ERROR, nullptr}}, {}},
+      {"overflow of @exp", {"let A0 = @exp(800)"}, {{0, 0, INFINITY, EVAL_ERROR, nullptr}}, {}},
+      {"underflow of a power", {"let A0 = 2+0.5^2000"}, {{0, 0, 2, EVAL_OK, nullptr}}, {}},
+      {"underflow of @exp", {"let B0 = 800", "let A0 = 2+@exp(-B0)"}, {{0, 0, 2, EVAL_OK, nullptr}}, {}},
+      {"a subnormal result", {"let A0 = @exp(-720)"}, {{0, 0, exp(-720.0), EVAL_OK, nullptr}}, {}},
+      {"a pole is still an error", {"let A0 = @ln(0)"}, {{0, 0, -INFINITY, EVAL_ERROR, nullptr}}, {}},
+  });
+  // -0 is kept as 0: the display, the listing and the saved value say 0.
+  const char *negative_zeros[] = {"let A0 = @rnd(-0.4)", "let A0 = @ceil(-0.5)", "let A0 = -0",
+                                  "let B0 = 0.25", "let A0 = @ceil(-B0)"};
+  for (const char *line : negative_zeros) {
+    SCOPED_TRACE(line);
+    run_line(line);
+    EXPECT_EQ(0.0, table.rows[0][0]->value);
+    EXPECT_FALSE(std::signbit(table.rows[0][0]->value));
+  }
+}
+
 TEST_F(EvalLines, DatesAndTimes) {
   check({
       {"@dts in 1996", {"let A0 = @dts(2, 29, 1996)"}, {{0, 0, 825552000, EVAL_OK, nullptr}}, {}},
@@ -114,6 +149,17 @@ TEST_F(EvalLines, DatesAndTimes) {
       {"@tts", {"let A0 = @tts(23, 59, 59)", "let A1 = @tts(24, 0, 0)"},
        {{0, 0, 86399, EVAL_OK, nullptr}, {1, 0, 0, EVAL_ERROR, nullptr}}, {"@tts: Invalid argument"}},
       {"@date", {"label A0 = @date(0)"}, {{0, 0, 0, EVAL_OK, "Thu Jan  1 00:00:00 1970"}}, {}},
+      // arguments that are no time or no int are errors, not the nearest value
+      {"@year beyond any time", {"let A0 = @year(1e17)"}, {{0, 0, 0, EVAL_ERROR, nullptr}}, {}},
+      {"@year of NaN", {"let A0 = @year(@sqrt(-1))"}, {{0, 0, 0, EVAL_ERROR, nullptr}}, {}},
+      {"@hour beyond 64 bits", {"let A0 = @hour(1e300)"}, {{0, 0, 0, EVAL_ERROR, nullptr}}, {}},
+      {"@dts of a year beyond an int", {"let A0 = @dts(12,31,1e300)"}, {{0, 0, 0, EVAL_ERROR, nullptr}},
+       {"@dts: invalid argument"}},
+      {"@dts of a NaN day", {"let A0 = @dts(1,@ln(-1),2000)"}, {{0, 0, 0, EVAL_ERROR, nullptr}},
+       {"@dts: invalid argument"}},
+      {"@tts of a NaN hour", {"let A0 = @tts(@sqrt(-1),0,0)"}, {{0, 0, 0, EVAL_ERROR, nullptr}},
+       {"@tts: Invalid argument"}},
+      {"@date beyond any time", {"label A0 = @date(1e300)"}, {{0, 0, 0, EVAL_ERROR, nullptr}}, {}},
   });
 }
 
@@ -142,11 +188,11 @@ TEST_F(EvalLines, ExternalFunctionThroughTheShell) {
   run_line("label A0 = @ext(\"echo\", 3)");
   EXPECT_STREQ("3", table.rows[0][0]->label);
   fake_ui_reset();
-  // A string cell in error counts as changed in every sweep.
+  // A string cell that stays in error with the same text has not changed.
   run_line("label A1 = @ext(\"\", 1)");
   EXPECT_EQ(EVAL_ERROR, table.rows[1][0]->error);
   EXPECT_EQ("Warning: external function given null command name", fake_ui.messages.at(0));
-  EXPECT_EQ("Still changing after 9 iterations", fake_ui_last_message());
+  EXPECT_EQ("Warning: external function given null command name", fake_ui_last_message());
 }
 
 TEST_F(EvalLines, Assignments) {

@@ -126,9 +126,28 @@ TEST_F(EvalKeyedLookup, NumericKeys) {
       {"@lookup in a row", [] { return ranged(OP_LOOKUP, n(5), 10, 0, 10, 3); }, 32, EVAL_OK, nullptr},
       {"@lookup of one cell looks diagonally", [] { return ranged(OP_LOOKUP, n(1), 10, 0, 10, 0); }, 31,
        EVAL_OK, nullptr},
-      {"an earlier error is forgotten",
-       [] { return op(OP_ADD, op(OP_DIV, n(1), n(0)), ranged(OP_LOOKUP, n(5), 0, 0, 3, 0)); }, 12, EVAL_OK,
+      {"an earlier error stays",
+       [] { return op(OP_ADD, op(OP_DIV, n(1), n(0)), ranged(OP_LOOKUP, n(5), 0, 0, 3, 0)); }, 12, EVAL_ERROR,
        nullptr},
+      {"an earlier error stays before @vlookup",
+       [] { return op(OP_ADD, op(OP_DIV, n(1), n(0)), hv(OP_VLOOKUP, n(5), 0, 0, 9, 1, 1)); }, 12, EVAL_ERROR,
+       nullptr},
+  });
+}
+
+// The key found is the last not greater than the search key; when its entry is
+// empty (or holds no number) the answer is 0, not the entry of the key before.
+TEST_F(EvalKeyedLookup, KeyWithAnEmptyEntryAnswersZero) {
+  clear_cell(lookup_cell(2, 1));    // B2, entry of the key 5 in A2
+  clear_cell(lookup_cell(12, 2));   // C12, entry of the key 5 in C10
+  set_label(lookup_cell(11, 2), "text", -1);  // C11 holds a label only
+  lookup_cell(11, 2)->flags &= static_cast<uint16_t>(~CELL_VALID);
+  check_cases({
+      {"@vlookup", [] { return hv(OP_VLOOKUP, n(6), 0, 0, 3, 1, 1); }, 0, EVAL_OK, nullptr},
+      {"@vlookup of the key before", [] { return hv(OP_VLOOKUP, n(4), 0, 0, 3, 1, 1); }, 11, EVAL_OK, nullptr},
+      {"@hlookup", [] { return hv(OP_HLOOKUP, n(5), 10, 0, 12, 3, 2); }, 0, EVAL_OK, nullptr},
+      {"@lookup of a key whose entry is a label", [] { return ranged(OP_LOOKUP, n(5), 10, 0, 10, 3); }, 0,
+       EVAL_OK, nullptr},
   });
 }
 

@@ -268,6 +268,23 @@ TEST_F(EvalRange, CellInErrorMakesTheResultInvalid) {
   });
 }
 
+// Data with a large common offset keeps the digits of its spread: the sample
+// standard deviation of offset + each of 1, 3, 5 is 2 for every offset.
+TEST_F(EvalRange, StddevKeepsItsDigitsUnderALargeOffset) {
+  for (double offset : {0.0, 1e6, 100000002.0, 1e8 + 0.5, 1e9, 123456789012.0, -1e9}) {
+    SCOPED_TRACE(offset);
+    put_value(0, 4, offset + 1);
+    put_value(1, 4, offset + 3);
+    put_value(2, 4, offset + 5);
+    NumberResult r = eval_and_free(rng(OP_STDDEV, 0, 4, 2, 4));
+    EXPECT_DOUBLE_EQ(2.0, r.value);
+    EXPECT_EQ(EVAL_OK, r.error);
+  }
+  put_value(0, 5, 100000003);
+  put_value(1, 5, 100000005);
+  EXPECT_DOUBLE_EQ(sqrt(2.0), eval_and_free(rng(OP_STDDEV, 0, 5, 1, 5)).value);
+}
+
 TEST_F(EvalRange, StddevOfEqualValuesIsZeroNotNaN) {
   // For three cells of 0.101, n*q - s*s comes out just below zero by rounding.
   for (int r = 0; r < 3; r++)
@@ -283,8 +300,10 @@ TEST_F(EvalNumber, ListMaximumAndMinimum) {
       {"@max", [] { return list(OP_MAX, {n(1), n(3), n(2)}); }, 3, EVAL_OK},
       {"@min", [] { return list(OP_MIN, {n(3), n(1), n(2)}); }, 1, EVAL_OK},
       {"@max of one", [] { return list(OP_MAX, {n(-4)}); }, -4, EVAL_OK},
-      {"an earlier error is forgotten",
-       [] { return op(OP_ADD, op(OP_DIV, n(1), n(0)), list(OP_MAX, {n(1), n(2)})); }, 2, EVAL_OK},
+      {"an earlier error stays",
+       [] { return op(OP_ADD, op(OP_DIV, n(1), n(0)), list(OP_MAX, {n(1), n(2)})); }, 2, EVAL_ERROR},
+      {"an earlier error stays before @min",
+       [] { return op(OP_ADD, fn(OP_SQRT, n(-1)), list(OP_MIN, {n(1), n(2)})); }, NAN, EVAL_ERROR},
       {"an error inside stays", [] { return list(OP_MAX, {op(OP_DIV, n(1), n(0)), n(2)}); }, 2, EVAL_ERROR},
       // first, then the last written, then the second: the INVALID comes last
       {"elements from the last written back",
@@ -297,9 +316,14 @@ TEST_F(EvalNumber, FinancialFunctions) {
       {"@pv", [] { return pv(OP_PV, n(100), n(0.1), n(2)); }, 100 * (1 - 1 / pow(1.1, 2)) / 0.1, EVAL_OK},
       {"@fv", [] { return pv(OP_FV, n(100), n(0.1), n(2)); }, 100 * (pow(1.1, 2) - 1) / 0.1, EVAL_OK},
       {"@pmt", [] { return pv(OP_PMT, n(1000), n(0.1), n(2)); }, 1000 * 0.1 / (1 - 1 / pow(1.1, 2)), EVAL_OK},
-      {"@pv at rate 0", [] { return pv(OP_PV, n(100), n(0), n(2)); }, 0, EVAL_ERROR},
-      {"@fv at rate 0", [] { return pv(OP_FV, n(100), n(0), n(2)); }, 0, EVAL_ERROR},
-      {"@pmt at rate 0", [] { return pv(OP_PMT, n(1000), n(0), n(12)); }, 0, EVAL_ERROR},
+      // at rate 0 the limits: n payments, or the principal spread over n
+      {"@pv at rate 0", [] { return pv(OP_PV, n(100), n(0), n(2)); }, 200, EVAL_OK},
+      {"@fv at rate 0", [] { return pv(OP_FV, n(100), n(0), n(2)); }, 200, EVAL_OK},
+      {"@pmt at rate 0", [] { return pv(OP_PMT, n(1000), n(0), n(12)); }, 1000.0 / 12, EVAL_OK},
+      {"@pmt at a rate too small to count", [] { return pv(OP_PMT, n(1000), n(1e-18), n(4)); }, 250, EVAL_OK},
+      {"@pmt over no periods", [] { return pv(OP_PMT, n(1000), n(0), n(0)); }, 0, EVAL_ERROR},
+      {"@fv over no periods", [] { return pv(OP_FV, n(100), n(0.1), n(0)); }, 0, EVAL_OK},
+      {"@fv over no periods at rate 0", [] { return pv(OP_FV, n(100), n(0), n(0)); }, 0, EVAL_OK},
       {"@pmt with h 0", [] { return pv(OP_PMT, n(1000), n(-1), n(3)); }, 0, EVAL_ERROR},
   });
 }

@@ -100,8 +100,9 @@ TEST_F(ExprTextTest, Numbers) {
   struct { const char *name; double value; const char *printed; } cases[] = {
       {"tenth", 0.1, "0.1"},
       {"large", 1e20, "1e+20"},
-      {"third keeps fifteen digits", 1.0 / 3, "0.333333333333333"},
-      {"pi", 3.141592653589793, "3.14159265358979"},
+      {"third with the digits that read back", 1.0 / 3, "0.3333333333333333"},
+      {"pi with the digits that read back", 3.141592653589793, "3.141592653589793"},
+      {"typed 0.3 keeps its text", 3 * 0.1, "0.3"},
       {"integer", 40000, "40000"},
       {"zero", 0, "0"},
       {"infinity reads back", INFINITY, "1e999"},
@@ -132,9 +133,21 @@ TEST_F(ExprTextTest, NamesInsteadOfReferences) {
   define_range_name(zarnxstrdup("rate"), 0, lookup_cell(2, 1), 0, lookup_cell(2, 1), 0);
   define_range_name(zarnxstrdup("block"), 0, lookup_cell(0, 0), 0, lookup_cell(3, 1), 1);
   define_range_name(zarnxstrdup("lonely"), 0, lookup_cell(5, 5), 0, lookup_cell(5, 5), 1);
+  const int both = FIXED_ROW | FIXED_COL;
+  define_range_name(zarnxstrdup("fixed_c4"), both, lookup_cell(4, 2), both, lookup_cell(4, 2), 0);
+  define_range_name(zarnxstrdup("bee"), FIXED_ROW, lookup_cell(8, 1), FIXED_ROW, lookup_cell(8, 1), 0);
+  define_range_name(zarnxstrdup("corner"), FIXED_COL, lookup_cell(0, 2), FIXED_ROW, lookup_cell(1, 3), 1);
   struct { const char *name; std::function<ExprNode *()> tree; const char *printed; } cases[] = {
       {"single-cell name", [] { return bin('*', r(2, 1), k(2)); }, "rate*2"},
-      {"single-cell name whatever the flags", [] { return r(2, 1, FIXED_ROW); }, "rate"},
+      {"single-cell name only with its flags", [] { return r(2, 1, FIXED_ROW); }, "B$2"},
+      {"absolute reference to a relative name", [] { return r(2, 1, FIXED_ROW | FIXED_COL); }, "$B$2"},
+      {"absolute name for an absolute reference", [] { return r(4, 2, FIXED_ROW | FIXED_COL); }, "fixed_c4"},
+      {"absolute name is no relative reference", [] { return r(4, 2); }, "C4"},
+      {"mixed name for the same mix", [] { return r(8, 1, FIXED_ROW); }, "bee"},
+      {"mixed name is no other mix", [] { return r(8, 1, FIXED_COL); }, "$B8"},
+      {"range name with its corners' flags", [] { return rng(OP_SUM, 0, 2, 1, 3, FIXED_COL, FIXED_ROW); }, "@sum(corner)"},
+      {"range name not with other flags", [] { return rng(OP_SUM, 0, 2, 1, 3, FIXED_COL, 0); }, "@sum($C0:D1)"},
+      {"relative range name not for a fixed range", [] { return rng(OP_SUM, 0, 0, 3, 1, 0, FIXED_ROW | FIXED_COL); }, "@sum(A0:$B$3)"},
       {"range name", [] { return rng(OP_SUM, 0, 0, 3, 1); }, "@sum(block)"},
       {"range name only in its order", [] { return rng(OP_SUM, 3, 1, 0, 0); }, "@sum(B3:A0)"},
       {"range name is no cell name", [] { return r(5, 5); }, "F5"},

@@ -24,6 +24,9 @@ struct ColumnCase {
 const ColumnCase column_cases[] = {
     {"fixed pads to the width", FMT_FIXED, 10, 2, 3.14159, "      3.14"},
     {"fixed negative", FMT_FIXED, 8, 1, -2.25, "    -2.2"},
+    {"negative zero is zero", FMT_FIXED, 6, 2, -0.0, "  0.00"},
+    {"scientific negative zero", FMT_SCIENTIFIC, 10, 2, -0.0, "  0.00E+00"},
+    {"engineering negative zero", FMT_ENGINEERING, 6, 1, -0.0, "  0.0 "},
     {"fixed wider than the column", FMT_FIXED, 4, 2, 123456.0, "123456.00"},
     {"kinds above four are fixed", 7, 6, 0, 42.0, "    42"},
     {"scientific", FMT_SCIENTIFIC, 10, 2, 12345.0, "  1.23E+04"},

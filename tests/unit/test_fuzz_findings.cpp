@@ -94,9 +94,10 @@ TEST_F(FuzzFindings, LabelWithABareQuoteIsSavedAsOneLiteral) {
   EXPECT_EQ(first, database_text());
 }
 
-// A value is saved with 15 significant digits and read back by the number
-// scanner's repeated multiplications, so a reload may move the last digit; the
-// load round-trip check of the fuzz target allows exactly that much.
+// A value read back by the number scanner's repeated multiplications once moved
+// in its last digit after a reload; the load round-trip check of the fuzz target
+// allows exactly that much (a value no text reads back exactly, as the largest
+// double, still comes back that near).
 TEST_F(FuzzFindings, SavedNumbersReadBackWithinTheLastDigit) {
   const double values[] = {9.92093253968254e+39, 1.0 / 3, -123.456, 1e300, 2.2250738585072014e-308,
                            DBL_MAX, -DBL_MAX};
@@ -111,11 +112,12 @@ TEST_F(FuzzFindings, SavedNumbersReadBackWithinTheLastDigit) {
 }
 
 // With 15 digits the largest double prints as 1.79769313486232e+308, beyond it,
-// and came back from a reload as infinity.
+// and came back from a reload as infinity. No text reads back as it exactly: it
+// gets the one that reads back nearest.
 TEST_F(FuzzFindings, LargestNumbersAreNotSavedAsInfinity) {
   struct { double value; const char *line; } cases[] = {
-      {DBL_MAX, "let A0 = 1.7976931348623e+308\n"},
-      {-DBL_MAX, "let A0 = -1.7976931348623e+308\n"},
+      {DBL_MAX, "let A0 = 1.797693134862316e308\n"},
+      {-DBL_MAX, "let A0 = -1.797693134862316e308\n"},
       {HUGE_VAL, "let A0 = 1e999\n"},
   };
   for (auto &c : cases) {

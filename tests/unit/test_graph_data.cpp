@@ -2,6 +2,7 @@
 // the bar and pie geometry, and the fixed drawing data.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
 #include "graphs/graphs.h"
 
 TEST(GraphSettings, ResetGivesStartUpValues) {
@@ -99,6 +100,20 @@ TEST(GraphGeometry, BarsAndStacks) {
     EXPECT_EQ(graph_stack_x(j, sw), xs[j]) << j;
   EXPECT_EQ(graph_bar_width(1, 100), 0);  // too many values: no negative width
   EXPECT_EQ(graph_stack_width(0), 0);
+}
+
+// A slice label shows "%.1f" of this: never "-0.0" for a share that rounds to 0.
+TEST(GraphGeometry, PiePercentIsNeverNegativeZero) {
+  struct Case {
+    double fraction, percent;
+  } cases[] = {{0.25, 25}, {-0.0, 0}, {-1e-6, 0}, {-0.0004999, 0}, {-0.0006, -0.06}, {-0.5, -50}, {0, 0}};
+  for (const Case &c : cases) {
+    double p = graph_pie_percent(c.fraction);
+    EXPECT_DOUBLE_EQ(c.percent, p) << c.fraction;
+    char text[32];
+    snprintf(text, sizeof text, "%.1f", p);
+    EXPECT_STRNE("-0.0", text) << c.fraction;
+  }
 }
 
 TEST(GraphGeometry, PieAnglesRoundHalfToEven) {

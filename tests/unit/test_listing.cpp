@@ -52,7 +52,9 @@ TEST_F(Listing, SpillStopsAtTakenSlotsAndTheRangeEnd) {
             "Cut at the end of th\n");
 }
 
-TEST_F(Listing, NumbersRunOnUntilTheNextCell) {
+// A number too wide for its column is asterisks, as on the screen: its digits
+// running on would read as part of the next column. Error words run on.
+TEST_F(Listing, NumbersTooWideForTheColumnAreAsterisks) {
   number(0, 0, 1234567890123.0);
   label(0, 1, "X", ALIGN_RIGHT);
   number(1, 0, 1234567890123.0);
@@ -60,10 +62,12 @@ TEST_F(Listing, NumbersRunOnUntilTheNextCell) {
   e->error = EVAL_ERROR;
   Cell *inv = number(2, 2, 0);
   inv->error = EVAL_INVALID;
-  EXPECT_EQ(list(0, 0, 2, 2),
-            "1234567890         X\n"
-            "1234567890123.00\n"
-            "               ERROR   INVALID\n");
+  number(3, 0, 1234567.0);  // 1234567.00 fits the width of 10 exactly
+  EXPECT_EQ(list(0, 0, 3, 2),
+            "**********         X\n"
+            "**********\n"
+            "               ERROR   INVALID\n"
+            "1234567.00\n");
 }
 
 TEST_F(Listing, HiddenRowsAndColumnsAreLeftOut) {

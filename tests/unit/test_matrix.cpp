@@ -294,6 +294,22 @@ TEST_F(MatrixTest, InvertTwoByTwo) {
   EXPECT_DOUBLE_EQ(number("E2"), 0.4);
 }
 
+// Dividing a zero of the identity by a negative pivot makes -0, which must not
+// show or save as "-0".
+TEST_F(MatrixTest, InvertGivesNoNegativeZero) {
+  put_block("A1", 2, 2, {2, 0, 0, -1});
+  answers({"D1:E2 A1:B2"});
+  matrix_invert();
+  const char *names[] = {"D1", "E1", "D2", "E2"};
+  double want[] = {0.5, 0, 0, -1};
+  for (int i = 0; i < 4; i++) {
+    EXPECT_EQ(want[i], number(names[i])) << names[i];
+    if (want[i] == 0) {
+      EXPECT_FALSE(std::signbit(number(names[i]))) << names[i];
+    }
+  }
+}
+
 TEST_F(MatrixTest, InvertOneCell) {
   put("A1", 4);
   answers({"B1:B1 A1:A1"});

@@ -19,6 +19,8 @@ struct PictureCase {
 
 const PictureCase picture_cases[] = {
     {"grouping with two decimals", "#,##0.00", 1234.5, "1,234.50"},
+    {"negative zero is zero", "0.00", -0.0, "0.00"},
+    {"negative zero takes the first section", "0;(0)", -0.0, "0"},
     {"minus before the digits", "#,##0.00", -3, "-3.00"},
     {"percent multiplies by 100", "0.0%", 0.256, "25.6%"},
     {"two percents multiply twice", "0%%", 0.01, "100%%"},

@@ -1,6 +1,7 @@
 // Range commands: erase, copy in its four source shapes (also onto itself), fill in
 // both orders, lock and unlock, and per-cell format strings; locked cells stay.
 #include <gtest/gtest.h>
+#include <array>
 #include "fake_ui.h"
 #include "formula/formula.h"
 #include "screen/session.h"
@@ -183,15 +184,43 @@ TEST_F(RangeTest, OverlappingCopyMovesFormulasFromTheirOwnPlace) {
   EXPECT_EQ(formula_at(2, 0), "B2");
 }
 
-TEST_F(RangeTest, CopyReachingPastTheTableEdgeStaysInside) {
-  put_number(0, 0, 1);
-  put_number(0, 1, 2);
-  put_number(0, 2, 3);
-  fake_ui_reset();
-  copy_range(at(0, MAX_TABLE_COLS - 2), at(1, MAX_TABLE_COLS - 1), at(0, 0), at(0, 2));
-  EXPECT_EQ(value_at(0, MAX_TABLE_COLS - 2), 1);
-  EXPECT_EQ(value_at(1, MAX_TABLE_COLS - 2), 1);
-  EXPECT_NE(slot(0, MAX_TABLE_COLS - 1), nullptr);
+// What falls past ZZ or the last row is dropped with the table's message; the
+// cells at the edge get their own source cells, not later ones written over them.
+TEST_F(RangeTest, CopyReachingPastTheTableEdgeDropsWhatDoesNotFit) {
+  const int zy = MAX_TABLE_COLS - 2, zz = MAX_TABLE_COLS - 1, last = MAX_TABLE_ROWS - 1;
+  struct {
+    const char *name;
+    int d1r, d1c, d2r, d2c, s1r, s1c, s2r, s2c;
+    std::vector<std::array<int, 3>> want;  // row, column, value
+    const char *message;
+  } cases[] = {
+      {"a row onto ZY0:ZZ0", 0, zy, 0, zz, 0, 0, 0, 2, {{0, zy, 1}, {0, zz, 2}},
+       "The table can't be any wider"},
+      {"a row once per destination row", 0, zy, 1, zz, 0, 0, 0, 2,
+       {{0, zy, 1}, {0, zz, 2}, {1, zy, 1}, {1, zz, 2}}, "The table can't be any wider"},
+      {"a block onto ZZ", 0, zz, 0, zz, 0, 0, 1, 2, {{0, zz, 1}, {1, zz, 4}},
+       "The table can't be any wider"},
+      {"a column onto the last rows", last - 1, 0, last, 0, 0, 0, 2, 0,
+       {{last - 1, 0, 1}, {last, 0, 4}}, "The table can't be any longer"},
+      {"a block onto the last row", last, 1, last, 1, 0, 0, 1, 2,
+       {{last, 1, 1}, {last, 2, 2}, {last, 3, 3}}, "The table can't be any longer"},
+      {"a block that fits says nothing", 0, zy, 0, zy, 0, 1, 1, 2,
+       {{0, zy, 2}, {0, zz, 3}, {1, zy, 5}, {1, zz, 6}}, ""},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_sheet();
+    for (int r = 0; r < 3; r++)
+      for (int col = 0; col < 3; col++)
+        put_number(r, col, 3 * r + col + 1);  // 1 2 3 / 4 5 6 / 7 8 9
+    Cell *d1 = at(c.d1r, c.d1c), *d2 = at(c.d2r, c.d2c);
+    fake_ui_reset();
+    copy_range(d1, d2, at(c.s1r, c.s1c), at(c.s2r, c.s2c));
+    for (auto [row, col, value] : c.want)
+      EXPECT_EQ(value_at(row, col), value) << column_name(col) << row;
+    EXPECT_EQ(fake_ui_last_message(), c.message);
+    EXPECT_EQ(check_table_invariants(), "");
+  }
 }
 
 // --- erase ---

@@ -180,13 +180,25 @@ TEST_F(Recalc, StringFormulasKeepTheirTextInTheLabel) {
   EXPECT_STREQ("dex", c->label);
 }
 
-TEST_F(Recalc, StringCellInErrorCountsAsChangedEverySweep) {
+// A string cell in error counts as changed only when its text or its error state
+// changes: the first sweep finds it so, the second finds nothing new.
+TEST_F(Recalc, StringCellInErrorChangesOnlyWithItsTextOrError) {
   extfun = 1;
   string_formula(0, 0, fn2(OP_EXT, s(""), n(1)));
   recalc();
-  EXPECT_EQ(11, numiter);
-  EXPECT_EQ("Still changing after 9 iterations", fake_ui_last_message());
+  EXPECT_EQ(2, numiter);
+  EXPECT_EQ("Warning: external function given null command name", fake_ui_last_message());
   EXPECT_EQ(EVAL_ERROR, error(0, 0));
+  fake_ui_reset();
+  recalc();
+  EXPECT_EQ(1, numiter);
+  EXPECT_EQ(0, std::count(fake_ui.messages.begin(), fake_ui.messages.end(),
+                          std::string("Still changing after 9 iterations")));
+  // Coming out of error is a change, though the text stays empty.
+  extfun = 0;
+  recalc();
+  EXPECT_EQ(EVAL_OK, error(0, 0));
+  EXPECT_EQ(2, numiter);
 }
 
 // Floating-point traps turn @ln(0) into SIGFPE; the fault must mark that one

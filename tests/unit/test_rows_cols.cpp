@@ -262,6 +262,64 @@ TEST_F(RowColTest, DeletingEveryUsedColumnEmptiesTheExtentToColumnA) {
   EXPECT_EQ(pull_count(), 2);
 }
 
+// Once every used row or column is deleted none is left: deleting again is refused
+// before the pull buffer is emptied, so the deleted cells can still be pulled; a
+// pull makes the rows or columns used again.
+TEST_F(RowColTest, DeletingAgainAfterEverythingWasDeletedKeepsThePullBuffer) {
+  struct {
+    const char *name;
+    void (*delete_all)();
+    void (*delete_again)();
+    void (*pull)();
+    const char *message;
+  } cases[] = {
+      {"columns", [] { remove_cols(0, 2); }, [] { remove_cols(0, 1); }, pull_cols,
+       "Can't delete 1 column, 0 columns left"},
+      {"two columns", [] { remove_cols(0, 2); }, [] { remove_cols(0, 2); }, pull_cols,
+       "Can't delete 2 columns, 0 columns left"},
+      {"rows", [] { delete_rows(3); }, [] { delete_rows(1); }, pull_rows,
+       "Can't delete 1 row, 0 rows left"},
+      {"rows, more than there were", [] { delete_rows(3); }, [] { delete_rows(5); }, pull_rows,
+       "Can't delete 5 rows, 0 rows left"},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_sheet();
+    put_number(0, 0, 1);
+    put_number(2, 1, 2);
+    c.delete_all();
+    ASSERT_EQ(pull_count(), 2);
+    fake_ui_reset();
+    c.delete_again();
+    EXPECT_EQ(fake_ui.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(pull_count(), 2);
+    c.pull();
+    ASSERT_NE(slot(0, 0), nullptr);
+    ASSERT_NE(slot(2, 1), nullptr);
+    EXPECT_EQ(slot(0, 0)->value, 1);
+    EXPECT_EQ(slot(2, 1)->value, 2);
+    fake_ui_reset();
+    c.delete_all();  // used again: deleted again, into a fresh pull buffer
+    EXPECT_EQ(fake_ui.messages, std::vector<std::string>{});
+    EXPECT_EQ(slot(2, 1), nullptr);
+    EXPECT_EQ(check_table_invariants(), "");
+  }
+}
+
+TEST_F(RowColTest, DeletingOnlyRowsBelowTheUsedOnesKeepsThePullBuffer) {
+  put_number(0, 0, 1);
+  put_number(5, 0, 5);
+  cursor_row = 5;
+  delete_rows(1);
+  Cell *held = pull_buffer;
+  fake_ui_reset();
+  cursor_row = 9;
+  delete_rows(2);
+  EXPECT_EQ(fake_ui.messages, std::vector<std::string>{"Can't delete 2 rows, 0 rows left"});
+  EXPECT_EQ(pull_buffer, held);
+  EXPECT_EQ(pull_count(), 1);
+}
+
 TEST_F(RowColTest, InsertingAColumnPastZZIsRefusedWithNothingChanged) {
   put_number(0, 0, 1);
   put_number(0, MAX_TABLE_COLS - 1, 2);

@@ -116,13 +116,20 @@ TEST_F(Utf8Listing, RepeatLabelsAndPicturesInColumns) {
 }
 
 TEST_F(Utf8Listing, ALabelOverHalfAWideCharacterLeavesABlank) {
-  table.col_width[0] = 3;
-  number(0, 0, 5, "#\xe4\xb8\x80\xe4\xb8\x80");  // 5 columns, run on into B
-  label(0, 1, "x", ALIGN_LEFT);                    // written over the second half of the first
-  EXPECT_EQ(list(0, 0, 0, 1), "5\xe4\xb8\x80x         \n");
-  label(0, 1, "\xcc\x81", ALIGN_LEFT);  // a lone combining mark joins what is before it
-  std::string text = list(0, 0, 0, 1);
-  EXPECT_NE(text.find("\xe4\xb8\x80\xcc\x81"), std::string::npos) << text;
+  table.col_width[0] = 5;
+  Cell *c = number(0, 0, 5, "\xe4\xb8\x80#");  // right-aligned: columns 2 and 3, then the 5
+  label(0, 0, "ab", ALIGN_CENTRE);                 // columns 1 and 2: over the first half
+  EXPECT_EQ(list(0, 0, 0, 0), " ab 5\n");
+  zarnxfree(c->label);
+  c->label = zarnxstrdup("\xcc\x81");  // a lone combining mark joins what is before it
+  EXPECT_EQ(list(0, 0, 0, 0), "  \xcc\x81\xe4\xb8\x80" "5\n");  // on the blank of column 1
+}
+
+TEST_F(Utf8Listing, NumbersWiderThanTheirColumnCountColumns) {
+  table.col_width[0] = 6;
+  number(0, 0, 1234, "\xe2\x82\xac#,##0");  // 6 columns, 8 bytes: fits
+  number(1, 0, 12345, "\xe2\x82\xac#,##0"); // 7 columns: asterisks
+  EXPECT_EQ(list(0, 0, 1, 0), "\xe2\x82\xac" "1,234\n******\n");
 }
 
 // The fast path for runs of ASCII characters writes the same listing as the one

@@ -1,0 +1,31 @@
+// The emergency file written when the program is about to die (emergency_file.cpp).
+#pragma once
+#include <cstddef>
+#include "files/files.h"
+
+// ZARN.SAVE is taken first, then ZARN.SAVE.1 up to this.
+enum { EMERGENCY_MAX_SERIAL = 999 };
+
+enum {
+  EMERGENCY_PLAIN,         // encryption is off: a plain database
+  EMERGENCY_ENCRYPTED,     // encrypted with the session's key
+  EMERGENCY_NO_KEY,        // encryption is on but no key was typed: plain text
+  EMERGENCY_CRYPT_FAILED,  // crypt failed with the session's key: plain text
+};
+
+// What emergency_file_write did.
+struct EmergencySave {
+  int written;                    // 1 when a file holds the sheet
+  int how;                        // EMERGENCY_*
+  char path[FILE_NAME_SIZE];      // the file written
+  char crypt_failure[128];        // why crypt failed (EMERGENCY_CRYPT_FAILED)
+  char failures[3 * FILE_NAME_SIZE];  // "path: reason" of each place that failed, "; " between
+};
+
+// Writes the whole used area of the sheet into a new file ZARN.SAVE (or ZARN.SAVE.N)
+// in the first of the n folders that takes it ("~" is the home folder). Asks
+// nothing and changes neither the current file name nor the modified counter.
+void emergency_file_write(const char *const folders[], int n, EmergencySave *result);
+// The line for standard error (no newline) naming the file written and how, or
+// why nothing could be written.
+void emergency_file_report(const EmergencySave *result, char *text, size_t size);
