@@ -116,6 +116,18 @@ size_t utf8_prev(const char *s, size_t n, size_t b) {
   return b - 1;
 }
 
+size_t utf8_whole(const char *s, size_t n) {
+  // the lead byte among the last three, with only continuation bytes after it
+  for (size_t back = 1; back < UTF8_MAX_BYTES && back <= n; back++) {
+    unsigned char c = static_cast<unsigned char>(s[n - back]);
+    if ((c & 0xC0) == 0x80)
+      continue;
+    size_t need = c >= 0xF5 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 1;
+    return need > back ? n - back : n;
+  }
+  return n;
+}
+
 // ---- columns and bytes ----
 
 size_t utf8_cut(const char *s, size_t n, int cols) {

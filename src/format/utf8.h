@@ -41,6 +41,9 @@ size_t utf8_col_to_byte(const char *s, size_t n, int col);
 // Column at which the character at byte offset b of s[0..n) starts (b is moved
 // back to the start of the character it falls in).
 int utf8_byte_to_col(const char *s, size_t n, size_t b);
+// n, less the bytes of a character cut short at the end of s[0..n) (a start of a
+// valid sequence that the end interrupts).
+size_t utf8_whole(const char *s, size_t n);
 // Start of the character before byte offset b (0 when b is 0).
 size_t utf8_prev(const char *s, size_t n, size_t b);
 

@@ -117,7 +117,10 @@ static char *string_fmt(ExprNode *node) {
     return nullptr;
   char *result = nullptr;
   char text[1024];
-  if (fmt_is_acceptable(f) && snprintf(text, sizeof text, f, x) >= 0)
+  int made = fmt_is_acceptable(f) ? snprintf(text, sizeof text, f, x) : -1;
+  if (made >= int(sizeof text))  // cut: not in the middle of a character
+    text[utf8_whole(text, strlen(text))] = '\0';
+  if (made >= 0)
     result = zarnxstrdup(text);
   else
     eval_error = EVAL_ERROR;

@@ -106,6 +106,11 @@ TEST(Utf8, ColumnsAndBytes) {
     EXPECT_EQ(utf8_prev(t, n, c.from), c.prev) << "from " << c.from;
   EXPECT_EQ(utf8_prev("a\xa9\xa9", 3, 3), 2u);  // stray continuation bytes step one at a time
   EXPECT_EQ(utf8_char_offset(t, n, 2), 3u);
+  struct { const char *text; size_t whole; } cut[] = {
+      {"ab", 2}, {"a\xc3", 1}, {"a\xc3\xa9", 3}, {"a\xe2\x82", 1}, {"a\xf0\x9f\x98", 1},
+      {"a\xf0\x9f\x98\x80", 5}, {"\xa9\xa9", 2}, {"a\xff", 2}, {"", 0}};
+  for (auto &c : cut)
+    EXPECT_EQ(utf8_whole(c.text, len(c.text)), c.whole) << c.text;
   EXPECT_EQ(utf8_char_offset(t, n, 9), n);
 }
 

@@ -61,6 +61,15 @@ TEST_F(Utf8Functions, CaseAndSubstringsCountCharacters) {
   }
 }
 
+TEST_F(Utf8Functions, FormatOutputIsCutBetweenCharacters) {
+  std::string euros;
+  for (int i = 0; i < 400; i++)
+    euros += "\xe2\x82\xac";  // 1200 bytes: 1023 would end inside the 342nd
+  StringResult r = eval_string_and_free(fn2(OP_FMT, s((euros + "%f").c_str()), n(1)));
+  EXPECT_EQ(r.text.size(), 1023u / 3 * 3);
+  EXPECT_TRUE(utf8_valid(r.text.data(), r.text.size()));
+}
+
 TEST_F(Utf8Functions, ComparisonsStayBytewise) {
   EXPECT_EQ(eval_and_free(fn2(OP_EQS, s("\xc3\xa9"), s("\xc3\xa9"))).value, 1);
   EXPECT_EQ(eval_and_free(fn2(OP_EQS, s("\xc3\xa9"), s("\xc3\x89"))).value, 0);       // no case folding
