@@ -38,6 +38,8 @@ static void fuzz_walk(const char *s, size_t n) {
     i += len;
   }
   check(utf8_width(s, n) == width && utf8_count(s, n) == chars && utf8_valid(s, n) == all_valid);
+  size_t whole = utf8_whole(s, n);
+  check(whole <= n && n - whole < UTF8_MAX_BYTES && (!all_valid || whole == n));
   for (int cols = 0; cols <= width + 1; cols += 1 + width / 8) {
     size_t cut = utf8_cut(s, n, cols);
     check(cut <= n && utf8_width(s, cut) <= cols);
