@@ -23,7 +23,12 @@ static const char *const help_text =
     "\n"
     "       FILE   a database file, merged into the sheet as the \"merge\" command\n"
     "              does. The first FILE also becomes the current file name, as\n"
-    "              when the window program is started with it.\n"
+    "              when the window program is started with it. A name ending in\n"
+    "              .csv or .tsv (any case) is read as comma- or tab-separated\n"
+    "              fields into cells from the cursor: a field the number reading\n"
+    "              takes whole becomes a number, any other a left-aligned label\n"
+    "              (\"=\" and \"@\" fields too: nothing runs). Such a file never\n"
+    "              becomes the current file name.\n"
     "\n"
     "       -      the lines of standard input, merged the same way.\n"
     "\n"
@@ -45,7 +50,9 @@ static const char *const help_text =
     "\n"
     "       -t STYLE\n"
     "              write a table (as \"tbl\") in STYLE: none, tbl, latex, slatex,\n"
-    "              tex or frame.\n"
+    "              tex, frame, csv or tsv. csv and tsv write one record a row,\n"
+    "              numbers (formulas by value) in a text that reads back to the\n"
+    "              same number, labels as they are, error cells empty.\n"
     "\n"
     "       -n     write nothing.\n"
     "\n"
@@ -84,6 +91,7 @@ static const char *const help_text =
     "EXAMPLES\n"
     "       plexa-batch budget.zarn -e 'let B9 = @sum(B0:B8)' -o budget.zarn\n"
     "       printf 'let A0 = 6\\nlet A1 = A0*7\\n' | plexa-batch - -l\n"
-    "       plexa-batch -t latex report.zarn > report.tex\n";
+    "       plexa-batch -t latex report.zarn > report.tex\n"
+    "       plexa-batch data.csv -e 'let D1 = B1*C1' -t csv > priced.csv\n";
 
 void batch_help(FILE *out) { fputs(help_text, out); }

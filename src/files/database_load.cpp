@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include "files/csv.h"
 #include "files/files.h"
 #include "formula/formula.h"
 #include "frontend.h"
@@ -162,6 +163,14 @@ void load_file(const char *name, int replace) {
   }
   int saved_autolabel = autolabel;
   autolabel = 0;
+  // .csv and .tsv files are rows of fields, not command lines, and never encrypted.
+  if (int separator = csv_file_separator(path)) {
+    bool loaded = csv_load_file(path, replace, separator);
+    autolabel = saved_autolabel;
+    if (loaded)
+      recalc();
+    return;
+  }
   if (encrypt_files) {
     creadfile(path, replace);  // recalculates itself
     autolabel = saved_autolabel;

@@ -1,30 +1,34 @@
 // The table export ("tbl"): the cell contents of a rectangle as a table for a
-// typesetter in the style of tblstyle: delimited text, tbl, LaTeX, SLaTeX, plain TeX
-// or a FrameMaker MIF document. Start at write_table.
+// typesetter in the style of tblstyle: delimited text, tbl, LaTeX, SLaTeX, plain TeX,
+// a FrameMaker MIF document, or comma- or tab-separated records (csv_write.cpp).
+// The escapes of each style are in table_escape.cpp. Start at write_table.
 #include <cstdio>
 #include <cstring>
+#include "files/csv.h"
 #include "files/export.h"
 #include "files/files.h"
 #include "files/table_export.h"
 #include "sheet/sheet.h"
 
 // Default extensions by style; the frame style has none. ORDER TBL_*.
-static const char *const TABLE_EXTENSIONS[] = {".cln", ".tbl", ".lat", ".tex", ".stx", nullptr};
-static_assert(sizeof TABLE_EXTENSIONS / sizeof TABLE_EXTENSIONS[0] == TBL_FRAME + 1);
+static const char *const TABLE_EXTENSIONS[] = {".cln", ".tbl", ".lat", ".tex", ".stx", nullptr,
+                                               ".csv", ".tsv"};
+static_assert(sizeof TABLE_EXTENSIONS / sizeof TABLE_EXTENSIONS[0] == TBL_TSV + 1);
 
-static int table_style() { return tblstyle >= TBL_NONE && tblstyle <= TBL_FRAME ? tblstyle : TBL_NONE; }
+static int table_style() { return tblstyle >= TBL_NONE && tblstyle <= TBL_TSV ? tblstyle : TBL_NONE; }
 
 static int table_is_tex_like(int style) { return style == TBL_LATEX || style == TBL_SLATEX || style == TBL_TEX; }
 
-void write_escaped(FILE *out, const char *text, int delimiter) {
+// The delimiter between fields is TeX's '&' (escaped in the text) or a tbl
+// separator that no field holds, so the text itself needs no delimiter escape.
+static void table_write_field_text(FILE *out, int style, const char *text, int field_start) {
   if (text[0] == '\\')
     text++;  // the repeat-label marker
-  int escape = table_is_tex_like(table_style());
-  for (const char *p = text; *p; p++) {
-    if (escape && (*p == delimiter || (*p && strchr("#$%{}[]&", *p))))
-      putc('\\', out);
-    putc(*p, out);
-  }
+  table_write_text(out, style, text, field_start);
+}
+
+void write_escaped(FILE *out, const char *text, [[maybe_unused]] int delimiter) {
+  table_write_field_text(out, table_style(), text, 1);
 }
 
 // --- headers and trailers ---
@@ -34,12 +38,12 @@ static void table_repeat(FILE *out, const char *text, int n) {
     fputs(text, out);
 }
 
-static void table_header(FILE *out, int style, const char *title, int col0, int col1) {
+static void table_header(FILE *out, int style, const char *title, int col0, int col1, int delimiter) {
   int n = col1 - col0 + 1;
   switch (style) {
   case TBL_TBL:
     fprintf(out, ".\\\" ** %s spreadsheet output \n.TS\n", program_name);
-    fprintf(out, "tab(%c);\n", ':');
+    fprintf(out, "tab(%c);\n", delimiter);
     table_repeat(out, " n", n);
     fputs(".\n", out);
     break;
@@ -86,19 +90,24 @@ static void table_trailer(FILE *out, int style) {
 
 // The number (error texts right-aligned in the column width, as they are) and then
 // the label of one slot.
-static void table_cell_text(FILE *out, int row, int col, int delimiter) {
-  const Cell *cell = cell_peek(row, col);
-  if (!cell)
-    return;
+static void table_cell_text(FILE *out, int style, const Cell *cell, int col) {
+  bool start = true;
   if (cell->flags & CELL_VALID) {
     char text[EXPORT_TEXT_SIZE];
     if (export_number_text(cell, col, text))
-      write_escaped(out, text, delimiter);
+      table_write_field_text(out, style, text, 1);
     else
       fprintf(out, "%*s", table.col_width[col], text);
+    start = false;
   }
   if (cell->label)
-    write_escaped(out, cell->label, delimiter);
+    table_write_field_text(out, style, cell->label, start);
+}
+
+// A tbl field holding the separator (only when every candidate occurs in the
+// table) goes into a text block, where the separator is plain text.
+static bool table_needs_block(int style, const Cell *cell, int delimiter) {
+  return style == TBL_TBL && cell->label && strchr(cell->label, delimiter);
 }
 
 static void table_cell(FILE *out, int style, int row, int col, int delimiter) {
@@ -107,15 +116,21 @@ static void table_cell(FILE *out, int style, int row, int col, int delimiter) {
     fputs("       <PgfTag `CellBody'> # in Paragraph Format Catalog\n", out);
     fputs("       <ParaLine <String `", out);
   }
-  table_cell_text(out, row, col, delimiter);
+  if (const Cell *cell = cell_peek(row, col)) {
+    bool block = table_needs_block(style, cell, delimiter);
+    if (block)
+      fputs("T{\n\\&", out);
+    table_cell_text(out, style, cell, col);
+    if (block)
+      fputs("\nT}", out);
+  }
   if (style == TBL_FRAME) {
     fputs("'>>\n", out);
     fputs("    >>> # end of Cell\n", out);
   }
 }
 
-static void table_row(FILE *out, int style, int row, int col0, int col1, int last_row) {
-  int delimiter = table_is_tex_like(style) ? '&' : ':';
+static void table_row(FILE *out, int style, int row, int col0, int col1, int last_row, int delimiter) {
   if (style == TBL_TEX)
     fputs("\\+", out);
   else if (style == TBL_FRAME)
@@ -136,15 +151,32 @@ static void table_row(FILE *out, int style, int row, int col0, int col1, int las
   putc('\n', out);
 }
 
+// The character between fields: TeX's '&'; for tbl one that no field holds (':'
+// when it can), else ':' with text blocks; ':' for the plain styles.
+static int table_delimiter(int style, int row0, int col0, int row1, int col1) {
+  if (table_is_tex_like(style))
+    return '&';
+  if (style == TBL_TBL)
+    if (int separator = tbl_separator(row0, col0, row1, col1))
+      return separator;
+  return ':';
+}
+
 void write_table(const char *name, int row0, int col0, int row1, int col1) {
   int style = table_style();
   ExportOutput exp;
   if (export_open(name, TABLE_EXTENSIONS[style], &exp) != 0)
     return;
   export_clip(&row0, &col0, &row1, &col1);
-  table_header(exp.out, style, exp.name, col0, col1);
+  if (style == TBL_CSV || style == TBL_TSV) {
+    csv_write_range(exp.out, row0, col0, row1, col1, style == TBL_CSV ? ',' : '\t');
+    export_close(&exp);
+    return;
+  }
+  int delimiter = table_delimiter(style, row0, col0, row1, col1);
+  table_header(exp.out, style, exp.name, col0, col1, delimiter);
   for (int r = row0; r <= row1; r++)
-    table_row(exp.out, style, r, col0, col1, row1);
+    table_row(exp.out, style, r, col0, col1, row1, delimiter);
   table_trailer(exp.out, style);
   export_close(&exp);
 }

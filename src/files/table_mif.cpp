@@ -25,7 +25,9 @@ void mif_prologue(FILE *out, const char *title, int col0, int col1) {
   fputs("   <Para\n", out);
   fputs("    <PgfTag `TableTitle'> # Forces lookup in Paragraph Format Catalog\n", out);
   fputs("    <ParaLine\n", out);
-  fprintf(out, "     <String `%s'>\n", title);
+  fputs("     <String `", out);
+  mif_write_string(out, title);  // a file name may hold quotes and '>'
+  fputs("'>\n", out);
   fputs("    > # end of ParaLine\n", out);
   fputs("   > # end of Para\n", out);
   fputs("  > # end of TblTitleContent\n", out);

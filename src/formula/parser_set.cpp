@@ -4,7 +4,9 @@
 //         | "bycols" | "byrows" | ['!'] ("numeric" | "prescale" | "extfun"
 //         | "cellcur" | "toprow" | "rndinfinity")
 //         | ("iterations" | "craction" | "rowlimit" | "collimit") '=' integer
-//         | "tblstyle" '=' (integer | "tbl" | "latex" | "tex" | "slatex" | "frame")
+//         | "tblstyle" '=' (integer | "tbl" | "latex" | "tex" | "slatex" | "frame"
+//                          | "csv" | "tsv")
+#include <strings.h>
 #include "files/files.h"
 #include "formula/formula.h"
 #include "formula/parser.h"
@@ -53,6 +55,30 @@ static int set_style(int *out) {
   return parse_integer(out);
 }
 
+// "csv" or "tsv" (styles 6 and 7) right after the '=' that is the lookahead.
+// They are words of this place only, not keywords: a range may still be called
+// so. Reads past the word and the '=' when it is there.
+static int set_style_word(int *out) {
+  static const char *const words[] = {"csv", "tsv"};
+  const char *p = line_buf + line_pos;
+  while (*p == ' ' || *p == '\t')
+    p++;
+  for (int i = 0; i < 2; i++) {
+    if (strncasecmp(p, words[i], 3) != 0)
+      continue;
+    char after = p[3];
+    bool word_ends = !(after == '_' || (after >= '0' && after <= '9') ||
+                       ((after | 0x20) >= 'a' && (after | 0x20) <= 'z'));
+    if (word_ends) {
+      line_pos = int(p + 3 - line_buf);
+      parser_advance();
+      *out = 6 + i;
+      return 1;
+    }
+  }
+  return 0;
+}
+
 // After '!' or '~': the switch being turned off. '~' only goes with auto/autocalc.
 static int set_negated(int tilde, SetOption *o) {
   int w = parser.tok;
@@ -87,6 +113,8 @@ static int set_option(SetOption *o) {
     case K_TBLSTYLE:
       parser_advance();
       *o = SetOption{w, 0};
+      if (!parser.failed && parser.tok == '=' && set_style_word(&o->value))
+        return 1;
       return parser_expect('=') && set_style(&o->value);
     default: parser_syntax_error(); return 0;
   }

@@ -18,12 +18,13 @@ static void file_default_with(const char *extension) {
   zarnxfree(name);
 }
 
-// Extensions of the table export by tblstyle 0..4; other styles propose nothing.
-static const char *const table_extensions[] = {".cln", ".tbl", ".lat", ".tex", ".stx"};
+// Extensions of the table export by tblstyle 0..7; frame and other styles propose nothing.
+static const char *const table_extensions[] = {".cln", ".tbl", ".lat", ".tex", ".stx", nullptr, ".csv", ".tsv"};
 
 static void file_table() {
   menu_prefill_insert("tbl [\"dest\" range] \"");
-  if (cur_file[0] && tblstyle >= 0 && tblstyle < int(sizeof table_extensions / sizeof *table_extensions))
+  if (cur_file[0] && tblstyle >= 0 && tblstyle < int(sizeof table_extensions / sizeof *table_extensions) &&
+      table_extensions[tblstyle])
     file_default_with(table_extensions[tblstyle]);
 }
 

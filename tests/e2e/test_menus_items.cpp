@@ -379,6 +379,7 @@ TEST(FileMenu, TableProposesTheExtensionOfTheTableStyle) {
       {"0", "Default file is \"t.cln\""},      {"tbl", "Default file is \"t.tbl\""},
       {"latex", "Default file is \"t.lat\""},  {"tex", "Default file is \"t.tex\""},
       {"slatex", "Default file is \"t.stx\""}, {"frame", ""},
+      {"csv", "Default file is \"t.csv\""},  {"tsv", "Default file is \"t.tsv\""},
   };
   for (const Case &c : cases) {
     E2eSession s({"t.zarn"}, {{"t.zarn", std::string("set tblstyle=") + c.style + "\n"}});

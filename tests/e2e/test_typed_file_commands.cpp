@@ -29,6 +29,32 @@ TEST(TypedFileCommands, PutThenGetThenMerge) {
   EXPECT_EQ(s.row_text(0), "e> merge \"b.plx\"_");
 }
 
+// A CSV file opens as cells; typed get and merge read such files too, and the
+// sheet does not take the file's name, so no save can put command lines in it.
+TEST(TypedFileCommands, CsvFilesOpenAsCells) {
+  E2eSession s({"data.csv"}, {{"data.csv", "name,2\n\"a, b\",=1+2\n"}});
+  s.type("l");
+  EXPECT_EQ(s.row_text(0), "B0 (10 2 0) [2]");
+  s.type("jh");
+  EXPECT_EQ(s.row_text(0), "A1 (10 2 0) <\"a, b\"");
+  s.type("l");
+  EXPECT_EQ(s.row_text(0), "B1 (10 2 0) <\"=1+2\"");
+  s.type("\nmerge \"data.csv\"\n");
+  EXPECT_EQ(s.row_text(1), "");
+  s.type("l");
+  EXPECT_EQ(s.row_text(0), "C1 (10 2 0) [2]");
+  s.type("\nget \"data.csv\"\n");  // changed since: asked without a file name
+  EXPECT_TRUE(s.wait_row(1, "Do you want a chance to save the data?")) << s.dump();
+  s.type("n");
+  EXPECT_EQ(s.row_text(6), "2");  // the merged rows are gone
+  s.type("kh");
+  EXPECT_EQ(s.row_text(0), "B0 (10 2 0) [2]");
+  s.type("/f");
+  s.type("g");
+  EXPECT_EQ(s.row_text(1), "") << "no current file to propose";
+  EXPECT_EQ(s.file_text("data.csv"), "name,2\n\"a, b\",=1+2\n");
+}
+
 // The entries of a folder whose names begin with prefix.
 int folder_count(const std::string &path, const std::string &prefix) {
   int n = 0;

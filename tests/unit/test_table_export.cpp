@@ -1,5 +1,5 @@
-// The table export in its six styles: headers, delimiters, row ends and trailers,
-// the TeX escapes of write_escaped, cells with both a number and a label, error
+// The table export in its styles: headers, delimiters, row ends and trailers,
+// the escapes of write_escaped for TeX, tbl and MIF, the tbl separator, cells with both a number and a label, error
 // texts, hidden rows and columns, the MIF document, and default names by style.
 #include <cstdio>
 #include "files/table_export.h"
@@ -41,7 +41,7 @@ TEST_F(TableExport, TextStyles) {
        "\\end{tabular}\n% ** end of plexa spreadsheet output\n"},
       {"slatex", TBL_SLATEX,
        "% ** plexa spreadsheet output\n!begin<tabular><cc>\n"
-       "Item&50\\% \\& more!!\n"
+       "Item&50!% !& more!!\n"
        "      3.00kg&-\n"
        "!end<tabular>\n% ** end of plexa spreadsheet output\n"},
       {"tex", TBL_TEX,
@@ -147,22 +147,87 @@ std::string escaped(int style, const char *text, int delimiter) {
   return result;
 }
 
+// Every character TeX would misread is written so that it prints as itself:
+// control symbols where the text font has the character, else the typewriter
+// font's character; ligatures broken; tbl's requests, rules and escape character
+// guarded; MIF's string quotes escaped. slatex writes '!' and '<' '>' for TeX's
+// escape character and braces.
 TEST_F(TableExport, EscapesByStyle) {
   struct { const char *name; int style; const char *text; int delimiter; const char *out; } cases[] = {
-      {"latex specials", TBL_LATEX, "#$%{}[]&", '&', "\\#\\$\\%\\{\\}\\[\\]\\&"},
+      {"latex specials", TBL_LATEX, "#$%{}[]&", '&', "\\#\\$\\%{\\tt\\char123}{\\tt\\char125}{[}]\\&"},
+      {"latex: the rest", TBL_LATEX, "a_b^c~d\\e<f>g|h\"i*", '&',
+       "a{\\tt\\char95}b{\\tt\\char94}c{\\tt\\char126}d{\\tt\\char92}e{\\tt\\char60}f"
+       "{\\tt\\char62}g{\\tt\\char124}h{\\tt\\char34}i{*}"},
+      {"latex ligatures broken", TBL_LATEX, "a--b ``q'' !`", '&', "a-{}-b `{}`q'{}' !{}`"},
       {"latex sentence", TBL_LATEX, "50% & more", '&', "50\\% \\& more"},
-      {"slatex", TBL_SLATEX, "a&b", '&', "a\\&b"},
+      {"control characters become blanks", TBL_LATEX, "a\tb\x01", '&', "a b "},
+      {"slatex", TBL_SLATEX, "a&b", '&', "a!&b"},
+      {"slatex: its own escape and braces", TBL_SLATEX, "!<x>{_}", '&',
+       "<!tt!char33><!tt!char60>x<!tt!char62><!tt!char123><!tt!char95><!tt!char125>"},
       {"tex", TBL_TEX, "$5", '&', "\\$5"},
-      {"tex escapes the delimiter given", TBL_TEX, "a:b", ':', "a\\:b"},
+      {"tex leaves a colon alone", TBL_TEX, "a:b", ':', "a:b"},
       {"repeat marker dropped", TBL_LATEX, "\\-", '&', "-"},
-      {"only the leading backslash is dropped", TBL_LATEX, "\\a\\b", '&', "a\\b"},
-      {"tbl unchanged", TBL_TBL, "50% & more", ':', "50% & more"},
+      {"only the leading backslash is dropped", TBL_LATEX, "\\a\\b", '&', "a{\\tt\\char92}b"},
+      {"tbl sentence unchanged", TBL_TBL, "50% & more", ':', "50% & more"},
+      {"tbl backslash", TBL_TBL, "C:\\new\\fB", ':', "C:\\(rsnew\\(rsfB"},
+      {"tbl request guarded", TBL_TBL, ".so /etc/hostname", ':', "\\&.so /etc/hostname"},
+      {"tbl control line guarded", TBL_TBL, "'quoted", ':', "\\&'quoted"},
+      {"tbl rules guarded", TBL_TBL, "_", ':', "\\&_"},
+      {"tbl double rule guarded", TBL_TBL, "=", ':', "\\&="},
+      {"tbl text block guarded", TBL_TBL, "T{", ':', "\\&T{"},
+      {"tbl only a whole rule", TBL_TBL, "_x=", ':', "_x="},
       {"none unchanged", TBL_NONE, "a:b", ':', "a:b"},
-      {"frame unchanged", TBL_FRAME, "{x}", ':', "{x}"},
+      {"frame plain", TBL_FRAME, "{x}", ':', "{x}"},
+      {"frame quotes and backslash", TBL_FRAME, "`it's' a>b \\x\t", ':', "\\Qit\\qs\\q a\\>b \\\\x\\t"},
+      {"frame control character", TBL_FRAME, "a\x01", ':', "a\\x01 "},
       {"frame drops the marker too", TBL_FRAME, "\\=", ':', "="},
   };
   for (auto &c : cases)
     EXPECT_EQ(escaped(c.style, c.text, c.delimiter), c.out) << c.name;
+}
+
+// The tbl separator is ':' unless a field holds one; then the first of the
+// others that none holds; when every one occurs, a field holding ':' goes into a
+// text block.
+TEST_F(TableExport, TblSeparatorNoFieldHolds) {
+  label(0, 0, "a.b", ALIGN_LEFT);
+  number(0, 1, 2);
+  EXPECT_EQ(export_table(TBL_TBL, 0, 0, 0, 1),
+            ".\\\" ** plexa spreadsheet output \n.TS\ntab(:);\n n n.\na.b:      2.00\n"
+            ".TE\n.\\\" ** end of plexa spreadsheet output\n");
+  label(0, 0, "12:30 | x", ALIGN_LEFT);
+  EXPECT_EQ(export_table(TBL_TBL, 0, 0, 0, 1),
+            ".\\\" ** plexa spreadsheet output \n.TS\ntab(@);\n n n.\n12:30 | x@      2.00\n"
+            ".TE\n.\\\" ** end of plexa spreadsheet output\n");
+  std::string all = ":|@!^~#$%*+=?/<>[]{}";
+  for (int ch = 1; ch < 32; ch++)
+    if (ch != '\t' && ch != '\n' && ch != '\r')
+      all += char(ch);
+  all += '\x7f';
+  label(0, 0, all.c_str(), ALIGN_LEFT);
+  std::string out = export_table(TBL_TBL, 0, 0, 0, 1);
+  EXPECT_NE(out.find("tab(:);\n n n.\nT{\n\\&" + all + "\nT}:      2.00\n"), std::string::npos) << out;
+}
+
+// A label that is the whole field is guarded; after a number it is not the
+// field's start.
+TEST_F(TableExport, TblGuardsOnlyTheStartOfAField) {
+  label(0, 0, "_", ALIGN_LEFT);
+  number(0, 1, 3);
+  label(0, 1, ".x", ALIGN_LEFT);
+  std::string out = export_table(TBL_TBL, 0, 0, 0, 1);
+  EXPECT_NE(out.find("\n\\&_:      3.00.x\n"), std::string::npos) << out;
+}
+
+TEST_F(TableExport, MifTitleIsEscaped) {
+  label(0, 0, "x", ALIGN_LEFT);
+  std::string out = export_table(TBL_FRAME, 0, 0, 0, 0);
+  std::string title = path("out.txt");
+  EXPECT_NE(out.find("     <String `" + title + "'>\n"), std::string::npos);
+  tblstyle = TBL_FRAME;
+  std::string odd = path("it's>.mif");
+  write_table(odd.c_str(), 0, 0, 0, 0);
+  EXPECT_NE(read_text(odd).find("<String `" + path("it\\qs\\>.mif") + "'>"), std::string::npos);
 }
 
 TEST_F(TableExport, DefaultNamesByStyle) {
@@ -170,7 +235,8 @@ TEST_F(TableExport, DefaultNamesByStyle) {
   label(0, 0, "x", ALIGN_LEFT);
   struct { int style; const char *file; } cases[] = {
       {TBL_NONE, "sheet.cln"}, {TBL_TBL, "sheet.tbl"}, {TBL_LATEX, "sheet.lat"},
-      {TBL_TEX, "sheet.tex"}, {TBL_SLATEX, "sheet.stx"}};
+      {TBL_TEX, "sheet.tex"}, {TBL_SLATEX, "sheet.stx"}, {TBL_CSV, "sheet.csv"},
+      {TBL_TSV, "sheet.tsv"}};
   for (auto &c : cases) {
     tblstyle = c.style;
     write_table("", 0, 0, 0, 0);

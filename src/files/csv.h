@@ -1,0 +1,113 @@
+// Comma- and tab-separated text: the field scanner (csv_scan.cpp), putting the
+// fields of a text into cells (csv_cells.cpp), loading .csv and .tsv files
+// (csv_load.cpp) and writing a range as such text (csv_write.cpp). The window's
+// paste and copy use csv_put_text and csv_range_text as the file code does.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+
+// What can be wrong with a text; ORDER csv_error_texts (csv_cells.cpp).
+enum {
+  CSV_OK = 0,
+  CSV_OPEN_QUOTE,   // a quoted field runs to the end of the text
+  CSV_AFTER_QUOTE,  // something other than a separator or line break follows a closing quote
+  CSV_NUL,          // a NUL byte: not text
+  CSV_TOO_WIDE,     // a field would land right of column ZZ
+  CSV_TOO_LONG,     // a field would land below the last row the table can have
+};
+
+// --- the scanner (pure functions of their input) ---
+
+// One field found by csv_scan_field. Quoted fields follow RFC 4180: the field's
+// bytes lie inside the quotes and a doubled quote stands for one. A record ends
+// at LF, CR LF, a lone CR, or the end of the text.
+struct CsvField {
+  size_t start, end;  // the field's raw bytes: text[start] up to text[end] (excluded)
+  size_t next;        // where the next field (or record) starts
+  int quoted;         // 1: the bytes are a quoted field's inside
+  int record_end;     // 1: the field is the last of its record
+  int line_breaks;    // line breaks passed inside the field and after it
+  int error;          // CSV_OK, CSV_OPEN_QUOTE or CSV_AFTER_QUOTE
+};
+
+// The field at pos of text[0..length); at pos == length an empty last field.
+CsvField csv_scan_field(const char *text, size_t length, size_t pos, int separator);
+
+// The field's value into out, which holds at least end - start bytes plus the
+// NUL: doubled quotes undone, every line break inside (LF, CR LF or CR) made one
+// blank, since a cell's text is one line. Returns the value's length; *breaks
+// (may be null) gets the number of line breaks made blanks.
+size_t csv_field_value(const char *text, const CsvField &field, char *out, int *breaks);
+
+// Whether a field's value (text, NUL-terminated at length) is a number: an
+// optional sign, digits with at most one '.', at least one digit, an optional
+// exponent ('e' or 'E', a sign, at least one digit), read whole by the language's
+// own number scanner to a finite value (into *value). Everything else -- blanks
+// around it, "1,5", "0x10", "inf", "1e", "=1+2" -- is not.
+bool csv_value_is_number(const char *text, size_t length, double *value);
+
+// The separator of pasted text: a tab when one occurs in it, else a comma.
+int csv_guess_separator(const char *text, size_t length);
+
+// The length of a UTF-8 byte order mark at the start of text (3), else 0.
+size_t csv_bom_length(const char *text, size_t length);
+
+// --- into cells ---
+
+// What csv_put_text found and did.
+struct CsvResult {
+  int error;         // CSV_*; nothing was changed unless CSV_OK
+  int line;          // line of the text (from 1) where the error lies
+  int rows, cols;    // extent of the records read (rows) and their widest (cols)
+  int cells;         // cells changed
+  int locked;        // fields not placed because their cell is locked
+  int locked_row, locked_col;  // the first of them
+  int breaks;        // line breaks inside fields made blanks
+};
+
+// Puts the fields of text (a UTF-8 byte order mark at the start is skipped) into
+// the cells from (row, col) rightwards and down. The whole text is checked first:
+// on an error nothing changes. Then a field that csv_value_is_number accepts
+// becomes that number, any other non-empty field a left-aligned label of its
+// bytes (a leading '=' or '@' is text too), each replacing what its cell held;
+// an empty field leaves its cell as it was, and a locked cell is skipped. 0 done,
+// -1 on an error (result says which and where).
+int csv_put_text(const char *text, size_t length, int separator, int row, int col,
+                 CsvResult *result);
+// Only the check of csv_put_text: 0 when the text would go in, else -1 (result
+// says why); also the extent (rows, cols). Changes nothing.
+int csv_check_text(const char *text, size_t length, int separator, int row, int col,
+                   CsvResult *result);
+// The error's words, for a message such as "%s (line %d of file \"%s\")".
+const char *csv_error_text(int error);
+
+// --- files ---
+
+// ',' for a name ending in ".csv", '\t' for ".tsv" (any case), else 0.
+int csv_file_separator(const char *name);
+// Loads a .csv or .tsv file for load_file (path resolved, not yet "~"-expanded):
+// a replacing load (get) into the emptied sheet from A0, a merge from the cursor.
+// False when nothing was loaded (the reason shown). Such a file never becomes the
+// current database: saving there would replace the data with command lines.
+bool csv_load_file(const char *path, int replace, int separator);
+
+// --- writing ---
+
+// Holds every number text, with its NUL (NUMBER_TEXT_SIZE of formula/number_text.h).
+enum { CSV_NUMBER_TEXT_SIZE = 400 };
+// A finite number as text that the language's number scanner reads back to the
+// same double: the shortest "%.Ng" text, or a neighbour of it in the last digit,
+// that does (a typed number or one read from a file gets its own text back), else
+// plain digits built for that scanner, else the text of the language's own
+// search (number_text_searched), which comes back nearest where no text comes
+// back exactly (some large doubles).
+void csv_number_text(double value, char *buf);
+// The rectangle as records of fields, one line (ending in LF) per row: numbers
+// (formulas by value) as csv_number_text writes them, labels as they are, error
+// cells and empty slots as empty fields; quoted only when a field holds the
+// separator, a quote, a CR or an LF, or starts with a byte order mark. A cell
+// with both writes its number.
+void csv_write_range(FILE *out, int row0, int col0, int row1, int col1, int separator);
+// The same text in a new NUL-terminated buffer from zarnxmalloc (the caller frees
+// it with zarnxfree); *length gets its length.
+char *csv_range_text(int row0, int col0, int row1, int col1, int separator, size_t *length);

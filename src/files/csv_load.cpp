@@ -1,0 +1,141 @@
+// Loading .csv and .tsv files: which names are such files, reading one whole,
+// and putting it into the sheet for get (from A0, replacing the sheet) and merge
+// (from the cursor). load_file hands these files here.
+#include <cerrno>
+#include <cstring>
+#include <strings.h>
+#include "files/csv.h"
+#include "files/files.h"
+#include "formula/formula.h"
+#include "frontend.h"
+#include "screen/session.h"
+#include "sheet/sheet.h"
+
+// A file bigger than this is refused rather than read into memory: far more than
+// the largest table holds, and it ends a read of an endless device.
+static const size_t CSV_MAX_FILE = size_t(1) << 30;
+
+int csv_file_separator(const char *name) {
+  size_t n = strlen(name);
+  if (n < 4)
+    return 0;
+  if (strcasecmp(name + n - 4, ".csv") == 0)
+    return ',';
+  if (strcasecmp(name + n - 4, ".tsv") == 0)
+    return '\t';
+  return 0;
+}
+
+// --- reading ---
+
+// The whole stream into a buffer from zarnxmalloc (NUL-terminated), or null with
+// errno set. Reading stops early after a chunk holding a NUL byte: such a file is
+// refused anyway (at that byte's line), and /dev/zero ends at once.
+static char *csv_read_all(FILE *in, size_t *length) {
+  size_t size = 1 << 16, n = 0;
+  char *buf = static_cast<char *>(zarnxmalloc(size + 1));
+  for (;;) {
+    if (n == size) {
+      if (size >= CSV_MAX_FILE) {
+        zarnxfree(buf);
+        errno = EFBIG;
+        return nullptr;
+      }
+      size *= 2;
+      buf = static_cast<char *>(zarnxrealloc(buf, size + 1));
+    }
+    size_t got = fread(buf + n, 1, size - n, in);
+    bool nul = memchr(buf + n, '\0', got) != nullptr;
+    n += got;
+    if (got == 0 || nul)
+      break;
+  }
+  if (ferror(in)) {
+    zarnxfree(buf);
+    errno = errno ? errno : EIO;
+    return nullptr;
+  }
+  buf[n] = '\0';
+  *length = n;
+  return buf;
+}
+
+// The text of an open file, or null (the reason shown, the failure counted).
+static char *csv_read_file(FILE *in, const char *expanded, size_t *length) {
+  errno = 0;
+  char *text = csv_read_all(in, length);
+  int error = errno;
+  if (!text) {
+    load_failures++;
+    show_error("Can't read file \"%s\": %s", expanded, strerror(error));
+  }
+  return text;
+}
+
+// --- after the load ---
+
+static void csv_report(const CsvResult &r, const char *name) {
+  if (r.breaks)
+    show_error("%d line break%s inside fields of file \"%s\" became blank%s", r.breaks,
+               r.breaks == 1 ? "" : "s", name, r.breaks == 1 ? "" : "s");
+  if (r.locked)
+    show_error("Cell %s%d is locked", column_name(r.locked_col), r.locked_row);
+}
+
+// Reads and checks the whole file before the sheet changes; null when it will
+// not go in (the reason shown, the failure counted).
+static char *csv_read_checked(FILE *in, const char *expanded, int separator, int row, int col,
+                              size_t *length) {
+  char *text = csv_read_file(in, expanded, length);
+  if (!text)
+    return nullptr;
+  CsvResult r;
+  if (csv_check_text(text, *length, separator, row, col, &r) != 0) {
+    zarnxfree(text);
+    load_failures++;
+    show_error("%s (line %d of file \"%s\")", csv_error_text(r.error), r.line, expanded);
+    return nullptr;
+  }
+  return text;
+}
+
+// The outer load (the one the user started) asks about unsaved work and decides
+// the current file, as for a database; an inner "get" erases the sheet only when
+// the outer load replaced it.
+bool csv_load_file(const char *path, int replace, int separator) {
+  if (load_asks_first(path, replace))
+    return false;
+  char expanded[FILE_NAME_SIZE];
+  snprintf(expanded, sizeof expanded, "%s", path);
+  FILE *in = load_open(expanded);
+  if (!in)
+    return false;
+  if (!load_enter(in, expanded, replace)) {
+    fclose(in);
+    return false;
+  }
+  int row = replace ? 0 : cursor_row, col = replace ? 0 : cursor_col;
+  size_t length = 0;
+  char *text = csv_read_checked(in, expanded, separator, row, col, &length);
+  fclose(in);
+  if (!text) {
+    load_leave();
+    return false;
+  }
+  load_erase(replace);
+  CsvResult r;
+  csv_put_text(text, length, separator, row, col, &r);
+  zarnxfree(text);
+  load_leave();
+  csv_report(r, expanded);
+  modified++;
+  if (loading_depth > 0)
+    return true;
+  // The start-up file and plexa-batch's first FILE name the sheet before they are
+  // merged; a replacing load would name it too.
+  if (replace || strcmp(cur_file, path) == 0 || strcmp(cur_file, expanded) == 0)
+    cur_file[0] = '\0';
+  if (replace)
+    modified = 0;
+  return true;
+}

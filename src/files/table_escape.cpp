@@ -1,0 +1,173 @@
+// Cell texts made safe for the typesetters of the table export: TeX (latex, tex
+// and, with its own escape character, slatex), tbl and FrameMaker MIF strings;
+// and the tbl column separator, chosen so that no field of the table holds it.
+// Start at table_write_text.
+#include <cstring>
+#include "files/export.h"
+#include "files/files.h"
+#include "files/table_export.h"
+#include "sheet/sheet.h"
+
+// --- TeX ---
+
+// The characters TeX would misread, and how each is written in the latex and tex
+// styles: the control symbol where TeX has one that prints the character in the
+// text font, else the character of the typewriter font (which has every ASCII
+// character at its own code), since the text font has none for it.
+static const char *tex_replacement(char c) {
+  switch (c) {
+  case '#': return "\\#";
+  case '$': return "\\$";
+  case '%': return "\\%";
+  case '&': return "\\&";
+  case '_': return "{\\tt\\char95}";
+  case '\\': return "{\\tt\\char92}";
+  case '{': return "{\\tt\\char123}";
+  case '}': return "{\\tt\\char125}";
+  case '^': return "{\\tt\\char94}";
+  case '~': return "{\\tt\\char126}";
+  case '<': return "{\\tt\\char60}";
+  case '>': return "{\\tt\\char62}";
+  case '|': return "{\\tt\\char124}";
+  case '"': return "{\\tt\\char34}";
+  case '[': return "{[}";  // after a row's \\ it would start an optional argument
+  case '*': return "{*}";  // ... or make it \\*
+  default: return nullptr;
+  }
+}
+
+// Whether c and the next character would make one of the text font's ligatures
+// (-- --- `` '' !` ?` ,,), which "{}" between them prevents.
+static bool tex_ligature(char c, char next) {
+  switch (c) {
+  case '-': return next == '-';
+  case '`': return next == '`';
+  case '\'': return next == '\'';
+  case '!':
+  case '?': return next == '`';
+  case ',': return next == ',';
+  default: return false;
+  }
+}
+
+// The slatex style writes '!' for the escape character and '<' '>' for braces:
+// the same text with those translated, and '!', '<', '>' of the cell written as
+// typewriter characters too.
+static void tex_put_slatex(FILE *out, const char *text) {
+  for (const char *p = text; *p; p++)
+    putc(*p == '\\' ? '!' : *p == '{' ? '<' : *p == '}' ? '>' : *p, out);
+}
+
+static void tex_put(FILE *out, int style, const char *text) {
+  if (style == TBL_SLATEX)
+    tex_put_slatex(out, text);
+  else
+    fputs(text, out);
+}
+
+static void tex_write(FILE *out, int style, const char *text) {
+  char plain[2] = {0, 0};
+  for (const char *p = text; *p; p++) {
+    const char *r = tex_replacement(*p);
+    if (style == TBL_SLATEX && (*p == '!' || *p == '<' || *p == '>'))
+      r = *p == '!' ? "{\\tt\\char33}" : *p == '<' ? "{\\tt\\char60}" : "{\\tt\\char62}";
+    if (!r && static_cast<unsigned char>(*p) < ' ')
+      r = " ";  // a control character: TeX refuses most of them
+    if (r) {
+      tex_put(out, style, r);
+      continue;
+    }
+    plain[0] = *p;
+    fputs(plain, out);
+    if (tex_ligature(p[0], p[1]))
+      tex_put(out, style, "{}");
+  }
+}
+
+// --- tbl ---
+
+// Written before a field that troff or tbl would take for something else: a
+// request or macro call ('.' or '\'' at the start of a line), a rule ("_", "=")
+// or the start of a text block ("T{").
+static bool tbl_needs_guard(const char *text) {
+  return text[0] == '.' || text[0] == '\'' || strcmp(text, "_") == 0 || strcmp(text, "=") == 0 ||
+         strncmp(text, "T{", 2) == 0;
+}
+
+static void tbl_write(FILE *out, const char *text, int field_start) {
+  if (field_start && tbl_needs_guard(text))
+    fputs("\\&", out);
+  for (const char *p = text; *p; p++) {
+    if (*p == '\\')
+      fputs("\\(rs", out);  // troff's escape character, printed
+    else
+      putc(*p, out);
+  }
+}
+
+// Separators the tbl style may use, in order of preference; none of them is
+// written by the escapes above ('\\', '&', '(' and letters are).
+static const char tbl_separators[] =
+    ":|@!^~#$%*+=?/<>[]{}\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\x0f"
+    "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f\x7f";
+
+static void tbl_mark_used(const char *text, bool used[256]) {
+  for (const char *p = text; *p; p++)
+    used[static_cast<unsigned char>(*p)] = true;
+}
+
+int tbl_separator(int row0, int col0, int row1, int col1) {
+  bool used[256] = {};
+  for (int r = row0; r <= row1; r++)
+    for (int c = col0; c <= col1; c++) {
+      const Cell *cell = cell_peek(r, c);
+      if (!cell)
+        continue;
+      if (cell->flags & CELL_VALID) {
+        char text[EXPORT_TEXT_SIZE];
+        export_number_text(cell, c, text);
+        tbl_mark_used(text, used);
+      }
+      if (cell->label)
+        tbl_mark_used(cell->label, used);
+    }
+  for (const char *p = tbl_separators; *p; p++)
+    if (!used[static_cast<unsigned char>(*p)])
+      return *p;
+  return 0;
+}
+
+// --- MIF ---
+
+// Inside <String `...'>: the quotes, '>' and the backslash are escaped; a tab is
+// \t; other control characters are written by their code.
+void mif_write_string(FILE *out, const char *text) {
+  for (const char *p = text; *p; p++) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    switch (c) {
+    case '\\': fputs("\\\\", out); break;
+    case '>': fputs("\\>", out); break;
+    case '\'': fputs("\\q", out); break;
+    case '`': fputs("\\Q", out); break;
+    case '\t': fputs("\\t", out); break;
+    default:
+      if (c < ' ' || c == 0x7f)
+        fprintf(out, "\\x%02x ", c);
+      else
+        putc(c, out);
+    }
+  }
+}
+
+// --- all styles ---
+
+void table_write_text(FILE *out, int style, const char *text, int field_start) {
+  switch (style) {
+  case TBL_LATEX:
+  case TBL_SLATEX:
+  case TBL_TEX: tex_write(out, style, text); break;
+  case TBL_TBL: tbl_write(out, text, field_start); break;
+  case TBL_FRAME: mif_write_string(out, text); break;
+  default: fputs(text, out); break;
+  }
+}

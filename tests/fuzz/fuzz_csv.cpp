@@ -1,0 +1,89 @@
+// An arbitrary text read as comma- or tab-separated fields (the first byte picks
+// the separator) into an empty sheet, written back as such text and read again:
+// the check must agree with the put, and the second sheet must hold the same
+// cells as the first (numbers to within rounding where the number scanner cannot
+// reach the exact double).
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "files/csv.h"
+#include "fuzz_sandbox.h"
+#include "sheet/sheet.h"
+
+// One non-empty cell as the reader leaves it.
+struct FuzzCell {
+  int row, col;
+  bool number;
+  double value;
+  std::string label;
+};
+
+static std::vector<FuzzCell> fuzz_cells() {
+  std::vector<FuzzCell> out;
+  for (int r = 0; r <= table.last_row && r < table.alloc_rows; r++)
+    for (int c = 0; c <= table.last_col && c < table.alloc_cols; c++) {
+      const Cell *cell = table.rows[r][c];
+      if (!cell || (!(cell->flags & CELL_VALID) && !cell->label))
+        continue;
+      out.push_back({r, c, (cell->flags & CELL_VALID) != 0, cell->value,
+                     cell->label ? cell->label : ""});
+    }
+  return out;
+}
+
+// Near the ends of the double range the scanner's steps of 10 and 0.1 lose bits.
+static bool numbers_agree(double x, double y) {
+  if (x == y)
+    return true;
+  return std::fabs(x - y) <= 1e-12 * std::fmax(std::fabs(x), std::fabs(y)) + 1e-290;
+}
+
+static bool cells_agree(const std::vector<FuzzCell> &a, const std::vector<FuzzCell> &b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); i++)
+    if (a[i].row != b[i].row || a[i].col != b[i].col || a[i].number != b[i].number ||
+        a[i].label != b[i].label || (a[i].number && !numbers_agree(a[i].value, b[i].value)))
+      return false;
+  return true;
+}
+
+static void put_or_abort(const char *text, size_t n, int separator) {
+  CsvResult r;
+  if (csv_put_text(text, n, separator, 0, 0, &r) != 0) {
+    fprintf(stderr, "written text refused: error %d line %d\n", r.error, r.line);
+    abort();
+  }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  fuzz_init();
+  if (size < 1)
+    return 0;
+  int separator = data[0] & 1 ? '\t' : ',';
+  const char *text = reinterpret_cast<const char *>(data + 1);
+  size_t n = size - 1;
+  CsvResult checked, put;
+  int check = csv_check_text(text, n, separator, 0, 0, &checked);
+  if (check == 0 && double(checked.rows) * checked.cols > double(FUZZ_MAX_SLOTS))
+    return 0;
+  fuzz_reset_sheet();
+  if (csv_put_text(text, n, separator, 0, 0, &put) != check || put.error != checked.error ||
+      put.line != checked.line)
+    abort();
+  if (check != 0)
+    return 0;
+  std::vector<FuzzCell> first = fuzz_cells();
+  size_t length;
+  char *written = csv_range_text(0, 0, table.last_row, table.last_col, separator, &length);
+  fuzz_reset_sheet();
+  put_or_abort(written, length, separator);
+  zarnxfree(written);
+  if (!cells_agree(first, fuzz_cells())) {
+    fprintf(stderr, "cells differ after writing and reading back\n");
+    abort();
+  }
+  return 0;
+}
