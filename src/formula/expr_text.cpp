@@ -113,15 +113,16 @@ void text_append_number(double value) {
 }
 
 // The lexer ends a literal at the first double quote not preceded by a backslash
-// and keeps every character, so a quote inside gets a backslash before it and a
-// text ending in a backslash gets no closing quote (that quote would not end it:
-// the literal runs to the end of the line, as it did when it was read).
+// and keeps every character, so such a quote inside is written twice (the lexer
+// reads a pair as one quote), and a text ending in a backslash gets no closing
+// quote (that quote would not end it: the literal runs to the end of the line, as
+// it did when it was read).
 void text_append_quoted(const char *text) {
   text_append_char('"');
   char prev = '\0';
   for (const char *p = text; *p; prev = *p++) {
     if (*p == '"' && prev != '\\')
-      text_append_char('\\');
+      text_append_char('"');
     text_append_char(*p);
   }
   if (prev != '\\')

@@ -205,14 +205,22 @@ int lex_row_number(int *row) {
 // --- string literals ---
 
 // The literal ends at the next '"' not directly after a backslash, or at the end of
-// the line; its characters are kept as they stand, backslashes included.
+// the line; its characters are kept as they stand, backslashes included. Two
+// quotes in a row inside it stand for one quote character: before, they ended the
+// literal and began a second one directly after it, which no statement accepts, so
+// no line that was read before reads differently.
 static int lex_string() {
-  int start = line_pos + 1, end = start;
-  while (line_buf[end] && !(line_buf[end] == '"' && line_buf[end - 1] != '\\'))
-    end++;
-  char *text = static_cast<char *>(zarnxmalloc(end - start + 1));
-  memcpy(text, line_buf + start, end - start);
-  text[end - start] = '\0';
+  int start = line_pos + 1, end = start, length = 0;
+  char *text = static_cast<char *>(zarnxmalloc(strlen(line_buf + start) + 1));
+  for (; line_buf[end]; end++) {
+    if (line_buf[end] == '"' && line_buf[end - 1] != '\\') {
+      if (line_buf[end + 1] != '"')
+        break;
+      end++;  // the second quote of the pair
+    }
+    text[length++] = line_buf[end];
+  }
+  text[length] = '\0';
   token_value.sval = text;
   line_pos = line_buf[end] == '"' ? end + 1 : end;
   return TOK_STRING;

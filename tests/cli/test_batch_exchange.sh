@@ -91,7 +91,7 @@ if command -v ssconvert >/dev/null 2>&1; then
   expect_line 'let B1 = 12.5' "$OUT"
   expect_line 'leftstring C1 = "two lines"' "$OUT"
   expect_line 'let B2 = -3' "$OUT"
-  expect_line 'leftstring C2 = "q \"u\" o"' "$OUT"
+  expect_line 'leftstring C2 = "q ""u"" o"' "$OUT"
   expect_line '1 line break inside fields of file "exported.csv" became blank' "$ERR"
 else
   echo "ssconvert not installed: the Gnumeric round trips are not run" >&2

@@ -85,13 +85,26 @@ TEST_F(FuzzFindings, QuotedTextsSurviveSaveAndReload) {
   }
 }
 
-TEST_F(FuzzFindings, LabelWithABareQuoteIsSavedAsOneLiteral) {
-  set_label(lookup_cell(1, 1), "say \"hi\"", -1);
-  std::string first = database_text();
-  EXPECT_NE(std::string::npos, first.find("leftstring B1 = \"say \\\"hi\\\"\"\n")) << first;
-  reload(first);
-  EXPECT_STREQ("say \\\"hi\\\"", label_of(1, 1));  // the backslashes stay, nothing is lost
-  EXPECT_EQ(first, database_text());
+// A bare double quote is written twice inside the literal; it used to come back
+// with a backslash before it, so the first reload changed the label.
+TEST_F(FuzzFindings, LabelWithABareQuoteComesBackUnchanged) {
+  struct {
+    const char *name, *label, *line;
+  } cases[] = {
+      {"quotes inside", "say \"hi\"", "leftstring B1 = \"say \"\"hi\"\"\"\n"},
+      {"only a quote", "\"", "leftstring B1 = \"\"\"\"\n"},
+      {"escaped quote then a bare one", "a\\\"\"b", "leftstring B1 = \"a\\\"\"\"b\"\n"},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_sheet();
+    set_label(lookup_cell(1, 1), c.label, -1);
+    std::string first = database_text();
+    EXPECT_NE(std::string::npos, first.find(c.line)) << first;
+    reload(first);
+    EXPECT_STREQ(c.label, label_of(1, 1));
+    EXPECT_EQ(first, database_text());
+  }
 }
 
 // A value read back by the number scanner's repeated multiplications once moved

@@ -107,6 +107,9 @@ TEST_F(FormulaTest, Operands) {
       {"string", "\"a b\"", [] { return s("a b"); }},
       {"string with backslash quote", "\"a\\\"b\"", [] { return s("a\\\"b"); }},
       {"unclosed string runs to the end", "\"abc", [] { return s("abc"); }},
+      {"two quotes inside are one", "\"a\"\"b\"", [] { return s("a\"b"); }},
+      {"empty string", "\"\"", [] { return s(""); }},
+      {"a pair at the end", "\"a\"\"\"", [] { return s("a\""); }},
       {"hint skipped", "1+[hint]2", [] { return bin('+', k(1), k(2)); }},
   };
   for (const ShapeCase &c : cases)
