@@ -4,6 +4,7 @@
 #include <random>
 #include "eval_trees.h"
 #include "files/export.h"
+#include "files/table_export.h"
 #include "format/utf8.h"
 #include "screen/session.h"
 #include "test_export_support.h"
@@ -170,6 +171,25 @@ TEST_F(Utf8Listing, AsciiRunsListLikeOneCharacterAtATime) {
     std::string slow = list(0, 0, 7, 5);
     listing_ascii_runs = 1;
     ASSERT_EQ(fast, slow) << "round " << round;
+  }
+}
+
+TEST_F(Utf8Listing, TblFieldsBeyondAsciiMarkWhereTheyAlign) {
+  struct { const char *label, *written; } cases[] = {
+      {"Caf\xc3\xa9", "Caf\xc3\xa9\\&"},                          // no digits: at the end
+      {"Z\xc3\xbcrich 7 \xe2\x82\xac", "Z\xc3\xbcrich 7\\& \xe2\x82\xac"},  // after the last digit
+      {"\xe2\x82\xac 12", "\xe2\x82\xac 12"},                       // its digits come last anyway
+      {"12.5 \xe2\x82\xac", "12.5 \xe2\x82\xac"},                   // a decimal point decides
+      {".\xc3\xa9", "\\&.\xc3\xa9"},                                // the guard's mark is the place
+      {"Cafe", "Cafe"},                                            // ASCII as before
+  };
+  tblstyle = TBL_TBL;
+  for (auto &c : cases) {
+    label(0, 0, c.label, ALIGN_LEFT);
+    std::string out = path("t.tbl");
+    write_table(out.c_str(), 0, 0, 0, 0);
+    std::string text = read_text(out);
+    EXPECT_NE(text.find(std::string("\n") + c.written + "\n"), std::string::npos) << c.label << "\n" << text;
   }
 }
 
