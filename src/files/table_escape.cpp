@@ -6,6 +6,7 @@
 #include "files/export.h"
 #include "files/files.h"
 #include "files/table_export.h"
+#include "format/utf8.h"
 #include "sheet/sheet.h"
 
 // --- TeX ---
@@ -169,6 +170,21 @@ int tbl_separator(int row0, int col0, int row1, int col1) {
 
 // --- MIF ---
 
+// A MIF 3.00 string is in FrameRoman: a UTF-8 character is written by its code
+// there ("?" when FrameRoman has none), an invalid byte as the ISO 8859-1 character it
+// would be. Returns the bytes taken.
+static int mif_write_beyond_ascii(FILE *out, const char *p) {
+  unsigned cp;
+  bool valid;
+  int len = utf8_decode(p, strlen(p), &cp, &valid);
+  int code = mif_frameroman(valid ? cp : static_cast<unsigned char>(*p));
+  if (code)
+    fprintf(out, "\\x%02x ", code);
+  else
+    putc('?', out);
+  return len;
+}
+
 // Inside <String `...'>: the quotes, '>' and the backslash are escaped; a tab is
 // \t; other control characters are written by their code.
 void mif_write_string(FILE *out, const char *text) {
@@ -181,7 +197,9 @@ void mif_write_string(FILE *out, const char *text) {
     case '`': fputs("\\Q", out); break;
     case '\t': fputs("\\t", out); break;
     default:
-      if (c < ' ' || c == 0x7f)
+      if (c >= 0x80)
+        p += mif_write_beyond_ascii(out, p) - 1;
+      else if (c < ' ' || c == 0x7f)
         fprintf(out, "\\x%02x ", c);
       else
         putc(c, out);

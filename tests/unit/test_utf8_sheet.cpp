@@ -193,6 +193,16 @@ TEST_F(Utf8Listing, TblFieldsBeyondAsciiMarkWhereTheyAlign) {
   }
 }
 
+TEST_F(Utf8Listing, MifStringsAreFrameRoman) {
+  label(0, 0, "Caf\xc3\xa9 \xe2\x82\xac" "5 \xc3\x9f\xe4\xb8\xad\xe9", ALIGN_LEFT);
+  tblstyle = TBL_FRAME;
+  std::string out = path("t.mif");
+  write_table(out.c_str(), 0, 0, 0, 0);
+  // é, €, ß by their FrameRoman codes; 中 has none; the invalid byte as ISO 8859-1 é
+  EXPECT_NE(read_text(out).find("<String `Caf\\x8e  \\xdb 5 \\xa7 ?\\x8e '>"), std::string::npos)
+      << read_text(out);
+}
+
 // ---- files ----
 
 struct Utf8Files : ::testing::Test {
