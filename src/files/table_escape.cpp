@@ -176,7 +176,7 @@ int tbl_separator(int row0, int col0, int row1, int col1) {
 static int mif_write_beyond_ascii(FILE *out, const char *p) {
   unsigned cp;
   bool valid;
-  int len = utf8_decode(p, strlen(p), &cp, &valid);
+  int len = utf8_decode(p, strnlen(p, UTF8_MAX_BYTES), &cp, &valid);
   int code = mif_frameroman(valid ? cp : static_cast<unsigned char>(*p));
   if (code)
     fprintf(out, "\\x%02x ", code);
