@@ -1,12 +1,18 @@
 // UTF-8 decoding and measuring on arbitrary bytes: every byte is taken exactly once,
 // widths, cuts and column positions agree with each other, conversions from ISO
-// 8859-1 and letter case give valid text, and the string functions survive it.
+// 8859-1 and letter case give valid text, the string functions survive it, and the
+// listing's two paths agree on it.
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include "files/export.h"
+#include "files/files.h"
 #include "format/utf8.h"
 #include "formula/expr.h"
 #include "formula/formula.h"
 #include "fuzz_sandbox.h"
+#include "sheet/sheet.h"
 
 static void check(bool ok) {
   if (!ok)
@@ -73,6 +79,41 @@ static void fuzz_functions(const char *text) {
   free_expr(sub);
 }
 
+static std::string fuzz_read(const char *path) {
+  std::string text;
+  FILE *f = fopen(path, "rb");
+  if (!f)
+    abort();
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;)
+    text.append(buf, n);
+  fclose(f);
+  return text;
+}
+
+// The text as labels of three alignments in narrow columns, over a number and
+// beside one: the listing's ASCII fast path writes what the slow path writes.
+static void fuzz_listing(const char *text, size_t size) {
+  fuzz_reset_sheet();
+  static const int flags[] = {CELL_LEFT, CELL_CENTRE, 0};
+  for (int r = 0; r < 3; r++) {
+    table.col_width[r] = 1 + (size ? static_cast<unsigned char>(text[0]) % 7 : 0) + r;
+    Cell *c = lookup_cell(r, r);
+    c->label = zarnxstrdup(text);
+    c->flags |= flags[r];
+    if (r > 0) {
+      c->value = 12345.0 * r;
+      c->flags |= CELL_VALID;
+    }
+  }
+  listing_ascii_runs = 1;
+  printfile(fuzz_path("fast.asc"), 0, 0, 2, 3);
+  listing_ascii_runs = 0;
+  printfile(fuzz_path("slow.asc"), 0, 0, 2, 3);
+  listing_ascii_runs = 1;
+  check(fuzz_read(fuzz_path("fast.asc")) == fuzz_read(fuzz_path("slow.asc")));
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_init();
   const char *s = reinterpret_cast<const char *>(data);
@@ -82,6 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   memcpy(text, data, size);
   text[size] = '\0';
   fuzz_functions(text);
+  if (size <= 4096)
+    fuzz_listing(text, strlen(text));
   free(text);
   return 0;
 }
