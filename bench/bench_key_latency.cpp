@@ -1,7 +1,8 @@
 // Key-to-screen latency of the window program under Xvfb: from the XTest key press
-// until the window's pixels show the result. A sheet of 10^5 formula cells with
-// automatic recalculation; entering a number (RETURN executes it and the sheet
-// recalculates) and moving the cursor one cell. Reports medians over repetitions.
+// until the window's pixels show the result. A sheet of 10^6 formula cells with
+// automatic recalculation; entering a number that one formula reads (RETURN
+// executes it and the sheet recalculates) and moving the cursor one cell.
+// Reports medians over repetitions.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -56,12 +57,14 @@ pid_t spawn(const std::vector<std::string> &argv, const char *display) {
   return pid;
 }
 
-// 1000 rows: column A holds numbers, columns B..CW each add one to the cell on
-// their left, so every value depends on A and one recalculation sweeps them all.
+// 10^4 rows: column A holds numbers, columns B..CW each add one to the cell on
+// their left, so every value of a row depends on its A. Row 0 holds only A0 and
+// B0 = A0*2: the number entered into A0 has one reader.
 std::string write_sheet() {
   std::string path = "/tmp/plexa_latency_" + std::to_string(getpid()) + ".plx";
   FILE *f = fopen(path.c_str(), "w");
-  for (int r = 0; r < 1000; r++) {
+  fprintf(f, "let A0 = 0\nlet B0 = A0*2\n");
+  for (int r = 1; r < 10000; r++) {
     fprintf(f, "let A%d = %d\n", r, r);
     for (int c = 1; c <= 100; c++) {
       auto name = [](int col) {
@@ -175,7 +178,7 @@ bool start_session() {
   XWarpPointer(session.dpy, 0, session.win, 0, 0, 0, 0, 100, 100);
   XSetInputFocus(session.dpy, session.win, RevertToParent, CurrentTime);
   XSync(session.dpy, False);
-  std::this_thread::sleep_for(std::chrono::seconds(3));  // mapped, loaded, drawn
+  std::this_thread::sleep_for(std::chrono::seconds(8));  // mapped, loaded, drawn
   return true;
 }
 
@@ -191,7 +194,7 @@ void stop_session() {
 KeySym digit_keysym(int d) { return XK_0 + d; }
 
 // "=", the digits of the next value, then RETURN: timed from RETURN until A0's
-// field shows the new number (after the recalculation of the whole sheet).
+// field shows the new number (after the recalculation).
 void BM_EnterNumber(benchmark::State &state) {
   if (!start_session()) {
     state.SkipWithError("no window program or no Xvfb");

@@ -1,8 +1,12 @@
-// Figures for recalculation: one sweep over 10^4, 10^5 and 10^6 formula cells of
-// the forms A{i}*2+1 and @sum(A{i}:J{i}), in nanoseconds per formula cell, and a
-// count of heap calls during the sweeps showing that numeric evaluation
-// allocates nothing.
+// Figures for recalculation: one full sweep over 10^4, 10^5 and 10^6 formula
+// cells of the forms A{i}*2+1 and @sum(A{i}:J{i}), in nanoseconds per formula
+// cell, and a count of heap calls during the sweeps showing that numeric
+// evaluation allocates nothing. Then the recalculation of only what changed:
+// one number with one reader in a sheet of 10^6 formulas (target <= 0.1 ms),
+// and one number that every one of 10^5 chained formulas depends on (target
+// <= 1.2 times one full sweep over them).
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include "formula/formula.h"
 #include "sheet/sheet.h"
@@ -98,5 +102,86 @@ static void BM_SweepScaleChanging(benchmark::State &state) {
       static_cast<double>(cells) * 2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SweepScaleChanging)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// --- evaluating only what changed ---
+
+// A number typed into a cell, as "let" stores it.
+static void bench_enter_number(Cell *cell, double v) { assign_formula(cell, new_number_node(OP_NUMBER, v)); }
+
+// The scale sheet of 10^6 formulas, and beside it the number the edits change
+// with its one reader. The first recalculation builds the index.
+static void BM_EditOneReader(benchmark::State &state) {
+  long cells = state.range(0);
+  bench_build_sheet(FORM_SCALE, cells);
+  recalc_full = 0;
+  Cell *number = lookup_cell(0, BENCH_DATA_COLS + BENCH_FORMULA_COLS);
+  assign_formula(lookup_cell(0, BENCH_DATA_COLS + BENCH_FORMULA_COLS + 1),
+                 new_node(OP_MUL, bench_ref(0, BENCH_DATA_COLS + BENCH_FORMULA_COLS), new_number_node(OP_NUMBER, 2)));
+  recalc();
+  double v = 0;
+  long evaluated = recalc_evaluations;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench_enter_number(number, ++v);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(recalc());
+  }
+  state.counters["evaluated_per_recalc"] =
+      static_cast<double>(recalc_evaluations - evaluated) / static_cast<double>(state.iterations());
+  state.counters["sweeps"] = numiter;
+  recalc_full = 1;
+}
+BENCHMARK(BM_EditOneReader)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// A0 a number, then 10^5 formulas in 100 columns, each the one before it (row by
+// row) plus 1: a change of A0 changes every formula, in one sweep.
+static void bench_build_chain(long cells) {
+  reset_sheet();
+  recalc_full = 0;
+  int cols = 100;
+  for (long i = 0; i <= cells; i++) {
+    int r = static_cast<int>(i / cols), c = static_cast<int>(i % cols);
+    if (i == 0) {
+      bench_enter_number(lookup_cell(0, 0), 1);
+      continue;
+    }
+    int pr = static_cast<int>((i - 1) / cols), pc = static_cast<int>((i - 1) % cols);
+    assign_formula(lookup_cell(r, c), new_node(OP_ADD, bench_ref(pr, pc), new_number_node(OP_NUMBER, 1)));
+  }
+  recalc();
+}
+
+// The edit of A0 against one full sweep over the same sheet (in which nothing
+// changes, so each formula is evaluated once): the ratio is the target.
+static void BM_EditFeedsAll(benchmark::State &state) {
+  long cells = state.range(0);
+  bench_build_chain(cells);
+  Cell *a0 = lookup_cell(0, 0);
+  double v = 1;
+  double edit_seconds = 0, full_seconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench_enter_number(a0, ++v);
+    state.ResumeTiming();
+    auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(recalc());
+    auto t1 = std::chrono::steady_clock::now();
+    edit_seconds += std::chrono::duration<double>(t1 - t0).count();
+    state.PauseTiming();
+    state.counters["sweeps"] = numiter;  // 2: the second finds nothing pending
+    recalc_full = 1;
+    auto t2 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(recalc());
+    auto t3 = std::chrono::steady_clock::now();
+    full_seconds += std::chrono::duration<double>(t3 - t2).count();
+    recalc_full = 0;
+    recalc();  // the index is built again, away from the timed part
+    state.ResumeTiming();
+  }
+  state.counters["edit_over_one_sweep"] = edit_seconds / full_seconds;
+  state.counters["full_sweep_us"] = full_seconds * 1e6 / static_cast<double>(state.iterations());
+  recalc_full = 1;
+}
+BENCHMARK(BM_EditFeedsAll)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -42,8 +42,10 @@ static void batch_line(const char *text) {
   if (parse_line() != 0)
     batch_rejected_lines++;
   line_pos = -1;
-  if (autocalc && changed_count)
+  if (autocalc && changed_count) {
     recalc();
+    changed_count = 0;  // as the window's loop does: the next line starts clean
+  }
 }
 
 static void batch_run_args(const BatchOptions *options) {

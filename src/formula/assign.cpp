@@ -73,6 +73,7 @@ static void cell_take_error(Cell *cell) {
   modified++;
   redraw_all++;
   cell->error = static_cast<uint8_t>(eval_error);
+  recalc_note_cell(cell);
 }
 
 // --- let ---
@@ -124,6 +125,7 @@ void assign_formula(Cell *cell, ExprNode *expr) {
   changed_count++;
   modified++;
   cell->flags |= CELL_VALID | CELL_CHANGED;
+  recalc_note_formula(cell);
 }
 
 // --- label, leftstring, rightstring ---
@@ -143,6 +145,7 @@ static void cell_store_string_formula(Cell *cell, ExprNode *expr, int align) {
   redraw_all++;
   changed_count++;
   modified++;
+  recalc_note_formula(cell);
 }
 
 void assign_string(Cell *cell, ExprNode *expr, int align) {
@@ -167,4 +170,5 @@ void assign_string(Cell *cell, ExprNode *expr, int align) {
     cell->expr = nullptr;
     cell->flags &= static_cast<uint16_t>(~CELL_STREXPR);
   }
+  recalc_note_cell(cell);
 }

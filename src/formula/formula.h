@@ -38,6 +38,10 @@ extern int calc_order;      // ORDER_BY_ROWS (default) or ORDER_BY_COLS
 extern int iterations;      // most sweeps of one recalculation, default 10, >= 1
 extern double prescale;     // 1.0, or 0.01 after "set prescale"
 extern int loading_depth;   // non-zero while a file's lines are executed
+// 0 (default): a sweep evaluates only the formulas whose inputs changed; 1: every
+// formula, the reference the tests compare with. Both give the same sheet.
+extern int recalc_full;
+extern long recalc_evaluations;  // formulas evaluated by recalculations, from start-up
 
 // Recalculates the whole sheet; returns non-zero when any value changed.
 int recalc();

@@ -21,3 +21,5 @@ int calc_order = ORDER_BY_ROWS;
 int iterations = 10;
 double prescale = 1.0;
 int loading_depth;
+int recalc_full;
+long recalc_evaluations;

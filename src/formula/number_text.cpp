@@ -379,9 +379,24 @@ int number_text_searched(double value, char out[NUMBER_TEXT_SIZE]) {
   return snprintf(out, NUMBER_TEXT_SIZE, "%s%s", std::signbit(value) ? "-" : "", best.text);
 }
 
+// The search costs from tens of microseconds to a few milliseconds, and a sheet
+// often holds one value many times over (a fill, a copied column): the last text
+// searched is kept for the next number.
+static struct {
+  uint64_t bits;
+  int length;
+  char text[NUMBER_TEXT_SIZE];
+} number_last = {0, 0, {0}};
+
 int number_text(double value, char out[NUMBER_TEXT_SIZE]) {
   int n = snprintf(out, NUMBER_TEXT_SIZE, "%.15g", value);
   if (number_reads_back(out, value))
     return n;
-  return number_text_searched(value, out);
+  uint64_t bits = number_bits(value);
+  if (number_last.length == 0 || number_last.bits != bits) {
+    number_last.length = number_text_searched(value, number_last.text);
+    number_last.bits = bits;
+  }
+  memcpy(out, number_last.text, size_t(number_last.length) + 1);
+  return number_last.length;
 }

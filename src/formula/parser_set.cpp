@@ -34,7 +34,7 @@ static void set_apply(const SetOption &o) {
     case K_EXTFUN: extfun = o.value; break;
     case K_CELLCUR: cell_cursor = o.value; break;
     case K_TOPROW: show_top_line = o.value; break;
-    case K_RNDINFINITY: rndinfinity = o.value; redraw_all++; break;
+    case K_RNDINFINITY: rndinfinity = o.value; recalc_note_layout(); redraw_all++; break;
     case K_ITERATIONS: set_iteration_limit(o.value); break;
     case K_TBLSTYLE: tblstyle = o.value; break;
     case K_CRACTION: craction = o.value; break;

@@ -1,10 +1,14 @@
 // Whole-sheet recalculation: sweeps over the table by rows or by columns until
 // no value changes or the iteration limit is reached. A SIGFPE inside a formula
-// comes back to the sweep's recovery point and marks only that cell.
+// comes back to the sweep's recovery point and marks only that cell. A sweep
+// evaluates only the formulas whose inputs changed since they were last
+// evaluated (recalc_index.h) and gives exactly what evaluating every formula
+// gives; with recalc_full set it does evaluate every formula.
 #include <cmath>
 #include <cstring>
 #include "formula/eval_functions.h"
 #include "formula/fpe_recovery.h"
+#include "formula/recalc_index.h"
 #include "frontend.h"
 #include "sheet/range_names.h"
 
@@ -14,6 +18,9 @@
 // out of the sweep: volatile, so that no update waits in a register.
 static volatile int sweep_changes;  // cells of this sweep whose value changed without error
 static volatile int run_changes;    // cells marked changed during this recalculation
+// The cell just evaluated changed what its readers see: its value, its text, its
+// error state or whether it holds a number.
+static volatile int cell_seen_changed;
 
 static void cell_mark_changed(Cell *cell) {
   cell->flags |= CELL_CHANGED;
@@ -24,9 +31,16 @@ static void cell_mark_changed(Cell *cell) {
 // NaN never equals itself: a formula whose value stays NaN has not changed.
 static bool value_differs(double a, double b) { return a != b && !(std::isnan(a) && std::isnan(b)); }
 
+// The same bits: -0 and 0, or two NaNs, still read differently or alike.
+static bool value_same_bits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
+
 static void cell_take_number(Cell *cell, double x) {
+  if (cell->error != eval_error)
+    cell_seen_changed = 1;
   cell->error = static_cast<uint8_t>(eval_error);
   if (eval_error != EVAL_OK || value_differs(x, cell->value)) {
+    if (!(cell->flags & CELL_VALID) || !value_same_bits(x, cell->value))
+      cell_seen_changed = 1;
     cell->value = x;
     cell->flags |= CELL_VALID;
     cell_mark_changed(cell);
@@ -46,6 +60,7 @@ static void cell_take_text(Cell *cell, char *text) {
   if (changed) {
     sweep_changes = sweep_changes + 1;
     cell_mark_changed(cell);
+    cell_seen_changed = 1;
   }
   if (old)
     zarnxfree(old);
@@ -53,6 +68,7 @@ static void cell_take_text(Cell *cell, char *text) {
 }
 
 static void recalc_cell(Cell *cell, int row, int col) {
+  recalc_evaluations++;
   eval_error = EVAL_OK;
   if (cell->flags & CELL_STREXPR) {
     cell_take_text(cell, eval_string(cell->expr));
@@ -153,6 +169,85 @@ static int sweep(FpeRecovery *point) {
   return sweep_changes;
 }
 
+// --- one sweep over the pending cells ---
+
+static volatile long sweep_key;  // place (recalc_index.h) of the cell being evaluated
+
+// After the cell at key was evaluated: its readers follow a change, and a cell
+// that an unchanged input would not leave alone (one in error, which counts as
+// changed each time, one that showed a message, one that reads more than its
+// references) is evaluated again in the next sweep.
+static inline __attribute__((always_inline)) void pending_after(const Cell *cell, long key, bool again) {
+  if (cell_seen_changed)
+    readers_mark_slot(cell->row, cell->col);
+  if (again || cell->error != EVAL_OK)
+    readers_mark_again(key);
+}
+
+// A cell that reads no more than its references is evaluated with the message
+// line cleared, to see whether it shows a message (then it must be evaluated in
+// every sweep, as the message would be shown in every full sweep). The others
+// may clear the line themselves (@ext) and are evaluated each sweep anyway.
+static inline void recalc_pending_cell(Cell *cell, int row, int col, long key) {
+  cell_seen_changed = 0;
+  if (readers_always(key)) {
+    if (readers_wants_position(key))
+      readers_position_before(key);
+    recalc_cell(cell, row, col);
+    pending_after(cell, key, true);
+    return;
+  }
+  int shown = message_shown;
+  message_shown = 0;
+  recalc_cell(cell, row, col);
+  bool noisy = message_shown != 0;
+  message_shown = message_shown | shown;
+  pending_after(cell, key, noisy);
+}
+
+// The next place is most often the one after the last: its row and column
+// follow without a division.
+__attribute__((noinline)) static void sweep_pending_from(long key) {
+  int r = 0, c = 0;
+  long at = -2;
+  bool by_rows = calc_order == ORDER_BY_ROWS;
+  for (long k = readers_next_pending(key); k >= 0; at = k, k = readers_next_pending(k)) {
+    Cell *cell;
+    if (k == at + 1 && by_rows && c + 1 < readers.cols) {
+      cell = table.rows[r][++c];
+    } else if (k == at + 1 && !by_rows && r + 1 < readers.rows) {
+      cell = table.rows[++r][c];
+    } else {
+      cell = readers_cell_at(k, &r, &c);
+    }
+    if (!cell_wants_recalc(cell))
+      continue;
+    sweep_key = k;
+    sweep_row = r;
+    sweep_col = c;
+    recalc_pending_cell(cell, r, c, k);
+  }
+}
+
+// The same pass as sweep, visiting only the pending cells.
+static int sweep_changed_only(FpeRecovery *point) {
+  sweep_changes = 0;
+  if (calc_order != ORDER_BY_COLS && calc_order != ORDER_BY_ROWS) {
+    show_error("Internal error calc_order");
+    return 0;
+  }
+  readers_sweep_begin();
+  sweep_key = -1;
+  if (sigsetjmp(point->jump, 1) != 0) {
+    cell_seen_changed = 0;
+    sweep_fault(point);
+    pending_after(table.rows[sweep_row][sweep_col], sweep_key, true);
+  }
+  sweep_pending_from(sweep_key);
+  readers_sweep_end();
+  return sweep_changes;
+}
+
 // --- recalculation ---
 
 int recalc() {
@@ -160,11 +255,18 @@ int recalc() {
   numiter = 1;
   if (!table.rows)  // no table yet: nothing to recalculate
     return 0;
+  bool full = recalc_full != 0;
+  if (full)
+    readers_invalidate();
+  else
+    readers_prepare();
   FpeRecovery point;
   fpe_push(&point);
   int changes;
-  while ((changes = sweep(&point)) != 0 && ++numiter <= iterations) {
+  while ((changes = full ? sweep(&point) : sweep_changed_only(&point)) != 0 && ++numiter <= iterations) {
   }
+  if (!full && (calc_order == ORDER_BY_COLS || calc_order == ORDER_BY_ROWS))
+    readers_position_at_end();
   if (iterations > 1 && changes != 0)
     show_error("Still changing after %d iterations", iterations - 1);
   fpe_pop(&point);

@@ -54,6 +54,7 @@ void matrix_write(int row, int col, const Cell *tmpl, int trow, int tcol, int ha
     cell->flags |= CELL_VALID;
   }
   cell->flags = (cell->flags & ~CELL_DELETED) | CELL_CHANGED;
+  recalc_note_cell(cell);
 }
 
 void matrix_erase(const CellRect &area) { erase_to_pull(area.r1, area.c1, area.r2, area.c2); }

@@ -58,6 +58,7 @@ void increment_cell(int sign) {
     return;
   }
   cell->value += sign * count;
+  recalc_note_cell(cell);
   redraw_all++;
   modified++;
 }

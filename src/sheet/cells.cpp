@@ -82,6 +82,7 @@ void clear_cell(Cell *cell) {
   cell->flags |= CELL_CHANGED;
   changed_count++;
   modified++;
+  recalc_note_cell(cell);
 }
 
 // Where a centred label goes when its cell already shows a number: beside the
@@ -118,6 +119,7 @@ void set_label(Cell *cell, const char *text, int align) {
     target->flags &= ~CELL_CENTRE;
   redraw_all++;
   modified++;
+  recalc_note_cell(target);
 }
 
 void copy_cell(Cell *dst, const Cell *src, int drow, int dcol) {
@@ -130,6 +132,7 @@ void copy_cell(Cell *dst, const Cell *src, int drow, int dcol) {
   dst->expr = copy_expr(src->expr, drow, dcol);
   dst->label = src->label ? zarnxstrdup(src->label) : nullptr;
   dst->format = src->format ? zarnxstrdup(src->format) : nullptr;
+  recalc_note_formula(dst);
 }
 
 // --- the pull buffer and the free list ---
@@ -139,6 +142,7 @@ void delete_cell(Cell *cell) {
   pull_buffer = cell;
   cell->flags |= CELL_DELETED;
   cell->flags &= ~CELL_LOCKED;
+  recalc_note_layout();
 }
 
 void flush_pull_buffer() {
@@ -170,6 +174,7 @@ void erase_database() {
   }
   table.last_row = table.last_col = 0;
   table.rows_all_deleted = table.cols_all_deleted = false;
+  recalc_note_layout();
   clear_range_names();
   redraw_all++;
 }
@@ -202,6 +207,7 @@ static void cell_rebind_expr(ExprNode *node) {
 
 // lookup_cell may grow the table, so every slot is read afresh.
 void rebind_refs() {
+  recalc_note_layout();
   rebind_range_names();
   for (int r = 0; r <= table.last_row; r++) {
     for (int c = 0; c <= table.last_col; c++) {

@@ -199,6 +199,7 @@ static bool fill_cell(int row, int col, double value) {
   clear_cell(cell);
   cell->value = value;
   cell->flags |= CELL_VALID | CELL_CHANGED;
+  recalc_note_cell(cell);
   return true;
 }
 
@@ -238,6 +239,7 @@ static void lock_flag_set(Cell *c1, Cell *c2, bool lock) {
       else
         cell->flags &= (uint16_t)~CELL_LOCKED;
     }
+  recalc_note_layout();  // locked formulas leave the sweeps, unlocked ones join them
 }
 
 void lock_range(Cell *c1, Cell *c2) { lock_flag_set(c1, c2, true); }

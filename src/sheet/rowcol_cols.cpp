@@ -51,6 +51,7 @@ int open_col_gaps(int col, int n) {
     for (int c = col; c < col + n; c++)
       vec[c] = nullptr;
   }
+  recalc_note_layout();
   redraw_all++;
   modified++;
   return 1;
@@ -83,6 +84,7 @@ static void cols_close(int col, int n) {
   // table notes that it holds no used column).
   table.cols_all_deleted = table.last_col - n < 0;
   table.last_col = std::max(table.last_col - n, 0);
+  recalc_note_layout();
 }
 
 // Refused before anything changes, so a delete with nothing to delete keeps the

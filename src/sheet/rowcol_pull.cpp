@@ -44,6 +44,7 @@ static void pull_buffer_copy(int drow, int dcol) {
     clear_cell(dst);
     copy_cell(dst, p, drow, dcol);
     dst->flags = (uint16_t)(p->flags & ~CELL_DELETED);
+    recalc_note_cell(dst);
   }
 }
 

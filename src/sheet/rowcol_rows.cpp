@@ -50,6 +50,7 @@ int open_row_gaps(int row, int n) {
   }
   for (int r = row; r < row + n; r++)
     table.row_is_hidden[r] = hidden;
+  recalc_note_layout();
   redraw_all++;
   modified++;
   return 1;
@@ -82,6 +83,7 @@ static void rows_close(int first, int n) {
   table.last_row = std::max(table.last_row - k, 0);
   for (int r = first; r <= table.last_row; r++)
     row_renumber(r);
+  recalc_note_layout();
   redraw_all += k;
   modified += k;
 }

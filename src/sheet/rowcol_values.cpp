@@ -21,6 +21,7 @@ void valueize_range(int row1, int col1, int row2, int col2) {
         free_expr(cell->expr);
         cell->expr = nullptr;
         cell->flags &= (uint16_t)~CELL_STREXPR;
+        recalc_note_cell(cell);
       }
     }
 }

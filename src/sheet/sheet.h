@@ -105,6 +105,14 @@ int check_locked_cell(int row, int col);
 int check_locked_range(int row1, int col1, int row2, int col2);
 const char *column_name(int col);  // static buffer, overwritten by the next call
 
+// --- what recalculation must hear about (formula/recalc_index.cpp) ---
+// Every change to what a formula can read goes through one of these, after the
+// change: the cell's value, label, error, flags or formula changed; the cell got
+// a new formula; or cells moved, left the table or the table grew.
+void recalc_note_cell(Cell *cell);
+void recalc_note_formula(Cell *cell);
+void recalc_note_layout();
+
 // --- checked allocator ---
 // Every block carries an 8-byte header holding ALLOC_MAGIC; failures are fatal.
 constexpr double ALLOC_MAGIC = 1234567890.12344;

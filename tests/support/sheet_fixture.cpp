@@ -20,6 +20,10 @@ void reset_sheet() {
   grow_table(TABLE_CREATE, 0, 0);
   modified = changed_count = redraw_all = 0;
   engine_reset_options();
+  // The unit tests build sheets by writing cell fields directly, which the
+  // recalculation of only what changed cannot hear about: they get the full
+  // sweeps, and the tests of the other mode switch back to it.
+  recalc_full = 1;
   fake_ui_reset();
 }
 

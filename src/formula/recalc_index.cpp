@@ -1,0 +1,285 @@
+// The index behind the recalculation that evaluates only what changed: for every
+// slot of the table the formula cells that read it (through a reference or a
+// range), and the sets of cells still to be evaluated. The sheet's commands
+// report their changes through the recalc_note_* functions of sheet.h: one cell
+// changed (its readers become pending), one cell got a formula (its references
+// join the index), or the layout changed (the index is built afresh at the next
+// recalculation, every formula pending). Start at readers_prepare.
+#include <cstring>
+#include "formula/formula.h"
+#include "formula/recalc_index.h"
+
+// --- sets of places ---
+
+static void place_set_make(PlaceSet *set, long places) {
+  set->words = places / 64 + 1;
+  set->summary_words = set->words / 64 + 1;
+  set->bits = static_cast<uint64_t *>(zarnxmalloc(sizeof(uint64_t) * size_t(set->words)));
+  set->summary = static_cast<uint64_t *>(zarnxmalloc(sizeof(uint64_t) * size_t(set->summary_words)));
+  memset(set->bits, 0, sizeof(uint64_t) * size_t(set->words));
+  memset(set->summary, 0, sizeof(uint64_t) * size_t(set->summary_words));
+}
+
+static void place_set_release(PlaceSet *set) {
+  if (set->bits) {
+    zarnxfree(set->bits);
+    zarnxfree(set->summary);
+  }
+  *set = PlaceSet{};
+}
+
+// --- the index ---
+
+// Ranges of more cells than this are not indexed cell by cell: their readers are
+// evaluated in every sweep, as a full sweep would.
+enum { RANGE_LINK_LIMIT = 1024 };
+// Links are only added (a replaced formula leaves its old ones, which at worst
+// make a cell pending that needs nothing); past this many since the last build
+// the index is built afresh.
+enum { LINK_SLACK = 1 << 16 };
+
+static bool index_stale = true;     // built from nothing at the next readers_prepare
+static long link_count, link_capacity, links_at_build;
+ReadersIndex readers;
+// Place of the last unlocked numeric formula, -1 for none; when unknown, no
+// numeric formula lies after it and it must be looked for from there downwards.
+static long last_numeric = -1;
+static bool last_numeric_unknown;
+
+static inline long place_of(int row, int col) {
+  return readers.order == ORDER_BY_COLS ? long(col) * readers.rows + row : long(row) * readers.cols + col;
+}
+
+static inline void place_cell(long place, int *row, int *col) {
+  if (readers.order == ORDER_BY_COLS) {
+    *col = int(place / readers.rows);
+    *row = int(place % readers.rows);
+  } else {
+    *row = int(place / readers.cols);
+    *col = int(place % readers.cols);
+  }
+}
+
+// Whether the record sits in the table at the slot its coordinates name.
+static bool cell_in_index(const Cell *cell) {
+  return cell && unsigned(cell->row) < unsigned(readers.rows) && unsigned(cell->col) < unsigned(readers.cols) &&
+         table.rows[cell->row][cell->col] == cell;
+}
+
+static bool cell_is_numeric_formula(const Cell *cell) {
+  return cell && cell->expr && !(cell->flags & (CELL_STREXPR | CELL_LOCKED));
+}
+
+static void link_add(long slot, long reader) {
+  if (link_count == link_capacity) {
+    link_capacity = link_capacity ? link_capacity * 2 : 4096;
+    readers.link_next = static_cast<int32_t *>(zarnxrealloc(readers.link_next, sizeof(int32_t) * size_t(link_capacity)));
+    readers.link_reader = static_cast<int32_t *>(zarnxrealloc(readers.link_reader, sizeof(int32_t) * size_t(link_capacity)));
+  }
+  readers.link_next[link_count] = readers.slot_head[slot];
+  readers.link_reader[link_count] = int32_t(reader);
+  readers.slot_head[slot] = int32_t(link_count);
+  link_count++;
+}
+
+static void index_range(const RangeRef *range, long reader) {
+  CellRect b = rect_sorted(range->first.cell->row, range->first.cell->col, range->second.cell->row,
+                           range->second.cell->col);
+  if (b.r2 >= readers.rows) b.r2 = readers.rows - 1;
+  if (b.c2 >= readers.cols) b.c2 = readers.cols - 1;
+  if (b.r1 < 0 || b.c1 < 0 || b.r1 > b.r2 || b.c1 > b.c2)
+    return;
+  long area = long(b.r2 - b.r1 + 1) * (b.c2 - b.c1 + 1);
+  if (area > RANGE_LINK_LIMIT || link_count + area >= INT32_MAX) {
+    place_set_add(&readers.always, reader);
+    return;
+  }
+  for (int r = b.r1; r <= b.r2; r++)
+    for (int c = b.c1; c <= b.c2; c++)
+      link_add(readers_slot(r, c), reader);
+}
+
+// Adds the links of one formula, and notes what makes it evaluated every sweep.
+static void index_expr(const ExprNode *node, long reader, bool string_formula) {
+  if (!node)
+    return;
+  if (is_range_op(node->op)) {
+    index_range(&node->e.r, reader);
+    return;
+  }
+  switch (node->op) {
+  case OP_NUMBER: case OP_STRING:
+    return;
+  case OP_REF:
+    if (cell_in_index(node->e.v.cell) && link_count < INT32_MAX)
+      link_add(readers_slot(node->e.v.cell->row, node->e.v.cell->col), reader);
+    else if (node->e.v.cell)
+      place_set_add(&readers.always, reader);
+    return;
+  // The time, the outside world, the sweep number, and cells found by a key
+  // or by a computed name.
+  case OP_NOW: case OP_EXT: case OP_NUMITER: case OP_LOOKUP: case OP_HLOOKUP: case OP_VLOOKUP:
+  case OP_NVAL: case OP_SVAL:
+    place_set_add(&readers.always, reader);
+    break;
+  case OP_MYROW: case OP_MYCOL:
+    if (string_formula) {
+      place_set_add(&readers.always, reader);
+      place_set_add(&readers.wants_position, reader);
+    }
+    break;
+  default:
+    break;
+  }
+  index_expr(node->e.o.left, reader, string_formula);
+  index_expr(node->e.o.right, reader, string_formula);
+}
+
+static void index_formula(const Cell *cell, long place) {
+  index_expr(cell->expr, place, (cell->flags & CELL_STREXPR) != 0);
+  if (cell_is_numeric_formula(cell) && place > last_numeric)
+    last_numeric = place;
+}
+
+static void index_release() {
+  if (readers.slot_head)
+    zarnxfree(readers.slot_head);
+  readers.slot_head = nullptr;
+  place_set_release(&readers.now);
+  place_set_release(&readers.next);
+  place_set_release(&readers.always);
+  place_set_release(&readers.wants_position);
+  link_count = 0;
+}
+
+// Every formula cell is indexed and pending.
+static void index_build() {
+  index_release();
+  readers.rows = table.alloc_rows;
+  readers.cols = table.alloc_cols;
+  readers.order = calc_order;
+  long slots = long(readers.rows) * readers.cols;
+  readers.slot_head = static_cast<int32_t *>(zarnxmalloc(sizeof(int32_t) * size_t(slots > 0 ? slots : 1)));
+  memset(readers.slot_head, 0xff, sizeof(int32_t) * size_t(slots > 0 ? slots : 1));
+  place_set_make(&readers.now, slots);
+  place_set_make(&readers.next, slots);
+  place_set_make(&readers.always, slots);
+  place_set_make(&readers.wants_position, slots);
+  last_numeric = -1;
+  last_numeric_unknown = false;
+  for (int r = 0; r <= table.last_row && r < readers.rows; r++)
+    for (int c = 0; c <= table.last_col && c < readers.cols; c++) {
+      const Cell *cell = table.rows[r][c];
+      if (!cell || !cell->expr)
+        continue;
+      long place = place_of(r, c);
+      index_formula(cell, place);
+      place_set_add(&readers.now, place);
+    }
+  links_at_build = link_count;
+  index_stale = false;
+}
+
+void readers_prepare() {
+  if (!table.rows)
+    return;
+  if (index_stale || readers.rows != table.alloc_rows || readers.cols != table.alloc_cols ||
+      readers.order != calc_order)
+    index_build();
+}
+
+void readers_invalidate() { index_stale = true; }
+
+// --- what the sheet's commands report ---
+
+void recalc_note_layout() { index_stale = true; }
+
+void recalc_note_cell(Cell *cell) {
+  if (index_stale)
+    return;
+  if (recalc_full) {  // the full sweeps keep no index up to date
+    index_stale = true;
+    return;
+  }
+  if (!cell_in_index(cell))
+    return;
+  readers_mark_slot(cell->row, cell->col);
+  long place = place_of(cell->row, cell->col);
+  place_set_add(&readers.now, place);
+  if (place == last_numeric && !cell_is_numeric_formula(cell))
+    last_numeric_unknown = true;
+}
+
+void recalc_note_formula(Cell *cell) {
+  recalc_note_cell(cell);
+  if (index_stale || !cell->expr || !cell_in_index(cell))
+    return;
+  index_formula(cell, place_of(cell->row, cell->col));
+  if (link_count > 2 * links_at_build + LINK_SLACK)
+    index_stale = true;
+}
+
+// --- one sweep ---
+
+void readers_sweep_begin() {
+  readers.in_sweep = true;
+  readers.sweep_at = -1;
+}
+
+Cell *readers_cell_at(long key, int *row, int *col) {
+  if (readers.order == ORDER_BY_COLS) {
+    *col = int(key / readers.rows);
+    *row = int(key % readers.rows);
+  } else {
+    *row = int(key / readers.cols);
+    *col = int(key % readers.cols);
+  }
+  return table.rows[*row][*col];
+}
+
+// What is left pending now was met in this sweep: the next sweep's set takes over.
+void readers_sweep_end() {
+  readers.in_sweep = false;
+  PlaceSet done = readers.now;
+  readers.now = readers.next;
+  readers.next = done;
+}
+
+// --- @myrow and @mycol in string formulas ---
+
+static bool place_is_numeric_formula(long place) {
+  int row, col;
+  place_cell(place, &row, &col);
+  return cell_is_numeric_formula(table.rows[row][col]);
+}
+
+static long last_numeric_place() {
+  if (last_numeric_unknown) {
+    while (last_numeric >= 0 && !place_is_numeric_formula(last_numeric))
+      last_numeric--;
+    last_numeric_unknown = false;
+  }
+  return last_numeric;
+}
+
+static void position_take(long place) {
+  int row, col;
+  place_cell(place, &row, &col);
+  my_row = row;
+  my_col = col;
+}
+
+void readers_position_before(long key) {
+  for (long k = key - 1; k >= 0; k--)
+    if (place_is_numeric_formula(k)) {
+      position_take(k);
+      return;
+    }
+  if (numiter > 1 && last_numeric_place() >= 0)
+    position_take(last_numeric_place());
+}
+
+void readers_position_at_end() {
+  if (last_numeric_place() >= 0)
+    position_take(last_numeric_place());
+}

@@ -1,0 +1,303 @@
+// The recalculation that evaluates only what changed against the full sweeps:
+// random sheets (every kind of function, ranges, names, references forwards and
+// backwards, cycles, strings, errors, hidden and locked cells) go through random
+// edits, structural changes, loads and matrix operations in both modes, and after
+// every step the two must agree on every cell (value bit for bit, label, error
+// state, flags), on the number of sweeps, the position functions' state and every
+// message. (@now is left out: the two runs happen at different times.)
+#include <gtest/gtest.h>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+#include "fake_ui.h"
+#include "formula/formula.h"
+#include "formula/lexer.h"
+#include "matrix/matrix.h"
+#include "screen/session.h"
+#include "sheet/sheet.h"
+#include "sheet_fixture.h"
+#include "test_files.h"
+
+namespace {
+
+// --- random lines ---
+
+enum { SHEET_ROWS = 12, SHEET_COLS = 6 };
+
+struct Rng {
+  std::mt19937 gen;
+  unsigned operator()(unsigned n) { return gen() % n; }
+  template <size_t N>
+  const char *pick(const char *const (&list)[N]) { return list[gen() % N]; }
+};
+
+std::string cell_text(Rng &rng) {
+  std::string s;
+  if (rng(6) == 0) s += "$";
+  s += char('A' + rng(SHEET_COLS));
+  if (rng(6) == 0) s += "$";
+  return s + std::to_string(rng(SHEET_ROWS));
+}
+
+std::string range_text(Rng &rng) {
+  if (rng(12) == 0)
+    return "A0:F230";  // more cells than the index keeps one by one
+  if (rng(10) == 0)
+    return "tot";      // a range name, when it is defined
+  return cell_text(rng) + ":" + cell_text(rng);
+}
+
+const char *const CONSTANTS[] = {"0", "1", "-1", "2.5", "1e308", "\"\"", "\"abc\"", "\"%g\"", "\"b\"",
+                                 "12", "-7", "86400", "3"};
+const char *const OPERATORS[] = {"+", "-", "*", "/", "%", "^", "#", "<", ">", "<=", "!=", "=", "&", "|"};
+const char *const ONE_ARG[] = {"@abs(", "@ceil(", "@exp(", "@floor(", "@ln(", "@sqrt(", "@sin(", "@rnd(",
+                               "@hour(", "@month(", "@year(", "@date(", "@upper(", "@lower(", "@capital(",
+                               "@ston(", "@coltoa(", "fixed("};
+const char *const TWO_ARGS[] = {"@atan2(", "@pow(", "@round(", "@fmt(", "@eqs(", "@nval(", "@sval(",
+                                "@max(", "@min(", "@ext("};
+const char *const THREE_ARGS[] = {"@if(", "@pv(", "@fv(", "@pmt(", "@dts(", "@tts(", "@substr("};
+const char *const RANGE_FUNCTIONS[] = {"@sum(", "@prod(", "@avg(", "@count(", "@stddev(", "@max(", "@min("};
+const char *const BARE[] = {"@myrow", "@mycol", "@numiter", "@pi"};
+
+std::string formula(Rng &rng, int depth) {
+  if (depth <= 0 || rng(4) == 0)
+    return rng(2) ? cell_text(rng) : rng.pick(CONSTANTS);
+  int d = depth - 1;
+  switch (rng(10)) {
+  case 0: case 1: return formula(rng, d) + rng.pick(OPERATORS) + formula(rng, d);
+  case 2: return "(" + formula(rng, d) + ")";
+  case 3: return rng.pick(ONE_ARG) + formula(rng, d) + ")";
+  case 4: return rng.pick(TWO_ARGS) + formula(rng, d) + "," + formula(rng, d) + ")";
+  case 5: return rng.pick(THREE_ARGS) + formula(rng, d) + "," + formula(rng, d) + "," + formula(rng, d) + ")";
+  case 6: return rng.pick(RANGE_FUNCTIONS) + range_text(rng) + ")";
+  case 7: return rng.pick(BARE);
+  case 8: {
+    const char *const keyed[] = {"@index(", "@stindex(", "@lookup("};
+    return rng.pick(keyed) + formula(rng, d) + "," + range_text(rng) + ")";
+  }
+  default: {
+    const char *const keyed[] = {"@hlookup(", "@vlookup("};
+    return rng.pick(keyed) + formula(rng, d) + "," + range_text(rng) + "," + formula(rng, d) + ")";
+  }
+  }
+}
+
+// --- steps ---
+
+// A step is a command line, or (when line is empty) a row or column command at
+// the cursor; after it the sheet is recalculated when autocalc is on, as the
+// window's loop does.
+struct Step {
+  std::string line;
+  int command, row, col, n;
+};
+
+enum { INSERT_ROWS, DELETE_ROWS, INSERT_COLS, DELETE_COLS, PULL_ROWS, PULL_COLS, APPEND_ROW, APPEND_COL,
+       TRANSPOSE, INVERT, COMMANDS };
+
+std::string random_line(Rng &rng, const std::string &merge_file) {
+  std::string cell = cell_text(rng);
+  switch (rng(40)) {
+  case 0: return "copy " + range_text(rng) + " " + range_text(rng);
+  case 1: return "erase " + range_text(rng);
+  case 2: return "fill " + range_text(rng) + " " + std::to_string(rng(5)) + " " + std::to_string(rng(3));
+  case 3: return (rng(2) ? "lock " : "unlock ") + range_text(rng);
+  case 4: return "value " + range_text(rng);
+  case 5: return "define \"tot\" " + range_text(rng);
+  case 6: return "define \"one\" " + cell;
+  case 7: return rng(2) ? "undefine " + range_text(rng) : "undefine " + cell;
+  case 8: return rng(2) ? "set bycols" : "set byrows";
+  case 9: return "set iterations = " + std::to_string(1 + rng(12));
+  case 10: return rng(2) ? "set rndinfinity" : "set !rndinfinity";
+  case 11: return rng(2) ? "set autocalc" : "set !autocalc";
+  case 12: return "merge \"" + merge_file + "\"";
+  case 13: return std::string(rng(2) ? "hide " : "show ") + char('A' + rng(SHEET_COLS));
+  case 14: return "let " + cell + " = " + std::to_string(rng(20));
+  case 15: case 16: case 17: case 18: case 19:
+    return std::string(rng.pick({"label ", "leftstring ", "rightstring "})) + cell + " = " + formula(rng, 3);
+  default: return "let " + cell + " = " + formula(rng, 3);
+  }
+}
+
+std::vector<Step> random_steps(unsigned seed, int count, const std::string &merge_file) {
+  Rng rng{std::mt19937(seed)};
+  std::vector<Step> steps;
+  for (int i = 0; i < count; i++) {
+    Step s{"", 0, int(rng(SHEET_ROWS)), int(rng(SHEET_COLS)), int(1 + rng(2))};
+    if (rng(8) == 0)
+      s.command = int(rng(COMMANDS));
+    else
+      s.line = random_line(rng, merge_file);
+    steps.push_back(s);
+  }
+  return steps;
+}
+
+void run_command(const Step &s) {
+  cursor_row = s.row;
+  cursor_col = s.col;
+  switch (s.command) {
+  case INSERT_ROWS: insert_rows(s.n); break;
+  case DELETE_ROWS: delete_rows(s.n); break;
+  case INSERT_COLS: make_col_gaps(s.col, s.n); break;
+  case DELETE_COLS: remove_cols(s.col, s.n); break;
+  case PULL_ROWS: pull_rows(); break;
+  case PULL_COLS: pull_cols(); break;
+  case APPEND_ROW: append_row(); break;
+  case APPEND_COL: append_col(); break;
+  case TRANSPOSE:
+    fake_ui.prompt_answers.push_back(s.n == 1 ? "D0:E2 A0:C1" : "B3:C4 B2:C3");
+    matrix_transpose();
+    break;
+  default:
+    fake_ui.prompt_answers.push_back(s.n == 1 ? "D0:E1 A0:B1" : "E6:F7 B5:C6");
+    matrix_invert();
+    break;
+  }
+}
+
+// --- what both modes must agree on ---
+
+std::string cell_state(const Cell *cell) {
+  char buf[128];
+  snprintf(buf, sizeof buf, "%a f%x e%d ", cell->value, cell->flags, cell->error);
+  return buf + std::string(cell->label ? cell->label : "(none)");
+}
+
+std::string sheet_state(int recalc_result) {
+  std::string s = "numiter " + std::to_string(numiter) + " recalc " + std::to_string(recalc_result) +
+                  " position " + std::to_string(my_row) + "," + std::to_string(my_col) + " extent " +
+                  std::to_string(table.last_row) + "," + std::to_string(table.last_col) + " changed " +
+                  std::to_string(changed_count) + "\n";
+  for (int r = 0; r <= table.last_row; r++)
+    for (int c = 0; c <= table.last_col; c++)
+      if (const Cell *cell = table.rows[r][c])
+        s += std::string(column_name(c)) + std::to_string(r) + " " + cell_state(cell) + "\n";
+  for (const std::string &m : fake_ui.messages)
+    s += "message: " + m + "\n";
+  return s;
+}
+
+std::string run_step(const Step &s) {
+  fake_ui.messages.clear();
+  if (s.line.empty()) {
+    run_command(s);
+  } else {
+    snprintf(line_buf, LINE_BUF_SIZE, "%s", s.line.c_str());
+    line_pos = 0;
+    parse_line();
+    line_pos = -1;
+  }
+  int result = -1;
+  if (autocalc && changed_count) {
+    result = recalc();
+    changed_count = 0;
+  }
+  return sheet_state(result);
+}
+
+std::string step_text(const Step &s) {
+  if (!s.line.empty())
+    return s.line;
+  return "command " + std::to_string(s.command) + " at " + column_name(s.col) + std::to_string(s.row) +
+         " n " + std::to_string(s.n);
+}
+
+class RecalcAgreement : public ::testing::TestWithParam<unsigned> {
+ protected:
+  void SetUp() override {
+    merge_file = dir / "merge.zarn";
+    write_file(merge_file, "let B3 = A1+C2\nlabel D1 = \"m\"#D2\nlet E4 = @sum(A0:B5)\nlet A7 = 5\n");
+  }
+  void TearDown() override {
+    reset_sheet();
+    recalc_full = 1;
+  }
+  void start(int full) {
+    reset_sheet();
+    recalc_full = full;
+    cursor_row = cursor_col = 0;
+    numiter = my_row = my_col = 0;
+  }
+  TempDir dir{"agreement"};
+  std::string merge_file;
+};
+
+TEST_P(RecalcAgreement, BothModesGiveTheSameSheetAfterEveryStep) {
+  std::vector<Step> steps = random_steps(GetParam(), 400, merge_file);
+  std::vector<std::string> expected;
+  start(1);
+  for (const Step &s : steps)
+    expected.push_back(run_step(s));
+  start(0);
+  for (size_t i = 0; i < steps.size(); i++) {
+    std::string got = run_step(steps[i]);
+    ASSERT_EQ(expected[i], got) << "step " << i << ": " << step_text(steps[i]);
+  }
+
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RecalcAgreement, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
+
+// Sheets where skipping a formula would be easy to get wrong, each line followed
+// by the recalculation; both modes must agree after every line.
+TEST_F(RecalcAgreement, ScriptedSheetsAgree) {
+  struct Case {
+    const char *name;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a string formula takes @myrow from the numeric formula before it",
+       {"let B1 = 4", "label C1 = @coltoa(@mycol)#@fmt(\"%g\",@myrow)", "let A1 = B1+1", "let A1 = 3",
+        "let D5 = B1*2", "set bycols", "let A0 = D5"}},
+      {"a value reaches an earlier row one sweep later",
+       {"let B1 = 1", "let A0 = A1", "let A1 = B1*2", "let B1 = 2", "let B1 = 3"}},
+      {"a cycle runs to the limit, then one more change",
+       {"let A1 = A2+1", "let A2 = A1+1", "set iterations = 3", "let A1 = A2+2", "let B0 = 1"}},
+      {"an error cell and its readers, in and out of error",
+       {"let F5 = 0", "let A0 = 1/F5", "let B0 = A0+1", "let F5 = 4", "let F5 = 0"}},
+      {"messages of a formula come back in every sweep",
+       {"let A0 = @dts(13,1,1990)+B0", "let B0 = 1", "let C0 = @index(1,A0:B1)", "let B0 = 2"}},
+      {"a range sees a cell appear, change and go",
+       {"let C0 = @sum(A0:B3)", "let A2 = 5", "let B3 = A2*2", "erase A2", "let A2 = 1"}},
+      {"locked formulas keep their values until unlocked",
+       {"let A0 = B0+1", "lock A0", "let B0 = 5", "unlock A0", "let B0 = 6"}},
+      {"string cells follow their texts",
+       {"label A0 = B0#\"x\"", "label B0 = \"y\"", "leftstring B0 = \"z\"", "let A1 = @eqs(A0,\"zx\")"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Step> steps;
+    for (const std::string &line : c.lines)
+      steps.push_back(Step{line, 0, 0, 0, 1});
+    std::vector<std::string> expected;
+    start(1);
+    for (const Step &s : steps)
+      expected.push_back(run_step(s));
+    start(0);
+    for (size_t i = 0; i < steps.size(); i++)
+      ASSERT_EQ(expected[i], run_step(steps[i])) << "after " << steps[i].line;
+  }
+}
+
+// What the mode is for: a change evaluates its readers and nothing else, and the
+// sweep that confirms nothing changed evaluates nothing.
+TEST_F(RecalcAgreement, OnlyTheReadersOfAChangeAreEvaluated) {
+  start(0);
+  for (int r = 0; r < 50; r++)
+    for (int c = 1; c < 5; c++) {
+      std::string cell = std::string(1, char('A' + c)) + std::to_string(r);
+      run_step(Step{"let A" + std::to_string(r) + " = " + std::to_string(r), 0, 0, 0, 1});
+      run_step(Step{"let " + cell + " = A" + std::to_string(r) + "*" + std::to_string(c), 0, 0, 0, 1});
+    }
+  recalc();
+  long before = recalc_evaluations;
+  EXPECT_EQ(0, recalc());
+  EXPECT_EQ(before, recalc_evaluations);
+  run_step(Step{"let A7 = 100", 0, 0, 0, 1});
+  EXPECT_EQ(before + 4, recalc_evaluations);  // B7..E7, once each
+  EXPECT_EQ(400, lookup_cell(7, 4)->value);
+  EXPECT_EQ(2, numiter);
+}
+
+}  // namespace
