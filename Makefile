@@ -30,10 +30,10 @@ build-release: deps
 run: build
 	@./scripts/run-sample
 
-# The end-to-end tests drive a real X server by timing; a test that fails is run once
-# more before the run counts as failed.
+# Every test runs once: the end-to-end tests wait for what they check, never for a
+# while, so a failure is a failure.
 test-normal: build
-	cd build && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	cd build && ctest --output-on-failure -j $(JOBS)
 
 test-asan: build-asan
 	cd build-asan && ctest --output-on-failure -j $(JOBS) -L unit

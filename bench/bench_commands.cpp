@@ -5,7 +5,7 @@
 // per-cell cost rises with cache misses, not with the algorithm).
 #include <benchmark/benchmark.h>
 #include "formula/expr.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
 #include "sheet_fixture.h"
 

@@ -1,7 +1,7 @@
 // Redraw cost of the sheet display under its own Xvfb: a full redraw of an 80 x 26
 // and of a 250 x 80 window full of numbers and labels, timed from the first drawing
 // request to XSync, and the drawing requests of an incremental redraw after one
-// cell changed. Links the window program's screen and display files directly.
+// cell changed. Links the engine's display and the X window of src/x11 directly.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -12,18 +12,14 @@
 #include <cstdlib>
 #include <string>
 #include "frontend.h"
-#include "screen/screen.h"
-#include "screen/session.h"
+#include "session/screen.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
+#include "x11/x11_private.h"
 
-// --- stand-ins for the user-facing functions the engine calls ---
-void show_error(const char *, ...) {}
-void show_note(const char *) {}
-int ask_yes_no(const char *) { return -1; }
-char *prompt_string(char *buf, int, int) { buf[0] = '\0'; return buf; }
-void finish_child(FILE *stream, pid_t) { if (stream) fclose(stream); }
+// --- what the window program has besides the quiet front end (tests/quiet/) ---
 void fatal_error(const char *message) { fprintf(stderr, "%s\n", message); exit(1); }
-char title_text[100];
+int save_without_dialogue() { return 0; }
 
 // --- the X server and the window ---
 
@@ -81,8 +77,11 @@ static void redraw_resize(int cols, int lines) {
   for (;;) {
     XEvent event;
     XNextEvent(display, &event);
-    resize_screen(&event);
-    if (event.type == ConfigureNotify && screen_cols == cols)
+    if (event.type != ConfigureNotify)
+      continue;
+    screen_cols = event.xconfigure.width / char_width;
+    screen_lines = event.xconfigure.height / char_height - 1;
+    if (screen_cols == cols)
       break;
   }
   XSync(display, True);  // drop the exposures: the benchmark redraws itself

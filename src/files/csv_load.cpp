@@ -8,7 +8,7 @@
 #include "files/files.h"
 #include "formula/formula.h"
 #include "frontend.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
 
 // A file bigger than this is refused rather than read into memory: far more than

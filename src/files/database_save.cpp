@@ -8,7 +8,7 @@
 #include "formula/lexer.h"
 #include "formula/saved_line.h"
 #include "frontend.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 

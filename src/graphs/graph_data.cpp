@@ -176,7 +176,7 @@ AxisScale graph_y_scale_lines() {
 }
 
 // Widths fall below zero with very many values; a bar is then not drawn at all
-// rather than passing a negative size to the X server.
+// rather than passing a negative size to the window.
 int graph_bar_width(int nranges, int maxcount) {
   if (nranges <= 0 || maxcount <= 0)
     return 0;

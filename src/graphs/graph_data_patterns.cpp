@@ -4,7 +4,7 @@
 #include "graphs/graphs.h"
 
 // Symbols: the first point is relative to the data point, every further point to
-// the previous one (XDrawLines in CoordModePrevious).
+// the previous one (graph_polyline).
 static const SymbolPoint square[] = {{-2, -2}, {4, 0}, {0, 4}, {-4, 0}, {0, -4}};
 static const SymbolPoint triangle[] = {{0, -3}, {2, 5}, {-4, 0}, {2, -5}};
 static const SymbolPoint diamond[] = {{0, -3}, {3, 3}, {-3, 3}, {-3, -3}, {3, -3}};

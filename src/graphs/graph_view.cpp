@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <cstring>
 #include "frontend.h"
-#include "graphs/graph_x11.h"
-#include "screen/screen.h"
+#include "graphs/graph_draw.h"
+#include "session/screen.h"
 #include "sheet/sheet.h"
 
 // Shows text on the top line for one second; a trailing newline or bell in the
 // text is not drawn.
 void graph_message(const char *text) {
   clear_rows(0, 0);
-  draw_text(0, 0, text, (int)strcspn(text, "\a\n"), normal_gc);
-  XFlush(display);
+  draw_text(0, 0, text, (int)strcspn(text, "\a\n"), TEXT_NORMAL);
+  screen_flush();
   sleep(1);
   clear_rows(0, 0);
 }

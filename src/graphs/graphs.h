@@ -1,6 +1,6 @@
 // Graphs: the one in-memory graph definition, its dialogs, and the five plots drawn
-// in their own X windows. graph_data.cpp holds everything that needs no X (the
-// record, scales, geometry, the data walks) so it is unit-tested headless.
+// in a graph window of their own. graph_data.cpp holds what draws nothing (the
+// record, scales, geometry, the data walks).
 #pragma once
 #include <cstddef>
 
@@ -27,7 +27,7 @@ struct GraphSettings {
 };
 extern GraphSettings graph;
 
-// --- headless (graph_data.cpp) ---
+// --- the data (graph_data.cpp) ---
 void graph_settings_reset();
 double parse_limit(const char *text);
 // Column of a typed label ("b" -> 1, "aa" -> 26); -1 when it is not letters.
@@ -85,7 +85,7 @@ int graph_pie_angle64(double degrees);
 // Percent of a slice's fraction of the whole, as its label shows it (never -0.0).
 double graph_pie_percent(double fraction);
 
-// --- window side ---
+// --- the dialogs and the plots ---
 void graph_menu();
 void graph_message(const char *text);
 void graph_view();

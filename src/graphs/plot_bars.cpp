@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
-#include "graphs/graph_x11.h"
-#include "screen/screen.h"
+#include "graphs/graph_draw.h"
+#include "session/screen.h"
 
 static AxisScale yscale;
 static int nranges, maxcount, bar_w;  // bar plot
@@ -78,7 +78,7 @@ void plot_bar() {
   }
   yscale = bar_scale(lo, hi);
   bar_w = graph_bar_width(nranges, maxcount);
-  graph_open_window("PLEXA-Grapher (Bar Plot)", "Bar Plot: Can't access attributes for graph window\n");
+  graph_window_open("PLEXA-Grapher (Bar Plot)", "Bar Plot: Can't access attributes for graph window\n");
   graph_run_window('B');
 }
 
@@ -147,7 +147,7 @@ void plot_stacked_bar() {
   }
   yscale = bar_scale(lo, hi);
   bar_w = graph_stack_width(nlabels);
-  graph_open_window("PLEXA-Grapher (Stacked Bar Plot)",
+  graph_window_open("PLEXA-Grapher (Stacked Bar Plot)",
                     "Stacked Bar Plot: Can't access attributes for graph window\n");
   graph_run_window('S');
 }

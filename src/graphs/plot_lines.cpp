@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include "graphs/graph_x11.h"
-#include "screen/screen.h"
+#include "graphs/graph_draw.h"
+#include "session/screen.h"
 
 static AxisScale xscale, yscale;  // scales of the plot being shown
 static int line_labels;           // line plot: X rows holding a label
@@ -30,7 +30,7 @@ void plot_XY() {
   }
   xscale = graph_round_scale(lo, hi);
   yscale = graph_y_scale_lines();
-  graph_open_window("PLEXA-Grapher (XY Plot)", "plot_XY: Can't access attributes for graph window\n");
+  graph_window_open("PLEXA-Grapher (XY Plot)", "plot_XY: Can't access attributes for graph window\n");
   graph_run_window('X');
 }
 
@@ -88,7 +88,7 @@ void plot_line() {
     return;
   }
   yscale = graph_y_scale_lines();
-  graph_open_window("PLEXA-Grapher (Line Plot)", "plot_XY: Can't access attributes for graph window\n");
+  graph_window_open("PLEXA-Grapher (Line Plot)", "plot_XY: Can't access attributes for graph window\n");
   graph_run_window('L');
 }
 

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include "graphs/graph_x11.h"
-#include "screen/screen.h"
+#include "graphs/graph_draw.h"
+#include "session/screen.h"
 
 static double pie_total;
 
@@ -34,7 +34,7 @@ void plot_pie() {
     graph_message("Not enough valid Labels (X values)");
     return;
   }
-  graph_open_window("PLEXA-Grapher (Pie Plot)", "plot_pie: Can't access attributes for graph window\n");
+  graph_window_open("PLEXA-Grapher (Pie Plot)", "plot_pie: Can't access attributes for graph window\n");
   graph_run_window('P');
 }
 
@@ -57,17 +57,12 @@ void plot_draw_pie() {
   double value;
   for (int k = next_pair(0, &label, &value); k >= 0; k = next_pair(k + 1, &label, &value)) {
     double fraction = value / pie_total, extent = fraction * 360;
-    XSetStipple(display, inverse_gc, graph_stipple(slice));
-    XSetFillStyle(display, inverse_gc, FillStippled);
-    XFillArc(display, graph_window, inverse_gc, 175, 155, 300, 300, graph_pie_angle64(start),
-             graph_pie_angle64(extent));
-    XSetFillStyle(display, inverse_gc, FillSolid);
+    graph_fill_arc(175, 155, 300, 300, graph_pie_angle64(start), graph_pie_angle64(extent), slice);
     double s = start * M_PI / 180;
     graph_line(325, 305, 325 + (int)(150 * cos(s)), 305 + (int)(-150 * sin(s)));
     draw_slice_label(label, fraction, start + extent / 2);
     start += extent;
     slice++;
   }
-  XSetFillStyle(display, inverse_gc, FillSolid);
-  XDrawArc(display, graph_window, inverse_gc, 175, 155, 300, 300, 0, 23040);
+  graph_arc(175, 155, 300, 300, 0, 23040);
 }

@@ -14,8 +14,7 @@ enum {
   INVERT_LIMIT = 12,        // rows and columns of a matrix to invert
 };
 
-// The matrix menu of the main menu: runs one of the operations below.
-void matrix_menu();
+// The operations of the matrix menu (menus/menus.h).
 void matrix_transpose();
 void matrix_add();
 void matrix_subtract();

@@ -8,9 +8,6 @@
 #include "menus/menus.h"
 #include "sheet/sheet.h"
 
-// ORDER: file_menu_labels.
-enum { FILE_GET = 1, FILE_PUT, FILE_WRITE, FILE_TABLE, FILE_MERGE, FILE_COMBINE, FILE_DIRECTORY };
-
 // The current file's name with another extension, as the default of an export.
 static void file_default_with(const char *extension) {
   char *name = change_extension(cur_file, extension);
@@ -66,7 +63,7 @@ static void file_item(int item) {
 void file_menu(int item) {
   bool shown = item < 0;
   if (shown)
-    item = run_menu(FILE_MENU_ITEMS, file_menu_labels, file_menu_helps);
+    item = menu_action(file_menu_items, run_menu(file_menu_items, FILE_MENU_ITEMS));
   if (item == 0) {
     if (shown)
       main_menu();

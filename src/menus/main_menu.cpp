@@ -4,13 +4,10 @@
 #include "matrix/matrix.h"
 #include "menus/menu_layout.h"
 #include "menus/menus.h"
-#include "screen/session.h"
-
-// ORDER: main_menu_labels.
-enum { MAIN_RANGE = 1, MAIN_ROWCOL, MAIN_OPTION, MAIN_FILE, MAIN_GRAPH, MAIN_MATRIX, MAIN_QUIT };
+#include "session/session.h"
 
 void main_menu() {
-  switch (run_menu(MAIN_MENU_ITEMS, main_menu_labels, main_menu_helps)) {
+  switch (menu_action(main_menu_items, run_menu(main_menu_items, MAIN_MENU_ITEMS))) {
   case MAIN_RANGE: range_menu(-1); break;
   case MAIN_ROWCOL: rowcol_menu(-1); break;
   case MAIN_OPTION: option_menu(-1); break;

@@ -5,17 +5,17 @@
 
 // --- geometry ---
 
-int menu_label_column(const char *const labels[], int k) {
+int menu_label_column(const MenuItem items[], int k) {
   int column = 0;
   for (int j = 0; j < k - 1; j++)
-    column += int(strlen(labels[j])) + 2;
+    column += int(strlen(items[j].label)) + 2;
   return column;
 }
 
-int menu_item_at(int n, const char *const labels[], int x, int char_width) {
+int menu_item_at(int n, const MenuItem items[], int x, int char_width) {
   int right = 0;
   for (int k = 1; k <= n; k++) {
-    right += (int(strlen(labels[k - 1])) + 2) * char_width;
+    right += (int(strlen(items[k - 1].label)) + 2) * char_width;
     if (right >= x)
       return k;
   }
@@ -30,11 +30,13 @@ int menu_click_choice(int y, int char_height, int current) {
   return y > 2 * char_height ? 0 : current;
 }
 
+int menu_action(const MenuItem items[], int choice) { return choice > 0 ? items[choice - 1].action : 0; }
+
 // --- keys ---
 
-int menu_initial_item(int n, const char *const labels[], int c) {
+int menu_initial_item(int n, const MenuItem items[], int c) {
   for (int k = 1; k <= n; k++) {
-    int initial = (unsigned char)labels[k - 1][0];
+    int initial = (unsigned char)items[k - 1].label[0];
     if (c == initial || (c > 0x5b && c == initial + 0x20))
       return k;
   }
@@ -55,7 +57,7 @@ static MenuKeyStep menu_cursor_key(int n, int current, unsigned long keysym) {
   }
 }
 
-static MenuKeyStep menu_character_key(int n, const char *const labels[], int current, int c) {
+static MenuKeyStep menu_character_key(int n, const MenuItem items[], int current, int c) {
   switch (c) {
   case 'B' - 64: case ' ': case 'H': case 'h': return {MENU_KEY_MOVE, menu_previous(n, current)};
   case 'F' - 64: case 'L': case 'l': return {MENU_KEY_MOVE, menu_next(n, current)};
@@ -65,18 +67,18 @@ static MenuKeyStep menu_character_key(int n, const char *const labels[], int cur
   case '\n': case '\r': return {MENU_KEY_RETURN, current};
   default: break;
   }
-  int item = menu_initial_item(n, labels, c);
+  int item = menu_initial_item(n, items, c);
   if (item)
     return {MENU_KEY_RETURN, item};
   return {MENU_KEY_BELL, current};
 }
 
-MenuKeyStep menu_key_step(int n, const char *const labels[], int current,
+MenuKeyStep menu_key_step(int n, const MenuItem items[], int current,
                           unsigned long keysym, int nchars, int first) {
   bool cursor_block = keysym >= MENU_KEYSYM_FIRST && keysym <= MENU_KEYSYM_LAST;
   if (cursor_block)
     return menu_cursor_key(n, current, keysym);
   if (nchars <= 0)
     return {MENU_KEY_IGNORE, current};
-  return menu_character_key(n, labels, current, first);
+  return menu_character_key(n, items, current, first);
 }

@@ -1,7 +1,14 @@
-// Pure rules of the line menus, free of X so that they are unit-tested headless:
-// where each label starts on the menu row, which item lies under the pointer, and
-// what a typed key does to the highlighted item.
+// Pure rules of the line menus: where each label starts on the menu row, which item
+// lies under the pointer, and what a typed key does to the highlighted item.
 #pragma once
+
+// One menu item: the word shown on the menu row, the sentence shown under it while
+// it is highlighted, and what choosing it does (a value of the menu's own enum).
+struct MenuItem {
+  const char *label;
+  const char *help;
+  int action;
+};
 
 // The cursor-key block of keysyms (Home, Left, Up, Right, Down, Prior, Next, End,
 // Begin): keys without characters that the menu still reads.
@@ -16,12 +23,12 @@ enum : unsigned long {
 
 // Column at which label k (1-based) starts: the labels before it, each followed by
 // two blank columns.
-int menu_label_column(const char *const labels[], int k);
+int menu_label_column(const MenuItem items[], int k);
 
 // The item under a pointer at pixel x on the menu row: the first whose right edge
 // (its two blank columns included) is at or right of x; right of the last label,
 // item n.
-int menu_item_at(int n, const char *const labels[], int x, int char_width);
+int menu_item_at(int n, const MenuItem items[], int x, int char_width);
 
 // Whether pointer motion at pixel y may move the highlight: only over the lower part
 // of row 0 and row 1 (9 < y <= 2 rows).
@@ -32,7 +39,7 @@ int menu_click_choice(int y, int char_height, int current);
 
 // The first item whose label's initial is the typed character c: equal, or a
 // lower-case c (above '[') for an upper-case initial. 0 when none.
-int menu_initial_item(int n, const char *const labels[], int c);
+int menu_initial_item(int n, const MenuItem items[], int c);
 
 // What one key press does to an open menu.
 enum MenuKeyKind {
@@ -49,32 +56,49 @@ struct MenuKeyStep {
 // Applies one key: keysym and the characters it produced (nchars of them, first the
 // first one). The navigation keys are tested before the initials, so labels that
 // begin with H, J, K or L cannot be chosen by their initial.
-MenuKeyStep menu_key_step(int n, const char *const labels[], int current,
+MenuKeyStep menu_key_step(int n, const MenuItem items[], int current,
                           unsigned long keysym, int nchars, int first);
 
+// The action of the chosen item (1-based), 0 for a cancelled menu (so menus whose
+// callers switch on it number their actions from 1).
+int menu_action(const MenuItem items[], int choice);
+
 // --- the menu tables (menu_layout_tables.cpp) ---
-// Labels and help lines of each menu, in display order; ORDER: the item numbers of
-// the menu functions follow these tables.
+// Items of each menu in display order. Each menu's actions number its items from 1
+// in that order, as the command loop's keys that run an item directly count them.
+enum MainAction { MAIN_RANGE = 1, MAIN_ROWCOL, MAIN_OPTION, MAIN_FILE, MAIN_GRAPH, MAIN_MATRIX, MAIN_QUIT };
+enum RangeAction {
+  RANGE_ERASE = 1, RANGE_VALUE, RANGE_COPY, RANGE_FILL, RANGE_DEFINE,
+  RANGE_UNDEFINE, RANGE_SHOW, RANGE_LOCK, RANGE_UNLOCK, RANGE_FMT,
+};
+enum RowcolAction {
+  ROWCOL_INSERT = 1, ROWCOL_APPEND, ROWCOL_DELETE, ROWCOL_PULL,
+  ROWCOL_REMOVE, ROWCOL_HIDE, ROWCOL_SHOW, ROWCOL_FORMAT,
+};
+enum RowcolChoice { CHOICE_ROW = 1, CHOICE_COLUMN };  // the Row / Column question
+enum OptionAction {
+  OPTION_AUTO = 1, OPTION_NUMERIC, OPTION_TOP, OPTION_CELL, OPTION_ENCRYPT,
+  OPTION_AUTOLABEL, OPTION_SET, OPTION_MORE,
+};
+enum MoreOptionAction { MORE_PRESCALE = 1, MORE_EXTFUN, MORE_NL_ACTION, MORE_LIMITS, MORE_SET };
+enum FileAction { FILE_GET = 1, FILE_PUT, FILE_WRITE, FILE_TABLE, FILE_MERGE, FILE_COMBINE, FILE_DIRECTORY };
+enum MatrixAction { MATRIX_TRANSPOSE = 1, MATRIX_ADD, MATRIX_SUBTRACT, MATRIX_MULTIPLY, MATRIX_INVERT };
+
 enum {
   MAIN_MENU_ITEMS = 7,
   RANGE_MENU_ITEMS = 10,
   ROWCOL_MENU_ITEMS = 8,
-  ROWCOL_CHOICE_ITEMS = 2,  // the Row / Column question of the Column/Row items
+  ROWCOL_CHOICE_ITEMS = 2,
   OPTION_MENU_ITEMS = 8,
   MORE_OPTIONS_MENU_ITEMS = 5,
   FILE_MENU_ITEMS = 7,
+  MATRIX_MENU_ITEMS = 5,
 };
-extern const char *const main_menu_labels[MAIN_MENU_ITEMS];
-extern const char *const main_menu_helps[MAIN_MENU_ITEMS];
-extern const char *const range_menu_labels[RANGE_MENU_ITEMS];
-extern const char *const range_menu_helps[RANGE_MENU_ITEMS];
-extern const char *const rowcol_menu_labels[ROWCOL_MENU_ITEMS];
-extern const char *const rowcol_menu_helps[ROWCOL_MENU_ITEMS];
-extern const char *const rowcol_choice_labels[ROWCOL_CHOICE_ITEMS];
-extern const char *const rowcol_choice_helps[ROWCOL_CHOICE_ITEMS];
-extern const char *const option_menu_labels[OPTION_MENU_ITEMS];
-extern const char *const option_menu_helps[OPTION_MENU_ITEMS];
-extern const char *const more_options_menu_labels[MORE_OPTIONS_MENU_ITEMS];
-extern const char *const more_options_menu_helps[MORE_OPTIONS_MENU_ITEMS];
-extern const char *const file_menu_labels[FILE_MENU_ITEMS];
-extern const char *const file_menu_helps[FILE_MENU_ITEMS];
+extern const MenuItem main_menu_items[MAIN_MENU_ITEMS];
+extern const MenuItem range_menu_items[RANGE_MENU_ITEMS];
+extern const MenuItem rowcol_menu_items[ROWCOL_MENU_ITEMS];
+extern const MenuItem rowcol_choice_items[ROWCOL_CHOICE_ITEMS];
+extern const MenuItem option_menu_items[OPTION_MENU_ITEMS];
+extern const MenuItem more_options_menu_items[MORE_OPTIONS_MENU_ITEMS];
+extern const MenuItem file_menu_items[FILE_MENU_ITEMS];
+extern const MenuItem matrix_menu_items[MATRIX_MENU_ITEMS];

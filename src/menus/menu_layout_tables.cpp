@@ -1,94 +1,80 @@
-// The labels and help lines of every line menu, as data. The help lines are shown
-// exactly as they stand, including the main menu's Range help that lists Show before
+// The items of the line menus of the sheet, as data. The help lines are shown exactly
+// as they stand, including the main menu's Range help that lists Show before
 // Undefine and the trailing blank of its Matrix help.
 #include "menus/menu_layout.h"
 
-// ORDER: main_menu's switch.
-const char *const main_menu_labels[] = {
-    "Range", "Column/Row", "Option", "File", "Graph", "Matrix", "Quit",
-};
-const char *const main_menu_helps[] = {
-    "Erase  Value  Copy  Fill  Define  Show  Undefine Lock Unlock Fmt",
-    "Insert  Append  Delete  Pull  Remove  Hide  Show  Format",
-    "Auto  Numeric  Top  Cell  Encrypt  Pre-scale  Ext-funcs  Set",
-    "Get  Put  Write  Table  Merge  Combine  Directory",
-    "Type  A  B  C  D  E  F  Reset  View  Option",
-    "Transpose  Addition  Substraction  Multiplication  Invert ",
-    "Quit this spreadsheet",
+const MenuItem main_menu_items[] = {
+    {"Range", "Erase  Value  Copy  Fill  Define  Show  Undefine Lock Unlock Fmt", MAIN_RANGE},
+    {"Column/Row", "Insert  Append  Delete  Pull  Remove  Hide  Show  Format", MAIN_ROWCOL},
+    {"Option", "Auto  Numeric  Top  Cell  Encrypt  Pre-scale  Ext-funcs  Set", MAIN_OPTION},
+    {"File", "Get  Put  Write  Table  Merge  Combine  Directory", MAIN_FILE},
+    {"Graph", "Type  A  B  C  D  E  F  Reset  View  Option", MAIN_GRAPH},
+    {"Matrix", "Transpose  Addition  Substraction  Multiplication  Invert ", MAIN_MATRIX},
+    {"Quit", "Quit this spreadsheet", MAIN_QUIT},
 };
 
-// ORDER: range_menu's switch.
-const char *const range_menu_labels[] = {
-    "Erase", "Value", "Copy", "Fill", "Define", "Undefine", "Show", "Lock", "Unlock", "Fmt",
-};
-const char *const range_menu_helps[] = {
-    "Clear a range",
-    "Remove the expressions from a range, leaving just the values",
-    "Copy a source range to a destination range",
-    "Fill a range with constant values",
-    "Assign a name to a cell or a range of cells",
-    "Use this command to undefine a previously defined range name",
-    "Shows the currently defined range names",
-    "Lock a range of cells (disallow input)",
-    "Unlock a range of cells (allow input)",
-    "Format a range of cells",
+const MenuItem range_menu_items[] = {
+    {"Erase", "Clear a range", RANGE_ERASE},
+    {"Value", "Remove the expressions from a range, leaving just the values", RANGE_VALUE},
+    {"Copy", "Copy a source range to a destination range", RANGE_COPY},
+    {"Fill", "Fill a range with constant values", RANGE_FILL},
+    {"Define", "Assign a name to a cell or a range of cells", RANGE_DEFINE},
+    {"Undefine", "Use this command to undefine a previously defined range name", RANGE_UNDEFINE},
+    {"Show", "Shows the currently defined range names", RANGE_SHOW},
+    {"Lock", "Lock a range of cells (disallow input)", RANGE_LOCK},
+    {"Unlock", "Unlock a range of cells (allow input)", RANGE_UNLOCK},
+    {"Fmt", "Format a range of cells", RANGE_FMT},
 };
 
-// ORDER: rowcol_menu's switch.
-const char *const rowcol_menu_labels[] = {
-    "Insert", "Append", "Delete", "Pull", "Remove", "Hide", "Show", "Format",
-};
-const char *const rowcol_menu_helps[] = {
-    "Insert a new, empty row (column)",
-    "Append a new copy of the current row (column)",
-    "Delete the current row (column)",
-    "Pull deleted cells back into the spreadsheet",
-    "Remove/Valuize expressions from the affected rows (columns)",
-    "Hide (``zap'') the current row (column)",
-    "Show hidden rows (columns)",
-    "Set the output format",
+const MenuItem rowcol_menu_items[] = {
+    {"Insert", "Insert a new, empty row (column)", ROWCOL_INSERT},
+    {"Append", "Append a new copy of the current row (column)", ROWCOL_APPEND},
+    {"Delete", "Delete the current row (column)", ROWCOL_DELETE},
+    {"Pull", "Pull deleted cells back into the spreadsheet", ROWCOL_PULL},
+    {"Remove", "Remove/Valuize expressions from the affected rows (columns)", ROWCOL_REMOVE},
+    {"Hide", "Hide (``zap'') the current row (column)", ROWCOL_HIDE},
+    {"Show", "Show hidden rows (columns)", ROWCOL_SHOW},
+    {"Format", "Set the output format", ROWCOL_FORMAT},
 };
 
-const char *const rowcol_choice_labels[] = {"Row", "Column"};
-const char *const rowcol_choice_helps[] = {"Make change to rows", "Make change to columns"};
-
-// ORDER: option_menu's switch.
-const char *const option_menu_labels[] = {
-    "Auto", "Numeric", "Top", "Cell", "Encrypt", "Auto-Label", "Set", "MORE_OPTIONS",
-};
-const char *const option_menu_helps[] = {
-    "Recalculate automatically or on ``@'' commands",
-    "Make a digit starts a numeric value",
-    "Top line display enable/disable",
-    "Current cell highlighting enable/disable",
-    "Encrypt/decrypt database and listing files",
-    "Auto-Label cells",
-    "Set other options",
-    "NEXT OPTION MENU",
+const MenuItem rowcol_choice_items[] = {
+    {"Row", "Make change to rows", CHOICE_ROW},
+    {"Column", "Make change to columns", CHOICE_COLUMN},
 };
 
-// ORDER: more_options_menu's switch.
-const char *const more_options_menu_labels[] = {
-    "Pre-scale", "Ext-funcs", "NL-action", "Row/Col-Limits", "Set",
-};
-const char *const more_options_menu_helps[] = {
-    "Numeric constants entered are multipled by 0.01",
-    "External function execution enable/disable",
-    "Newline action (direction)",
-    "Set the current cell to the limit for NL-Limit",
-    "Set other options",
+const MenuItem option_menu_items[] = {
+    {"Auto", "Recalculate automatically or on ``@'' commands", OPTION_AUTO},
+    {"Numeric", "Make a digit starts a numeric value", OPTION_NUMERIC},
+    {"Top", "Top line display enable/disable", OPTION_TOP},
+    {"Cell", "Current cell highlighting enable/disable", OPTION_CELL},
+    {"Encrypt", "Encrypt/decrypt database and listing files", OPTION_ENCRYPT},
+    {"Auto-Label", "Auto-Label cells", OPTION_AUTOLABEL},
+    {"Set", "Set other options", OPTION_SET},
+    {"MORE_OPTIONS", "NEXT OPTION MENU", OPTION_MORE},
 };
 
-// ORDER: file_menu's switch.
-const char *const file_menu_labels[] = {
-    "Get", "Put", "Write", "Table", "Merge", "Combine", "Directory",
+const MenuItem more_options_menu_items[] = {
+    {"Pre-scale", "Numeric constants entered are multipled by 0.01", MORE_PRESCALE},
+    {"Ext-funcs", "External function execution enable/disable", MORE_EXTFUN},
+    {"NL-action", "Newline action (direction)", MORE_NL_ACTION},
+    {"Row/Col-Limits", "Set the current cell to the limit for NL-Limit", MORE_LIMITS},
+    {"Set", "Set other options", MORE_SET},
 };
-const char *const file_menu_helps[] = {
-    "Get a new database from a file",
-    "Put the current database into a file",
-    "Write the current database into a file in its screen format",
-    "Write the current database to a file in table format",
-    "Merge files",
-    "Combine macro files",
-    "Set directory",
+
+const MenuItem file_menu_items[] = {
+    {"Get", "Get a new database from a file", FILE_GET},
+    {"Put", "Put the current database into a file", FILE_PUT},
+    {"Write", "Write the current database into a file in its screen format", FILE_WRITE},
+    {"Table", "Write the current database to a file in table format", FILE_TABLE},
+    {"Merge", "Merge files", FILE_MERGE},
+    {"Combine", "Combine macro files", FILE_COMBINE},
+    {"Directory", "Set directory", FILE_DIRECTORY},
+};
+
+const MenuItem matrix_menu_items[] = {
+    {"Transpose", "Transpose the matrix", MATRIX_TRANSPOSE},
+    {"Addition", "Add two matrices", MATRIX_ADD},
+    {"Subtraction", "Subtract the 2nd matrix from the 1st one", MATRIX_SUBTRACT},
+    {"Multiplication", "Multiply the 1st matrix by the 2nd one", MATRIX_MULTIPLY},
+    {"Invert", "Invert the matrix", MATRIX_INVERT},
 };

@@ -1,8 +1,8 @@
 // Pre-filling the command line for the menu items, in its three strengths.
 #include "menus/menu_prefill.h"
 #include "frontend.h"
-#include "screen/editor.h"
-#include "screen/session.h"
+#include "session/editor.h"
+#include "session/session.h"
 
 void menu_prefill_line(const char *text) { editor_prefill(text); }
 

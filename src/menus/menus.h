@@ -1,27 +1,24 @@
 // The line menus: the generic menu routine and the menu tree reached from "/" and
-// mouse button 3. Window side; the pure geometry and key rules are in menu_layout.h.
+// mouse button 3. The pure geometry and key rules are in menu_layout.h.
 #pragma once
+#include "menus/menu_layout.h"
 
-// One menu item as the tables of the menu files hold it: the word shown on the menu
-// row and the sentence shown under it while the word is highlighted.
-struct MenuItem {
-  const char *label;
-  const char *help;
-};
-
-// Draws the n labels on row 1 and the current item's help on row 2, and reads X
-// events until the user chooses. Returns the chosen item, 1-based, or 0 when the
-// menu was cancelled (ESC, ^G, a click below the menu row). Rows 1 and 2 are
-// cleared on the way out.
-int run_menu(int n, const char *const labels[], const char *const helps[]);
+// Draws the labels of the n items on row 1 and the current item's help on row 2, and
+// reads events until the user chooses. Returns the chosen item, 1-based, or 0 when
+// the menu was cancelled (ESC, ^G, a click below the menu row); menu_action gives
+// what it does. Rows 1 and 2 are cleared on the way out.
+int run_menu(const MenuItem items[], int n);
 
 // The main menu; its Quit item sets loop_running to 0 and leaves the rest to the caller.
 void main_menu();
 
-// The submenus. item < 0 shows the menu (ESC then reopens the main menu); item >= 1
-// runs that item at once, which is how the command loop binds keys to menu actions.
+// The submenus. item < 0 shows the menu (ESC then reopens the main menu); an action
+// (menu_layout.h) runs that item at once, which is how the command loop binds keys
+// to menu items.
 void range_menu(int item);         // 1..10
 void rowcol_menu(int item);        // 1..8
 void option_menu(int item);        // 1..8
 void more_options_menu(int item);  // 1..5
 void file_menu(int item);          // 1..7
+// The matrix menu: runs one of the matrix operations (matrix/matrix.h).
+void matrix_menu();

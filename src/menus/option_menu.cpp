@@ -6,17 +6,9 @@
 #include "menus/menu_layout.h"
 #include "menus/menu_prefill.h"
 #include "menus/menus.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
-
-// ORDER: option_menu_labels.
-enum {
-  OPTION_AUTO = 1, OPTION_NUMERIC, OPTION_TOP, OPTION_CELL, OPTION_ENCRYPT,
-  OPTION_AUTOLABEL, OPTION_SET, OPTION_MORE,
-};
-// ORDER: more_options_menu_labels.
-enum { MORE_PRESCALE = 1, MORE_EXTFUN, MORE_NL_ACTION, MORE_LIMITS, MORE_SET };
 
 // Flips an option and reports it: "<what> enabled." or "<what> disabled.".
 static void option_toggle(int *option, const char *what) {
@@ -47,7 +39,7 @@ static void option_toggle_item(int item) {
 void option_menu(int item) {
   bool shown = item < 0;
   if (shown)
-    item = run_menu(OPTION_MENU_ITEMS, option_menu_labels, option_menu_helps);
+    item = menu_action(option_menu_items, run_menu(option_menu_items, OPTION_MENU_ITEMS));
   switch (item) {
   case 0: if (shown) main_menu(); break;
   case OPTION_SET: option_set(); break;
@@ -87,7 +79,8 @@ static void more_limits() {
 void more_options_menu(int item) {
   bool shown = item < 0;
   if (shown)
-    item = run_menu(MORE_OPTIONS_MENU_ITEMS, more_options_menu_labels, more_options_menu_helps);
+    item = menu_action(more_options_menu_items,
+                       run_menu(more_options_menu_items, MORE_OPTIONS_MENU_ITEMS));
   switch (item) {
   case 0: if (shown) main_menu(); return;
   case MORE_PRESCALE: more_prescale(); break;

@@ -12,12 +12,6 @@
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 
-// ORDER: range_menu_labels.
-enum {
-  RANGE_ERASE = 1, RANGE_VALUE, RANGE_COPY, RANGE_FILL, RANGE_DEFINE,
-  RANGE_UNDEFINE, RANGE_SHOW, RANGE_LOCK, RANGE_UNLOCK, RANGE_FMT,
-};
-
 // Lists the range names, sorted, in the pager named by PAGER (default more; an
 // empty PAGER counts as unset, since "| sort | " alone is no command).
 static void range_show_names() {
@@ -41,7 +35,7 @@ static void range_show_names() {
 void range_menu(int item) {
   bool shown = item < 0;
   if (shown)
-    item = run_menu(RANGE_MENU_ITEMS, range_menu_labels, range_menu_helps);
+    item = menu_action(range_menu_items, run_menu(range_menu_items, RANGE_MENU_ITEMS));
   switch (item) {
   case 0: if (shown) main_menu(); break;
   case RANGE_ERASE: menu_prefill_range("erase [range] "); break;

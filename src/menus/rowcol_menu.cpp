@@ -6,16 +6,9 @@
 #include "menus/menu_layout.h"
 #include "menus/menu_prefill.h"
 #include "menus/menus.h"
-#include "screen/screen.h"
-#include "screen/session.h"
+#include "session/screen.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
-
-// ORDER: rowcol_menu_labels.
-enum {
-  ROWCOL_INSERT = 1, ROWCOL_APPEND, ROWCOL_DELETE, ROWCOL_PULL,
-  ROWCOL_REMOVE, ROWCOL_HIDE, ROWCOL_SHOW, ROWCOL_FORMAT,
-};
-enum { CHOICE_ROW = 1, CHOICE_COLUMN = 2 };  // ORDER: rowcol_choice_labels
 
 // The repeat count, at least 1 and at most the table's limit in that direction, so
 // that no command computes a row or column past the int range from a huge count.
@@ -81,7 +74,7 @@ static void rowcol_format(int n) {
   snprintf(note, sizeof note, "Current format is %d %d", table.col_width[cursor_col],
            table.col_precision[cursor_col]);
   clear_rows(1, 1);
-  draw_text(1, 0, note, int(strlen(note)), normal_gc);
+  draw_text(1, 0, note, int(strlen(note)), TEXT_NORMAL);
   screen_flush();
   message_shown = 1;
 }
@@ -89,7 +82,7 @@ static void rowcol_format(int n) {
 void rowcol_menu(int item) {
   bool shown = item < 0;
   if (shown)
-    item = run_menu(ROWCOL_MENU_ITEMS, rowcol_menu_labels, rowcol_menu_helps);
+    item = menu_action(rowcol_menu_items, run_menu(rowcol_menu_items, ROWCOL_MENU_ITEMS));
   if (item == 0) {
     if (shown)
       main_menu();
@@ -101,7 +94,7 @@ void rowcol_menu(int item) {
     rowcol_format(rowcol_count(MAX_TABLE_COLS));
     return;
   }
-  int choice = run_menu(ROWCOL_CHOICE_ITEMS, rowcol_choice_labels, rowcol_choice_helps);
+  int choice = menu_action(rowcol_choice_items, run_menu(rowcol_choice_items, ROWCOL_CHOICE_ITEMS));
   if (choice == CHOICE_ROW)
     rowcol_rows(item, rowcol_count(MAX_TABLE_ROWS));
   else if (choice == CHOICE_COLUMN)

@@ -6,11 +6,10 @@
 #include "files/files.h"
 #include "graphs/graphs.h"
 #include "screen/options.h"
-#include "screen/screen.h"
-#include "screen/session.h"
+#include "session/program.h"
+#include "session/screen.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
-
-char title_text[100];
 
 // The window cannot answer a question before it is up: the file's "set extfun"
 // question waits for startup_ask_extfun.

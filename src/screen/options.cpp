@@ -5,8 +5,8 @@
 #include <cstring>
 #include "files/files.h"
 #include "formula/formula.h"
-#include "screen/screen.h"
-#include "screen/session.h"
+#include "session/session.h"
+#include "session/window.h"
 
 static const char *const usage_lines[] = {
     "Plexa [-h] [-c] [-m] [-n] [-r] [-x] [-fn font] [filename]\n\n",

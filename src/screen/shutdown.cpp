@@ -6,7 +6,8 @@
 #include "files/emergency.h"
 #include "files/files.h"
 #include "frontend.h"
-#include "screen/screen.h"
+#include "session/program.h"
+#include "session/window.h"
 #include "sheet/sheet.h"
 
 // Where the emergency file goes: the home folder, else /tmp.
@@ -65,7 +66,7 @@ void fatal_error(const char *message) {
   fprintf(stderr, "%s\n", message);
   if (!fatal_error_running) {
     fatal_error_running = 1;
-    if (display && !screen_lost && table.rows)
+    if (screen_open() && table.rows)
       emergency_save();
     else
       save_without_dialogue();

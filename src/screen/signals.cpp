@@ -1,15 +1,16 @@
-// Signals and a lost X connection. SIGTERM, SIGPIPE, SIGQUIT and SIGHUP are only
-// noted by their handler (a byte on a self-pipe); the event wait then runs the
-// emergency save, with its question except for SIGHUP (the terminal is gone). The
-// question has a deadline: a signal noted while it is asked, the deadline's SIGALRM
-// included, saves without it. Faults and a dead X server save without a dialogue.
+// Signals. SIGTERM, SIGPIPE, SIGQUIT and SIGHUP are only noted by their handler (a
+// byte on a self-pipe); the event wait then runs the emergency save, with its
+// question except for SIGHUP (the terminal is gone). The question has a deadline: a
+// signal noted while it is asked, the deadline's SIGALRM included, saves without
+// it. Faults save without a dialogue (so does a dead X server: see src/x11).
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include "files/files.h"
-#include "screen/screen.h"
+#include "session/program.h"
+#include "session/window.h"
 #include "sheet/sheet.h"
 
 int signal_pipe_fd = -1;
@@ -33,22 +34,12 @@ static void signal_note(int signo) {
   errno = saved;
 }
 
-// A fault inside the program: the state may be broken, so no X dialogue.
+// A fault inside the program: the state may be broken, so no dialogue.
 static void signal_fault(int) {
   screen_lost = 1;
   save_without_dialogue();
   file_temp_discard_all();  // the save this fault interrupted; exit would do it
   _exit(1);
-}
-
-static int x_io_error(Display *) {
-  static int entered;  // the save itself must not come back here
-  if (entered)
-    _exit(1);
-  entered = 1;
-  screen_lost = 1;
-  save_without_dialogue();
-  exit(1);
 }
 
 // --- installation ---
@@ -86,7 +77,6 @@ void install_signal_handlers() {
   signal_install(SIGSEGV, signal_fault, SA_RESETHAND);
   // Over the file size limit a write fails with EFBIG and the save says so.
   signal_install(SIGXFSZ, SIG_IGN, 0);
-  XSetIOErrorHandler(x_io_error);
 }
 
 // --- the emergency question's deadline ---

@@ -6,7 +6,7 @@
 #include <cstring>
 #include "formula/lexer.h"
 #include "frontend.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
 
 // ---- room beyond what is hidden ----

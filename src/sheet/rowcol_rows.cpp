@@ -3,7 +3,7 @@
 // pointing at the same cells; references to deleted cells are re-bound afterwards.
 #include <algorithm>
 #include "frontend.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
 
 // ---- moving rows ----

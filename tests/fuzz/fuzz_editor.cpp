@@ -11,7 +11,7 @@
 #include <cstring>
 #include "formula/lexer.h"
 #include "fuzz_sandbox.h"
-#include "screen/editor.h"
+#include "session/editor.h"
 
 // Lines a control byte can pre-fill: short, and longer than typing may make one.
 static void editor_fuzz_prefill(int which) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cerrno>
-#include <sys/wait.h>
+#include "files/files.h"
 
 FakeUi fake_ui;
 static std::string last_message;
@@ -64,9 +64,7 @@ void finish_child(FILE *stream, pid_t pid) {
   if (stream)
     fclose(stream);
   if (pid > 0) {
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    wait_for_child(pid);
     fake_ui.children_waited++;
   }
 }

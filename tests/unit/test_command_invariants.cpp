@@ -7,7 +7,7 @@
 #include <string>
 #include "fake_ui.h"
 #include "formula/formula.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet_builders.h"
 #include "sheet_fixture.h"
 

@@ -5,7 +5,7 @@
 #include "fake_ui.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet_builders.h"
 #include "sheet_fixture.h"
 

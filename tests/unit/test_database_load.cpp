@@ -13,7 +13,7 @@
 #include "files/files.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 #include "sheet_fixture.h"

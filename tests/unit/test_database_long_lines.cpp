@@ -10,7 +10,7 @@
 #include "files/files.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
 #include "sheet_fixture.h"
 #include "test_files.h"

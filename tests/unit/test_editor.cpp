@@ -4,8 +4,8 @@
 #include <string>
 #include "fake_ui.h"
 #include "formula/lexer.h"
-#include "screen/editor.h"
-#include "screen/session.h"
+#include "session/editor.h"
+#include "session/session.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "fake_ui.h"
 #include "sheet_fixture.h"
 #include "formula/lexer.h"
-#include "screen/editor.h"
-#include "screen/session.h"
+#include "session/editor.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
 
 namespace {

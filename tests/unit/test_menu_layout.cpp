@@ -4,14 +4,14 @@
 #include <cstring>
 #include "menus/menu_layout.h"
 
-static const char *const abc_labels[] = {"Alpha", "Be", "Charlie"};  // columns 0, 7, 11
+static const MenuItem abc_items[] = {{"Alpha", "", 1}, {"Be", "", 2}, {"Charlie", "", 3}};  // columns 0, 7, 11
 
 TEST(MenuLayout, LabelColumnsLeaveTwoBlanks) {
-  EXPECT_EQ(menu_label_column(abc_labels, 1), 0);
-  EXPECT_EQ(menu_label_column(abc_labels, 2), 7);
-  EXPECT_EQ(menu_label_column(abc_labels, 3), 11);
+  EXPECT_EQ(menu_label_column(abc_items, 1), 0);
+  EXPECT_EQ(menu_label_column(abc_items, 2), 7);
+  EXPECT_EQ(menu_label_column(abc_items, 3), 11);
   // "Range" 5+2, "Column/Row" 10+2, "Option" 6+2, "File" 4+2 before "Graph".
-  EXPECT_EQ(menu_label_column(main_menu_labels, 5), 7 + 12 + 8 + 6);
+  EXPECT_EQ(menu_label_column(main_menu_items, 5), 7 + 12 + 8 + 6);
 }
 
 TEST(MenuLayout, ItemUnderThePointer) {
@@ -31,7 +31,7 @@ TEST(MenuLayout, ItemUnderThePointer) {
       {"far right", 5000, 3},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(menu_item_at(3, abc_labels, c.x, w), c.item) << c.name;
+    EXPECT_EQ(menu_item_at(3, abc_items, c.x, w), c.item) << c.name;
 }
 
 TEST(MenuLayout, PointerRows) {
@@ -57,9 +57,9 @@ TEST(MenuLayout, PointerRows) {
 }
 
 // One key on a menu with `current` highlighted: no characters when first is 0.
-static MenuKeyStep key(const char *const labels[], int n, int current, int first,
+static MenuKeyStep key(const MenuItem items[], int n, int current, int first,
                        unsigned long keysym = 0) {
-  return menu_key_step(n, labels, current, keysym, first ? 1 : 0, first);
+  return menu_key_step(n, items, current, keysym, first ? 1 : 0, first);
 }
 
 TEST(MenuKeys, NavigationWrapsAndJumps) {
@@ -93,7 +93,7 @@ TEST(MenuKeys, NavigationWrapsAndJumps) {
       {"K first", 6, 'K', 0, 1},
   };
   for (const Case &c : cases) {
-    MenuKeyStep step = key(main_menu_labels, MAIN_MENU_ITEMS, c.current, c.first, c.keysym);
+    MenuKeyStep step = key(main_menu_items, MAIN_MENU_ITEMS, c.current, c.first, c.keysym);
     EXPECT_EQ(step.kind, MENU_KEY_MOVE) << c.name;
     EXPECT_EQ(step.item, c.item) << c.name;
   }
@@ -118,37 +118,37 @@ TEST(MenuKeys, ReturnsAndCancels) {
       {"q picks Quit", 1, 'q', 7},
   };
   for (const Case &c : cases) {
-    MenuKeyStep step = key(main_menu_labels, MAIN_MENU_ITEMS, c.current, c.first);
+    MenuKeyStep step = key(main_menu_items, MAIN_MENU_ITEMS, c.current, c.first);
     EXPECT_EQ(step.kind, MENU_KEY_RETURN) << c.name;
     EXPECT_EQ(step.item, c.item) << c.name;
   }
 }
 
 TEST(MenuKeys, UnknownKeysRingAndKeysWithoutCharactersAreIgnored) {
-  MenuKeyStep step = key(main_menu_labels, MAIN_MENU_ITEMS, 4, 'z');
+  MenuKeyStep step = key(main_menu_items, MAIN_MENU_ITEMS, 4, 'z');
   EXPECT_EQ(step.kind, MENU_KEY_BELL);
   EXPECT_EQ(step.item, 4);
-  step = key(main_menu_labels, MAIN_MENU_ITEMS, 4, '[');  // not a case of any initial
+  step = key(main_menu_items, MAIN_MENU_ITEMS, 4, '[');  // not a case of any initial
   EXPECT_EQ(step.kind, MENU_KEY_BELL);
-  step = menu_key_step(MAIN_MENU_ITEMS, main_menu_labels, 4, 0xffe1 /* Shift */, 0, 0);
+  step = menu_key_step(MAIN_MENU_ITEMS, main_menu_items, 4, 0xffe1 /* Shift */, 0, 0);
   EXPECT_EQ(step.kind, MENU_KEY_IGNORE);
-  step = menu_key_step(MAIN_MENU_ITEMS, main_menu_labels, 4, 0xffbe /* F1 */, 0, 0);
+  step = menu_key_step(MAIN_MENU_ITEMS, main_menu_items, 4, 0xffbe /* F1 */, 0, 0);
   EXPECT_EQ(step.kind, MENU_KEY_IGNORE);
 }
 
 TEST(MenuKeys, NavigationLettersShadowInitials) {
   // h moves in the Column/Row menu instead of choosing Hide; so does H.
-  MenuKeyStep step = key(rowcol_menu_labels, ROWCOL_MENU_ITEMS, 3, 'h');
+  MenuKeyStep step = key(rowcol_menu_items, ROWCOL_MENU_ITEMS, 3, 'h');
   EXPECT_EQ(step.kind, MENU_KEY_MOVE);
   EXPECT_EQ(step.item, 2);
-  step = key(range_menu_labels, RANGE_MENU_ITEMS, 3, 'l');  // not Lock
+  step = key(range_menu_items, RANGE_MENU_ITEMS, 3, 'l');  // not Lock
   EXPECT_EQ(step.kind, MENU_KEY_MOVE);
   EXPECT_EQ(step.item, 4);
   // Of several labels with one initial the first wins: u is Undefine, never Unlock.
-  step = key(range_menu_labels, RANGE_MENU_ITEMS, 1, 'u');
+  step = key(range_menu_items, RANGE_MENU_ITEMS, 1, 'u');
   EXPECT_EQ(step.kind, MENU_KEY_RETURN);
   EXPECT_EQ(step.item, 6);
-  step = key(option_menu_labels, OPTION_MENU_ITEMS, 1, 'a');
+  step = key(option_menu_items, OPTION_MENU_ITEMS, 1, 'a');
   EXPECT_EQ(step.item, 1);  // Auto, not Auto-Label
 }
 
@@ -164,45 +164,48 @@ TEST(MenuKeys, InitialRule) {
       {"lower-case initial matched exactly", 'x', 3},
       {"byte above 127", 0xe1, 0},
   };
-  static const char *const labels[] = {"Alpha", "Beta", "xray"};
+  static const MenuItem items[] = {{"Alpha", "", 1}, {"Beta", "", 2}, {"xray", "", 3}};
   for (const Case &c : cases)
-    EXPECT_EQ(menu_initial_item(3, labels, c.c), c.item) << c.name;
+    EXPECT_EQ(menu_initial_item(3, items, c.c), c.item) << c.name;
 }
 
+// The actions number the items from 1 in display order: the command loop's keys
+// that run an item directly count them that way.
 TEST(MenuTables, EveryMenuHasDistinctNonEmptyEntries) {
   struct Menu {
     const char *name;
     int n;
-    const char *const *labels;
-    const char *const *helps;
+    const MenuItem *items;
   } menus[] = {
-      {"main", MAIN_MENU_ITEMS, main_menu_labels, main_menu_helps},
-      {"range", RANGE_MENU_ITEMS, range_menu_labels, range_menu_helps},
-      {"rowcol", ROWCOL_MENU_ITEMS, rowcol_menu_labels, rowcol_menu_helps},
-      {"row or column", ROWCOL_CHOICE_ITEMS, rowcol_choice_labels, rowcol_choice_helps},
-      {"option", OPTION_MENU_ITEMS, option_menu_labels, option_menu_helps},
-      {"more options", MORE_OPTIONS_MENU_ITEMS, more_options_menu_labels, more_options_menu_helps},
-      {"file", FILE_MENU_ITEMS, file_menu_labels, file_menu_helps},
+      {"main", MAIN_MENU_ITEMS, main_menu_items},
+      {"range", RANGE_MENU_ITEMS, range_menu_items},
+      {"rowcol", ROWCOL_MENU_ITEMS, rowcol_menu_items},
+      {"row or column", ROWCOL_CHOICE_ITEMS, rowcol_choice_items},
+      {"option", OPTION_MENU_ITEMS, option_menu_items},
+      {"more options", MORE_OPTIONS_MENU_ITEMS, more_options_menu_items},
+      {"file", FILE_MENU_ITEMS, file_menu_items},
+      {"matrix", MATRIX_MENU_ITEMS, matrix_menu_items},
   };
   for (const Menu &m : menus) {
     int width = 0;
     for (int k = 0; k < m.n; k++) {
-      ASSERT_NE(m.labels[k], nullptr) << m.name << " " << k;
-      ASSERT_NE(m.helps[k], nullptr) << m.name << " " << k;
-      EXPECT_GT(strlen(m.labels[k]), 0u) << m.name << " " << k;
+      ASSERT_NE(m.items[k].label, nullptr) << m.name << " " << k;
+      ASSERT_NE(m.items[k].help, nullptr) << m.name << " " << k;
+      EXPECT_GT(strlen(m.items[k].label), 0u) << m.name << " " << k;
+      EXPECT_EQ(m.items[k].action, k + 1) << m.name << " " << k;
       for (int j = 0; j < k; j++)
-        EXPECT_STRNE(m.labels[j], m.labels[k]) << m.name;
-      width += int(strlen(m.labels[k])) + 2;
+        EXPECT_STRNE(m.items[j].label, m.items[k].label) << m.name;
+      width += int(strlen(m.items[k].label)) + 2;
     }
     EXPECT_LE(width - 2, 80) << m.name << " fits the narrowest window";
-    EXPECT_LE(int(strlen(m.helps[0])), 80) << m.name;
+    EXPECT_LE(int(strlen(m.items[0].help)), 80) << m.name;
   }
 }
 
 TEST(MenuTables, HelpLinesKeepTheirQuirks) {
-  EXPECT_STREQ(main_menu_helps[0],
+  EXPECT_STREQ(main_menu_items[0].help,
                "Erase  Value  Copy  Fill  Define  Show  Undefine Lock Unlock Fmt");
-  EXPECT_STREQ(main_menu_helps[5], "Transpose  Addition  Substraction  Multiplication  Invert ");
-  EXPECT_STREQ(range_menu_labels[5], "Undefine");
-  EXPECT_STREQ(range_menu_labels[6], "Show");
+  EXPECT_STREQ(main_menu_items[5].help, "Transpose  Addition  Substraction  Multiplication  Invert ");
+  EXPECT_STREQ(range_menu_items[5].label, "Undefine");
+  EXPECT_STREQ(range_menu_items[6].label, "Show");
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "fake_ui.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet_builders.h"
 #include "sheet_fixture.h"
 

@@ -11,7 +11,7 @@
 #include "expr_trees.h"
 #include "fake_ui.h"
 #include "files/files.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet/range_names.h"
 #include "sheet_fixture.h"
 

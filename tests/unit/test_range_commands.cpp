@@ -4,7 +4,7 @@
 #include <array>
 #include "fake_ui.h"
 #include "formula/formula.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet_builders.h"
 #include "sheet_fixture.h"
 

@@ -14,7 +14,7 @@
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "matrix/matrix.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
 #include "sheet_fixture.h"
 #include "test_files.h"

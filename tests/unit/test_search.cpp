@@ -2,7 +2,7 @@
 // text searches, and repeating the last goto or search.
 #include <gtest/gtest.h>
 #include "fake_ui.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet_builders.h"
 #include "sheet_fixture.h"
 

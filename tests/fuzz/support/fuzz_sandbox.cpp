@@ -12,7 +12,7 @@
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "frontend.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 

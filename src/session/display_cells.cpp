@@ -1,0 +1,199 @@
+// The cells of the sheet display: values in their column or picture format, ERROR
+// and INVALID, labels with alignment, fill patterns and overflow, highlighting.
+#include <cstdio>
+#include <cstring>
+#include "format/format.h"
+#include "formula/formula.h"
+#include "formula/lexer.h"
+#include "formula/saved_line.h"
+#include "session/display.h"
+#include "session/screen.h"
+#include "session/session.h"
+
+enum { VALUE_TEXT_SIZE = 1024 };
+
+// --- text of an expression ---
+
+void display_expr_text(ExprNode *expr, char *out, int size) {
+  SavedLine saved;
+  line_keep(&saved);
+  line_buf[0] = '\0';
+  line_pos = 0;
+  expr_to_text(expr, 0);
+  snprintf(out, size, "%s", line_buf);
+  line_restore(&saved);
+}
+
+// --- labels ---
+
+// A label "\x..." fills its cell with the characters after the backslash.
+static bool label_is_fill(const char *text) { return text[0] == '\\' && text[1]; }
+
+// The field a label of length needs: widened over empty neighbours up to last_col.
+static int label_field(int length, int row, int col, int last_col, int *next_col) {
+  int field = table.col_width[col];
+  int next = col + 1;
+  while (field < length && next <= last_col && next < table.alloc_cols) {
+    Cell *neighbour = lookup_cell(row, next);  // may grow the table: re-read after
+    if ((neighbour->flags & CELL_VALID) || neighbour->label)
+      break;
+    if (!table.col_is_hidden[next])
+      field += table.col_width[next];
+    next++;
+  }
+  *next_col = next;
+  return field;
+}
+
+static int label_start(int flags, int field, int length, int width) {
+  if (flags & CELL_CENTRE)
+    return length < width ? (field - length) / 2 : 0;
+  if (flags & CELL_LEFT)
+    return 0;
+  return field > length ? field - length : 0;
+}
+
+int draw_label(const char *text, int flags, int has_value, int row, int col, int last_col,
+               int screen_row, int x, int *field) {
+  int width = table.col_width[col];
+  bool fill = label_is_fill(text);
+  int length = fill ? width : static_cast<int>(strlen(text));
+  int next = col + 1;
+  *field = fill ? width : label_field(length, row, col, last_col, &next);
+  if (length > *field)
+    length = *field;
+  int start = label_start(flags, *field, length, width);
+  char line[VALUE_TEXT_SIZE + 1];
+  int limit = *field < VALUE_TEXT_SIZE ? *field : VALUE_TEXT_SIZE;
+  int n = 0;
+  for (; n < start && n < limit; n++)
+    line[n] = ' ';
+  int pattern = fill ? static_cast<int>(strlen(text + 1)) : 0;
+  for (int i = 0; i < length && n < limit; i++)
+    line[n++] = fill ? text[1 + i % pattern] : text[i];
+  bool keep_value = has_value && *field == width;
+  if (!keep_value)
+    for (; n < limit; n++)
+      line[n] = ' ';
+  draw_text(screen_row, x, line, n, TEXT_NORMAL);
+  return next;
+}
+
+// --- one cell ---
+
+static bool cell_highlighted(const Cell *cell, int row, int col) {
+  if (show_expr_cells)
+    return cell && (cell->flags & CELL_VALID) && (!cell->expr || (cell->flags & CELL_STREXPR));
+  if (show_formulas)
+    return cell && cell->expr;
+  if (!range_select)
+    return false;
+  CellRect r = rect_sorted(anchor_row, anchor_col, cursor_row, cursor_col);
+  return row >= r.r1 && row <= r.r2 && col >= r.c1 && col <= r.c2;
+}
+
+static void draw_blanks(int screen_row, int x, int width, TextAttr attr) {
+  char line[VALUE_TEXT_SIZE];
+  int n = width < VALUE_TEXT_SIZE ? width : VALUE_TEXT_SIZE;
+  memset(line, ' ', n);
+  draw_text(screen_row, x, line, n, attr);
+}
+
+// The value as the cell's picture or the column's format shows it, right-aligned,
+// or asterisks when it does not fit.
+static void draw_value(const Cell *cell, int col, int screen_row, int x, TextAttr attr) {
+  int width = table.col_width[col];
+  char text[VALUE_TEXT_SIZE];
+  text[0] = '\0';
+  int made = cell->format ? format_picture(cell->format, cell->value, text, sizeof text)
+                          : format_column_value(table.col_format[col], width,
+                                                table.col_precision[col], cell->value, text,
+                                                sizeof text);
+  int length = static_cast<int>(strlen(text));
+  char line[VALUE_TEXT_SIZE + 1];
+  if (!made || length > width) {
+    int n = width < VALUE_TEXT_SIZE ? width : VALUE_TEXT_SIZE;
+    memset(line, '*', n);
+    draw_text(screen_row, x, line, n, attr);
+    return;
+  }
+  int n = snprintf(line, sizeof line, "%*s", width, text);
+  draw_text(screen_row, x, line, n < int(sizeof line) ? n : int(sizeof line) - 1, attr);
+}
+
+static void draw_error(const Cell *cell, int col, int screen_row, int x, TextAttr attr) {
+  int width = table.col_width[col];
+  char line[VALUE_TEXT_SIZE + 1];
+  int n = snprintf(line, sizeof line, "%*.*s", width, width,
+                   cell->error == EVAL_ERROR ? "ERROR" : "INVALID");
+  draw_text(screen_row, x, line, n < int(sizeof line) ? n : int(sizeof line) - 1, attr);
+}
+
+// Draws one cell that must be drawn; returns the next column and sets *used.
+static int draw_cell(Cell *cell, int row, int col, int last_col, int screen_row, int x,
+                     bool highlighted, int *used) {
+  TextAttr attr = highlighted ? TEXT_INVERSE : TEXT_NORMAL;
+  *used = table.col_width[col];
+  if (cell->error) {
+    draw_error(cell, col, screen_row, x, attr);
+    return col + 1;
+  }
+  if (show_formulas && cell->expr) {
+    char text[VALUE_TEXT_SIZE];
+    display_expr_text(cell->expr, text, sizeof text);
+    return draw_label(text, 0, 0, row, col, last_col, screen_row, x, used);
+  }
+  int has_value = cell->flags & CELL_VALID;
+  if (has_value)
+    draw_value(cell, col, screen_row, x, attr);
+  if (cell->label) {
+    char text[VALUE_TEXT_SIZE];
+    snprintf(text, sizeof text, "%s", cell->label);  // the overflow lookup may move things
+    return draw_label(text, cell->flags, has_value, row, col, last_col, screen_row, x, used);
+  }
+  if (!has_value && highlighted)
+    draw_blanks(screen_row, x, *used, TEXT_INVERSE);
+  return col + 1;
+}
+
+// --- the rows ---
+
+static int display_row(int row, int screen_row, int full) {
+  int highlights = 0;
+  int last_col = left_col + cols_shown - 1;
+  int x = ROW_NUMBER_COLS;
+  for (int col = left_col; col <= last_col && col < table.alloc_cols;) {
+    if (table.col_is_hidden[col]) {
+      col++;
+      continue;
+    }
+    Cell *cell = table.rows[row][col];
+    bool highlighted = cell_highlighted(cell, row, col);
+    highlights += highlighted;
+    int used = table.col_width[col];
+    int next = col + 1;
+    if (highlighted && !cell) {
+      draw_blanks(screen_row, x, used, TEXT_INVERSE);
+    } else if (cell && (highlighted || full || (cell->flags & CELL_CHANGED))) {
+      if (highlighted)
+        cell->flags |= CELL_CHANGED;
+      else
+        cell->flags &= ~CELL_CHANGED;
+      next = draw_cell(cell, row, col, last_col, screen_row, x, highlighted, &used);
+    }
+    x += used;
+    col = next;
+  }
+  return highlights;
+}
+
+int display_cells(int full) {
+  int highlights = 0;
+  int screen_row = SHEET_FIRST_ROW;
+  for (int row = top_row; row < top_row + rows_shown && row < table.alloc_rows; row++) {
+    if (table.row_is_hidden[row])
+      continue;
+    highlights += display_row(row, screen_row++, full);
+  }
+  return highlights;
+}

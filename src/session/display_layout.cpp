@@ -1,0 +1,137 @@
+// The sheet display's layout: which columns and rows the view shows, scrolling by
+// one when the cursor steps just outside, re-centring when it jumps.
+#include "session/display.h"
+#include "session/screen.h"
+#include "session/session.h"
+
+int top_row, left_col;
+int rows_shown, cols_shown;
+static int last_cursor_row = -1, last_cursor_col = -1;
+
+// --- hidden columns and rows at the cursor ---
+
+static void layout_skip_hidden_col() {
+  int col = cursor_col;
+  while (col < table.alloc_cols - 1 && table.col_is_hidden[col])
+    col++;
+  while (col > 0 && table.col_is_hidden[col])  // all hidden beyond: nearest on the left
+    col--;
+  if (!table.col_is_hidden[col])
+    cursor_col = col;
+}
+
+static void layout_skip_hidden_row() {
+  int row = cursor_row;
+  while (row < table.alloc_rows - 1 && table.row_is_hidden[row])
+    row++;
+  while (row > 0 && table.row_is_hidden[row])
+    row--;
+  if (!table.row_is_hidden[row])
+    cursor_row = row;
+}
+
+void layout_skip_hidden() {
+  layout_skip_hidden_col();
+  layout_skip_hidden_row();
+}
+
+// --- columns ---
+
+static void layout_fit_cols() {
+  cols_shown = 0;
+  int used = ROW_NUMBER_COLS;
+  int col = left_col;
+  if (table.col_width[left_col] + ROW_NUMBER_COLS < screen_cols - 1) {
+    do {
+      cols_shown++;
+      if (!table.col_is_hidden[col])
+        used += table.col_width[col];
+      col++;
+    } while (col < table.alloc_cols && used + table.col_width[col] < screen_cols - 1);
+  }
+  if (cols_shown == 0)
+    cols_shown = 1;  // a column wider than the window still shows, cut at its edge
+}
+
+static void layout_centre_col() {
+  int room = (screen_cols - (table.col_width[cursor_col] + ROW_NUMBER_COLS)) / 2 + ROW_NUMBER_COLS;
+  left_col = cursor_col;
+  while (left_col > 0 && room - table.col_width[left_col - 1] > ROW_NUMBER_COLS) {
+    left_col--;
+    if (!table.col_is_hidden[left_col])
+      room -= table.col_width[left_col];
+  }
+}
+
+static void layout_cols() {
+  if (left_col >= table.alloc_cols)
+    left_col = table.alloc_cols - 1;
+  for (;;) {
+    layout_fit_cols();
+    if (cursor_col >= left_col && cursor_col < left_col + cols_shown)
+      break;
+    redraw_all++;
+    if (cursor_col == left_col - 1)
+      left_col = cursor_col;
+    else if (cursor_col == left_col + cols_shown)
+      left_col++;
+    else
+      layout_centre_col();
+  }
+  last_cursor_col = cursor_col;
+}
+
+// --- rows ---
+
+static void layout_fit_rows() {
+  rows_shown = 0;
+  int used = SHEET_FIRST_ROW;
+  if (SHEET_FIRST_ROW < screen_lines) {
+    for (int row = top_row; used < screen_lines && row < table.alloc_rows; row++) {
+      rows_shown++;
+      if (!table.row_is_hidden[row])
+        used++;
+    }
+  }
+  if (rows_shown == 0)
+    rows_shown = 1;
+}
+
+static void layout_centre_row() {
+  int room = (screen_lines - SHEET_FIRST_ROW) / 2 + SHEET_FIRST_ROW;
+  top_row = cursor_row;
+  while (top_row > 0 && room - 1 > SHEET_FIRST_ROW) {
+    top_row--;
+    if (!table.row_is_hidden[top_row])
+      room--;
+  }
+}
+
+static void layout_rows() {
+  if (top_row >= table.alloc_rows)
+    top_row = table.alloc_rows - 1;
+  for (;;) {
+    layout_fit_rows();
+    if (cursor_row >= top_row && cursor_row < top_row + rows_shown)
+      break;
+    redraw_all++;
+    if (cursor_row == top_row - 1)
+      top_row = cursor_row;
+    else if (cursor_row == top_row + rows_shown)
+      top_row++;
+    else
+      layout_centre_row();
+  }
+  last_cursor_row = cursor_row;
+}
+
+void layout_view() {
+  if (cursor_col != last_cursor_col || redraw_all) {
+    layout_skip_hidden_col();
+    layout_cols();
+  }
+  if (cursor_row != last_cursor_row || redraw_all) {
+    layout_skip_hidden_row();
+    layout_rows();
+  }
+}

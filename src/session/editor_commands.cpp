@@ -1,0 +1,214 @@
+// Edit mode of the line editor: cursor motions, words, the change commands and
+// the commands that read one more key (f, t, r, d, c).
+#include <cctype>
+#include <cstring>
+#include "formula/lexer.h"
+#include "session/editor_state.h"
+
+// ---------------------------------------------------------------- words
+
+// Character classes of a word: a run of letters, digits and '_', or a run of
+// other characters that are neither blank nor NUL.
+enum { CLASS_END, CLASS_BLANK, CLASS_WORD, CLASS_OTHER };
+
+static int editor_char_class(char c) {
+  if (c == '\0')
+    return CLASS_END;
+  if (c == ' ' || c == '\t')
+    return CLASS_BLANK;
+  if (isalnum((unsigned char)c) || c == '_')
+    return CLASS_WORD;
+  return CLASS_OTHER;
+}
+
+// w: over the word's class, then over blanks. Without may_reach_end the motion
+// stays on the last character instead of the end of the line.
+static int editor_word_forward(int pos, int may_reach_end) {
+  int cls = editor_char_class(line_buf[pos]);
+  if (cls != CLASS_BLANK)
+    while (cls != CLASS_END && editor_char_class(line_buf[pos]) == cls)
+      pos++;
+  while (editor_char_class(line_buf[pos]) == CLASS_BLANK)
+    pos++;
+  if (!may_reach_end && line_buf[pos] == '\0' && pos > 0)
+    pos--;
+  return pos;
+}
+
+// b: back over blanks to the start of the previous word, stopping at 0.
+static int editor_word_back(int pos) {
+  if (pos <= 0)
+    return 0;
+  pos--;
+  while (pos > 0 && editor_char_class(line_buf[pos]) == CLASS_BLANK)
+    pos--;
+  int cls = editor_char_class(line_buf[pos]);
+  while (pos > 0 && editor_char_class(line_buf[pos - 1]) == cls && cls != CLASS_BLANK)
+    pos--;
+  return pos;
+}
+
+// The first c at or after the cursor, or -1.
+static int editor_find_char(int key) {
+  const char *hit = strchr(line_buf + line_pos, (char)key);
+  return key == 0 || !hit ? -1 : (int)(hit - line_buf);
+}
+
+// ---------------------------------------------------------------- plain motions
+
+static void editor_left() {
+  if (line_pos > 0)
+    line_pos--;
+}
+
+static void editor_right() {
+  if (line_buf[line_pos] != '\0' && line_buf[line_pos + 1] != '\0')
+    line_pos++;
+}
+
+static int editor_last_char() {
+  int len = editor_line_length();
+  return len > 0 ? len - 1 : 0;
+}
+
+// f and t as cursor motions.
+static void editor_find_motion(int command, int key) {
+  int hit = editor_find_char(key);
+  if (hit < 0)
+    return;
+  if (command == 't' && hit > line_pos)
+    hit--;
+  line_pos = hit;
+}
+
+// ---------------------------------------------------------------- changes
+
+// a: one right when on a character, then insert mode.
+static void editor_append() {
+  if (line_buf[line_pos] != '\0')
+    line_pos++;
+  set_insert_mode();
+}
+
+// x: the character at the cursor (the last one at the end of the line).
+static void editor_delete_at() {
+  int len = editor_line_length();
+  if (len == 0)
+    return;
+  if (line_pos >= len)
+    line_pos = len - 1;
+  editor_delete_span(line_pos, line_pos + 1);
+  if (line_pos > 0 && line_buf[line_pos] == '\0')
+    line_pos--;
+}
+
+// D: cut the line at the cursor, cursor back one.
+static void editor_cut() {
+  line_buf[line_pos] = '\0';
+  editor_left();
+}
+
+// r c: replace the character at the cursor; append at the end of the line.
+static void editor_replace_char(int key) {
+  if (key == 0 || key < -128 || key > 255)
+    return;
+  if (line_buf[line_pos] != '\0')
+    line_buf[line_pos] = (char)key;
+  else
+    editor_insert_char(key);
+}
+
+// Where the motion key m of d or c goes; -1 when m is no motion.
+static int editor_motion_target(int key) {
+  int len = editor_line_length();
+  switch (key) {
+  case 'h': return line_pos > 0 ? line_pos - 1 : 0;
+  case 'l': return line_pos < len ? line_pos + 1 : len;
+  case 'w': return editor_word_forward(line_pos, 1);
+  case 'b': return editor_word_back(line_pos);
+  default: return -1;
+  }
+}
+
+// d or c with the motion's target found (or -1 for none).
+static void editor_finish_delete(int command, int target) {
+  editor.pending = editor.pending_motion = 0;
+  if (target >= 0)
+    editor_delete_span(line_pos, target);
+  if (command == 'c')
+    set_insert_mode();
+}
+
+// The key read by d or c: a motion, or f/t that read one more key.
+static void editor_delete_motion(int command, int key) {
+  if (editor.pending_motion) {
+    int hit = editor_find_char(key);
+    if (hit >= 0 && editor.pending_motion == 'f')
+      hit++;
+    editor_finish_delete(command, hit);
+  } else if (key == 'f' || key == 't') {
+    editor.pending_motion = key;
+  } else {
+    editor_finish_delete(command, editor_motion_target(key));
+  }
+}
+
+// The key a waiting command reads.
+void editor_argument_key(int key) {
+  int command = editor.pending;
+  if (command != 'f' && command != 't')
+    editor_record(key);
+  switch (command) {
+  case 'f': case 't':
+    editor.pending = 0;
+    editor_find_motion(command, key);
+    break;
+  case 'r':
+    editor.pending = 0;
+    editor_replace_char(key);
+    break;
+  default:
+    editor_delete_motion(command, key);
+  }
+}
+
+// ---------------------------------------------------------------- edit mode
+
+// The commands that save the line for undo and start a new repeat record.
+static void editor_change_key(int key) {
+  editor_save(key);
+  switch (key) {
+  case 'i': set_insert_mode(); break;
+  case 'a': editor_append(); break;
+  case 'I': line_pos = 0; set_insert_mode(); break;
+  case 'A': line_pos = editor_last_char(); editor_append(); break;
+  case 'x': editor_delete_at(); break;
+  case 'X': if (line_pos > 0) editor_delete_span(line_pos - 1, line_pos); break;
+  case 'D': editor_cut(); break;
+  default: editor.pending = key; break;  // r, d, c read one more key
+  }
+}
+
+void editor_edit_key(int key) {
+  switch (key) {
+  case KEY_CTRL_H: case 'h': editor_left(); break;
+  case ' ': case 'l': editor_right(); break;
+  case '0': line_pos = 0; break;
+  case '$': line_pos = editor_last_char(); break;
+  case 'w': line_pos = editor_word_forward(line_pos, 0); break;
+  case 'b': line_pos = editor_word_back(line_pos); break;
+  case 'f': case 't': editor.pending = key; break;
+  case 'i': case 'a': case 'I': case 'A': case 'x': case 'X': case 'D':
+  case 'r': case 'd': case 'c':
+    editor_change_key(key);
+    break;
+  case 'u': editor_undo(); break;
+  case '.': editor_repeat(); break;
+  case 'k': case '-': editor_history_prev(); break;
+  case 'j': case '+': editor_history_next(); break;
+  case 'n': editor_history_search(); break;
+  case KEY_CR: case KEY_LF: editor_submit(); break;
+  case KEY_ESC: case 'q': editor_abandon(); break;
+  default: break;
+  }
+}

@@ -1,0 +1,153 @@
+// The key reader and the event waits of the main window: a noted signal is served
+// and the window manager's close runs the quit path while any dialogue waits; the
+// command loop's reader redraws on exposure, moves the cursor on a click and opens
+// the main menu on button 3. Start at get_key.
+#include "frontend.h"
+#include "menus/menus.h"
+#include "session/editor.h"
+#include "session/program.h"
+#include "session/screen.h"
+#include "session/session.h"
+#include "sheet/sheet.h"
+
+// --- waiting for events ---
+
+static WindowEvent kept_event;  // put back by keep_event
+static int event_kept;
+
+WindowEvent read_event() {
+  if (event_kept) {
+    event_kept = 0;
+    return kept_event;
+  }
+  for (;;) {
+    WindowEvent event = window_next_event(signal_pipe_fd);
+    if (event.kind != EVENT_SIGNAL)
+      return event;
+    serve_noted_signals();
+  }
+}
+
+void keep_event(const WindowEvent *event) {
+  kept_event = *event;
+  event_kept = 1;
+}
+
+// The window manager's close of the main window (graph windows have their own) is
+// answered here, so every event loop (menus, prompts, help) runs the quit path for
+// it, not only the key reader.
+WindowEvent wait_event() {
+  for (;;) {
+    WindowEvent event = read_event();
+    if (event.kind != EVENT_CLOSE || event.window != WINDOW_MAIN)
+      return event;
+    quit_program();  // returns when the user stays
+  }
+}
+
+void resize_screen(const WindowEvent *event) {
+  if (event->kind != EVENT_RESIZE)
+    return;
+  screen_lines = event->lines;
+  screen_cols = event->cols;
+}
+
+// --- the pointer ---
+
+// The sheet column under text column x: the first sheet column is hit from one
+// column right of the row numbers on. The walk passes hidden columns and ends on the
+// table's last column when everything beyond is hidden.
+static int click_column(int x) {
+  int threshold = 5;
+  if (left_col != 0 && x < threshold)
+    return left_col - 1;
+  int row = cursor_row;
+  for (int col = left_col;; col++) {
+    if (col >= MAX_TABLE_COLS)
+      return MAX_TABLE_COLS - 1;
+    int checked = col;
+    check_bounds(&row, &checked);
+    if (checked != col)
+      return checked;  // the table could not grow that far
+    if (!table.col_is_hidden[col])
+      threshold += table.col_width[col];
+    if (threshold > x)
+      return col;
+  }
+}
+
+// The sheet row under text row y, in the same way (rows start at text row 4).
+static int click_row(int y) {
+  int threshold = 4;
+  if (top_row != 0 && y < threshold)
+    return top_row - 1;
+  int col = cursor_col;
+  for (int row = top_row;; row++) {
+    if (row >= MAX_TABLE_ROWS)
+      return MAX_TABLE_ROWS - 1;
+    int checked = row;
+    check_bounds(&checked, &col);
+    if (checked != row)
+      return checked;
+    if (!table.row_is_hidden[row])
+      threshold += 1;
+    if (threshold > y)
+      return row;
+  }
+}
+
+void click_to_cell(int row, int col) {
+  editor_submit();
+  cursor_col = click_column(col);
+  cursor_row = click_row(row);
+  update_screen(0);
+}
+
+static int key_button_press(const WindowEvent *event) {
+  if (event->button == 3) {
+    main_menu();
+    draw_top_line();
+    return loop_running ? int(KEY_NONE) : 'q';
+  }
+  click_to_cell(event->row, event->col);
+  return KEY_NONE;
+}
+
+// --- the reader ---
+
+// The key code an event gives, or KEY_NONE when reading goes on.
+static int key_from_event(const WindowEvent *event) {
+  switch (event->kind) {
+  case EVENT_BUTTON: return key_button_press(event);
+  case EVENT_KEY: return event->key;
+  case EVENT_RESIZE: resize_screen(event); return KEY_NONE;
+  case EVENT_EXPOSE:
+    if (event->last) {
+      screen_exposed = 1;
+      redraw_all++;
+      update_screen(0);
+    }
+    return KEY_NONE;
+  default: return KEY_NONE;  // pointer motion and everything else
+  }
+}
+
+void wait_for_exposure() {
+  while (!screen_exposed && !screen_lost) {
+    WindowEvent event = read_event();
+    keep_event(&event);
+    if (event.kind == EVENT_KEY || event.kind == EVENT_BUTTON)
+      return;  // left for whoever reads keys next
+    event = wait_event();
+    key_from_event(&event);
+  }
+}
+
+int get_key() {
+  for (;;) {
+    WindowEvent event = wait_event();
+    int key = key_from_event(&event);
+    if (key != KEY_NONE)
+      return key;
+  }
+}

@@ -1,0 +1,31 @@
+// The command loop's key handling, split over keys_*.cpp: the control keys, the
+// command keys and the cell commands behind them.
+#pragma once
+
+// Count state: -1 no count typed, 0 digits are being typed, 1 after ^U.
+extern int count_state;
+// The count and its state for the next key; a key that sets no count leaves 1, -1.
+extern int next_count, next_count_state;
+// Set by a key that keeps the count typed before it (a refused + or -).
+extern int keep_count;
+// Argument of the next update_screen: a recalculation changed cells.
+extern int loop_redraw;
+
+// --- keys_control.cpp ---
+void control_key(int c);
+
+// --- keys_commands.cpp ---
+void command_key(int c);
+// Writes the range text of the selection at the edit cursor over the rest of the line.
+void insert_range_text();
+
+// --- keys_cells.cpp ---
+void prefill_line(const char *text, int insert);
+int prefill_assignment(const char *fmt);
+void increment_cell(int sign);
+void copy_marked_cell();
+void erase_cells();
+void range_prompt();
+
+// --- shell_escape.cpp ---
+void shell_escape();

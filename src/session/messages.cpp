@@ -1,0 +1,85 @@
+// The message line, the yes/no question and the pause after a child command.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include "files/files.h"
+#include "frontend.h"
+#include "session/screen.h"
+
+enum { MESSAGE_SIZE = 1024 };
+
+// Some messages end in a newline; the font would draw it as a glyph, so the line
+// stops there.
+static void message_draw(const char *text) {
+  clear_rows(1, 1);
+  draw_text(1, 0, text, static_cast<int>(strcspn(text, "\n")), TEXT_NORMAL);
+  screen_flush();
+  message_shown = 1;
+}
+
+void show_error(const char *fmt, ...) {
+  char text[MESSAGE_SIZE];
+  va_list args;
+  va_start(args, fmt);
+  vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  if (!text[0]) {
+    screen_bell(100);
+    screen_flush();
+    return;
+  }
+  clear_rows(1, 1);
+  screen_bell(100);
+  message_draw(text);
+}
+
+void show_note(const char *text) {
+  if (!message_shown)
+    message_draw(text);
+}
+
+// --- the yes/no question ---
+
+// The first character of the next key press, skipping pointer motion and keys that
+// produce nothing; 0 when another event comes first (it stays in the queue).
+static int ask_next_char() {
+  for (;;) {
+    WindowEvent event = read_event();
+    if (event.kind == EVENT_MOTION)
+      continue;
+    if (event.kind != EVENT_KEY) {
+      keep_event(&event);
+      return 0;
+    }
+    if (event.has_char)
+      return event.key ? event.key : -1;
+  }
+}
+
+int ask_yes_no(const char *question) {
+  if (!screen_open())
+    return -1;
+  clear_rows(1, 1);
+  draw_text(1, 0, question, static_cast<int>(strlen(question)), TEXT_NORMAL);
+  screen_flush();
+  switch (ask_next_char()) {
+  case 0: show_error("Y or N keypress is required"); return -1;
+  case 'y': case 'Y': return 1;
+  case 'n': case 'N': return 0;
+  case 'G' & 0x1f: case 27: return -1;
+  default: show_error("y or n response required"); return -1;
+  }
+}
+
+// --- children ---
+
+void finish_child(FILE *stream, pid_t pid) {
+  if (stream)
+    fclose(stream);
+  if (pid == 0)
+    return;
+  wait_for_child(pid);
+  fputs("Press RETURN to continue ", stdout);
+  fflush(stdout);
+  get_key();
+}

@@ -1,0 +1,37 @@
+// The session's side of the main window: the view state of the sheet display, the
+// key reader and the event waits every dialogue uses. The window itself is behind
+// session/window.h.
+#pragma once
+#include "session/window.h"
+
+// --- the sheet display (display*.cpp) ---
+extern int top_row, left_col;        // first sheet row and column of the view
+extern int rows_shown, cols_shown;   // rows / columns (hidden ones included) fitted last
+extern char title_text[100];         // start-up title, shown once then emptied
+// Set by the first exposure: drawing before it is not seen, so the title waits for it.
+extern int screen_exposed;
+
+// --- events (keys.cpp) ---
+// The next event, a noted signal served first (the emergency save and exit).
+WindowEvent read_event();
+// Puts an event back: the next read_event returns it.
+void keep_event(const WindowEvent *event);
+// As read_event, and the window manager's close of the main window runs the quit path
+// (which returns when the user stays): every dialogue waits with it.
+WindowEvent wait_event();
+// Applies a resize to screen_lines and screen_cols.
+void resize_screen(const WindowEvent *event);
+
+// --- the key reader (keys.cpp) ---
+// Returns the next key; redraws on exposure, moves the cursor on a click, opens the
+// main menu on button 3 ('q' when its Quit was chosen).
+int get_key();
+// Serves the window's events (no key presses) until it has been exposed, so that
+// what follows can be seen and answered.
+void wait_for_exposure();
+// The walk from a clicked text cell to a sheet cell: moves the cursor there.
+void click_to_cell(int row, int col);
+
+// --- the command loop (command_loop.cpp) ---
+// Runs the command loop until loop_running is 0.
+void main_loop();

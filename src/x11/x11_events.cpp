@@ -1,0 +1,119 @@
+// The events of the main and the graph window as plain values: key presses turned
+// into key codes, pointer positions into text cells, and the wait that also watches
+// the signal pipe. Nothing read here is acted on. Start at window_next_event.
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <sys/select.h>
+#include "sheet/sheet.h"
+#include "x11/x11_private.h"
+
+// --- waiting ---
+
+// Blocks until an X event is queued or wake_fd is readable; false for the latter.
+static bool events_wait(int wake_fd) {
+  while (!XPending(display)) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    int xfd = ConnectionNumber(display);
+    FD_SET(xfd, &readable);
+    int maxfd = xfd;
+    if (wake_fd >= 0) {
+      FD_SET(wake_fd, &readable);
+      maxfd = wake_fd > xfd ? wake_fd : xfd;
+    }
+    int n = select(maxfd + 1, &readable, nullptr, nullptr, nullptr);
+    if (n > 0 && wake_fd >= 0 && FD_ISSET(wake_fd, &readable))
+      return false;
+  }
+  return true;
+}
+
+// --- keys ---
+
+// The key code of a key press: its first character, an arrow as the control key of
+// its motion, another key of the cursor block as its keysym, else KEY_NONE.
+static void events_key(XKeyEvent *event, WindowEvent *out) {
+  char text[8];
+  KeySym keysym = NoSymbol;
+  int n = XLookupString(event, text, sizeof text, &keysym, nullptr);
+  out->has_char = n > 0;
+  if (n > 0) {
+    out->key = static_cast<signed char>(text[0]);
+    return;
+  }
+  switch (keysym) {
+  case XK_Left: out->key = KEY_LEFT; return;
+  case XK_Right: out->key = KEY_RIGHT; return;
+  case XK_Up: out->key = KEY_UP; return;
+  case XK_Down: out->key = KEY_DOWN; return;
+  default: break;
+  }
+  out->key = keysym >= 0xff50 && keysym <= 0xff5f ? static_cast<int>(keysym) : int(KEY_NONE);
+}
+
+// --- the pointer ---
+
+// The column whose right edge is at or right of x: a pixel on an edge counts left.
+static int events_text_col(int x) { return x <= 0 ? -1 : (x - 1) / char_width; }
+
+// Rows counted from the cell-cursor box, which starts 3 pixels into its row.
+static int events_text_row(int y) { return y < 3 ? -1 : (y - 3) / char_height; }
+
+static void events_pointer(int x, int y, WindowEvent *out) {
+  out->x = x;
+  out->y = y;
+  out->row = events_text_row(y);
+  out->col = events_text_col(x);
+}
+
+// --- the reader ---
+
+static WindowId events_window(Window w) { return w == main_window ? WINDOW_MAIN : WINDOW_GRAPH; }
+
+static bool events_is_close(const XEvent *event) {
+  Atom wanted = event->xclient.window == main_window ? wm_delete_window : graph_wm_delete;
+  return event->xclient.message_type == wm_protocols &&
+         static_cast<Atom>(event->xclient.data.l[0]) == wanted;
+}
+
+// Fills out from an X event; false for an event that is not passed on.
+static bool events_convert(XEvent *event, WindowEvent *out) {
+  out->window = events_window(event->xany.window);
+  switch (event->type) {
+  case KeyPress: out->kind = EVENT_KEY; events_key(&event->xkey, out); return true;
+  case ButtonPress:
+    out->kind = EVENT_BUTTON;
+    out->button = static_cast<int>(event->xbutton.button);
+    events_pointer(event->xbutton.x, event->xbutton.y, out);
+    return true;
+  case MotionNotify:
+    out->kind = EVENT_MOTION;
+    events_pointer(event->xmotion.x, event->xmotion.y, out);
+    return true;
+  case ConfigureNotify:
+    if (out->window != WINDOW_MAIN)
+      return false;
+    out->kind = EVENT_RESIZE;
+    out->cols = event->xconfigure.width / char_width;
+    out->lines = event->xconfigure.height / char_height - 1;
+    return true;
+  case Expose: out->kind = EVENT_EXPOSE; out->last = event->xexpose.count == 0; return true;
+  case ClientMessage: out->kind = EVENT_CLOSE; return events_is_close(event);
+  case MappingNotify: XRefreshKeyboardMapping(&event->xmapping); return false;
+  default: return false;
+  }
+}
+
+WindowEvent window_next_event(int wake_fd) {
+  for (;;) {
+    WindowEvent out{};
+    if (!events_wait(wake_fd)) {
+      out.kind = EVENT_SIGNAL;
+      return out;
+    }
+    XEvent event;
+    XNextEvent(display, &event);
+    if (events_convert(&event, &out))
+      return out;
+  }
+}

@@ -1,0 +1,17 @@
+// The X side of the window, shared by the files of src/x11 only: the connection,
+// the main window, the font and the graphics contexts. Nothing outside src/x11
+// includes an X header.
+#pragma once
+#include <X11/Xlib.h>
+#include "session/window.h"
+
+extern Display *display;           // opened once by open_screen, never closed
+extern Window main_window;
+extern XFontStruct *font;          // the loaded font
+extern GC normal_gc, inverse_gc;   // black on white, white on black, with the font
+extern GC xor_gc;                  // filling with it inverts the pixels, again restores them
+extern unsigned long black_pixel, white_pixel;
+extern Atom wm_protocols, wm_delete_window;
+
+extern Window graph_window;  // the one graph window while a plot is up, else 0
+extern Atom graph_wm_delete; // the graph window's close request

@@ -1,0 +1,20 @@
+// Stand-ins for the window program's ways out (session/program.h) and fatal_error:
+// the quit path is counted and never exits, there are no signals to serve.
+#include <cstdio>
+#include <cstdlib>
+#include "fake_window.h"
+#include "frontend.h"
+#include "session/program.h"
+
+int signal_pipe_fd = -1;
+
+void quit_program() { fake_window.quits++; }
+void emergency_save() {}
+void install_signal_handlers() {}
+int save_without_dialogue() { return 0; }
+void serve_noted_signals() {}
+
+void fatal_error(const char *message) {
+  fprintf(stderr, "%s\n", message);
+  abort();
+}

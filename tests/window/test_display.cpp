@@ -1,0 +1,140 @@
+// The sheet display drawn into the fake window: values in their formats, ERROR and
+// INVALID, labels with alignment, fill and spill, the frame, the cell cursor and the
+// top line.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "frontend.h"
+#include "session/screen.h"
+#include "session/session.h"
+#include "sheet/sheet.h"
+#include "window_fixture.h"
+
+namespace {
+
+struct DisplayTest : ::testing::Test {
+  void SetUp() override { reset_window_session(); }
+};
+
+// Text of the sheet row's cells (text columns 4 on), trailing blanks cut.
+std::string sheet_row(int screen_row) {
+  std::string s = fake_row(screen_row);
+  return s.size() > 4 ? s.substr(4) : "";
+}
+
+TEST_F(DisplayTest, CellsInTheirFormatsAlignmentsAndErrors) {
+  struct Case {
+    const char *name;
+    std::vector<const char *> lines;
+    std::string row4;  // sheet row 0 from text column 4
+  };
+  const Case cases[] = {
+      {"number in the column's precision", {"let A0 = 5"}, "      5.00"},
+      {"negative number", {"let A0 = -2.5"}, "     -2.50"},
+      {"too wide for the column: asterisks", {"let A0 = 123456789012"}, "**********"},
+      {"precision 0", {"format A 10 0 0", "let A0 = 2.5"}, "         2"},
+      {"picture format", {"let A0 = 3.14159", "fmt A0 \"#.###\""}, "     3.142"},
+      {"right-aligned label", {"rightstring A0 = \"ab\""}, "        ab"},
+      {"left label", {"leftstring A0 = \"ab\""}, "ab"},
+      {"centred label", {"label A0 = \"ab\""}, "    ab"},
+      {"a long label spills over empty cells", {"leftstring A0 = \"a long label spills\""},
+       "a long label spills"},
+      {"the spill stops at a filled cell",
+       {"leftstring A0 = \"a long label spills\"", "let B0 = 1"}, "a long lab      1.00"},
+      {"fill label", {"leftstring A0 = \"\\-=\""}, "-=-=-=-=-="},
+      {"ERROR", {"let A0 = 1/0"}, "     ERROR"},
+      {"INVALID: a reference to a cell in error", {"let B0 = 1/0", "let A0 = B0"},
+       "   INVALID     ERROR"},
+      {"a hidden column is skipped", {"let A0 = 1", "let B0 = 2", "hide B"},
+       "      1.00"},
+  };
+  for (const Case &c : cases) {
+    reset_window_session();
+    for (const char *line : c.lines)
+      run_line(line);
+    cursor_row = 5;  // keep the cursor box off row 0
+    redraw_screen();
+    EXPECT_EQ(sheet_row(4), c.row4) << c.name;
+  }
+}
+
+TEST_F(DisplayTest, FrameOfAFullRedraw) {
+  redraw_screen();
+  EXPECT_EQ(fake_row(3), "         A         B         C         D         E         F         G");
+  EXPECT_EQ(fake_inverse_row(3), std::string(74, '#'));
+  EXPECT_EQ(fake_row(4), "0");
+  EXPECT_EQ(fake_row(24), "20");
+  EXPECT_EQ(fake_inverse_row(24), "###");
+  EXPECT_EQ(fake_row(25), "");  // the last text row stays free
+}
+
+TEST_F(DisplayTest, TopLineDescribesTheCursorCell) {
+  struct Case {
+    const char *name;
+    const char *line;
+    std::string top;
+  };
+  const Case cases[] = {
+      {"empty cell", nullptr, "A0 (10 2 0) []"},
+      {"number", "let A0 = 5", "A0 (10 2 0) [5]"},
+      {"formula", "let A0 = B0+1", "A0 (10 2 0) [B0+1]"},
+      {"label", "leftstring A0 = \"ab\"", "A0 (10 2 0) <\"ab\""},
+      {"string expression", "label A0 = \"a\"#B0", "A0 (10 2 0) |{\"a\"#B0}"},
+      {"picture format", "fmt A0 \"0.0\"", "A0 (0.0) []"},
+  };
+  for (const Case &c : cases) {
+    reset_window_session();
+    if (c.line)
+      run_line(c.line);
+    redraw_screen();
+    EXPECT_EQ(fake_row(0), c.top) << c.name;
+  }
+  reset_window_session();
+  run_line("let A0 = 1");
+  run_line("lock A0");
+  redraw_screen();
+  EXPECT_EQ(fake_row(0), "A0 (10 2 0) [1] locked");
+}
+
+TEST_F(DisplayTest, TheCursorBoxMovesWithoutLeavingAnother) {
+  redraw_screen();
+  EXPECT_EQ(fake_inverse_row(4), "###.##########");  // row number and the box over A0
+  cursor_col = 2;
+  cursor_row = 1;
+  update_screen(0);
+  EXPECT_EQ(fake_inverse_row(4), "###");
+  EXPECT_EQ(fake_inverse_row(5), "###" + std::string(21, '.') + std::string(10, '#'));
+  // A full redraw clears the old box: inverting it again would leave a stray one.
+  redraw_screen();
+  EXPECT_EQ(fake_inverse_row(5), "###" + std::string(21, '.') + std::string(10, '#'));
+  cell_cursor = 0;
+  update_screen(0);
+  EXPECT_EQ(fake_inverse_row(5), "###");
+}
+
+TEST_F(DisplayTest, ScrollsWhenTheCursorStepsOutOfTheView) {
+  redraw_screen();
+  cursor_col = 7;  // H: one right of the last column that fits
+  update_screen(0);
+  EXPECT_EQ(left_col, 1);
+  EXPECT_EQ(fake_row(3).substr(0, 14), "         B    ");
+  cursor_row = 60;  // a jump re-centres
+  update_screen(0);
+  EXPECT_EQ(top_row, 51);
+  EXPECT_EQ(fake_row(4), "51");
+}
+
+TEST_F(DisplayTest, TheTitleWaitsForTheFirstExposure) {
+  snprintf(title_text, sizeof title_text, "plexa 6.21 alpha5:  Type '?' for help.");
+  screen_exposed = 0;
+  redraw_screen();
+  EXPECT_EQ(fake_row(0), "A0 (10 2 0) []");
+  fake_expose();
+  fake_run_loop();
+  EXPECT_EQ(fake_row(0), "plexa 6.21 alpha5:  Type '?' for help.");
+  fake_keys("j");
+  fake_run_loop();
+  EXPECT_EQ(fake_row(0), "A1 (10 2 0) []");
+}
+
+}  // namespace
