@@ -6,7 +6,7 @@
 #include "files/export.h"
 #include "files/table_export.h"
 #include "format/utf8.h"
-#include "screen/session.h"
+#include "session/session.h"
 #include "test_export_support.h"
 #include "test_files.h"
 
