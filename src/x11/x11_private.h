@@ -15,3 +15,10 @@ extern Atom wm_protocols, wm_delete_window;
 
 extern Window graph_window;  // the one graph window while a plot is up, else 0
 extern Atom graph_wm_delete; // the graph window's close request
+
+// --- text (x11_text.cpp) ---
+extern int font_is_unicode;  // the font has ISO 10646 glyphs (two-byte indexes)
+// Draws UTF-8 text with its first column at pixel x, baseline y.
+void text_draw(Drawable where, GC gc, int x, int y, const char *text, int length);
+// Pixels of the text's display columns.
+int text_width(const char *text, int length);
