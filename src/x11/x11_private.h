@@ -22,3 +22,8 @@ extern int font_is_unicode;  // the font has ISO 10646 glyphs (two-byte indexes)
 void text_draw(Drawable where, GC gc, int x, int y, const char *text, int length);
 // Pixels of the text's display columns.
 int text_width(const char *text, int length);
+
+// --- the input method (x11_events.cpp) ---
+extern XIM input_method;    // null when Xlib has none for a UTF-8 locale
+extern XIC input_context;   // the main window's; null without input method
+void events_open_input();   // after the main window exists

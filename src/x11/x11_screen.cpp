@@ -117,6 +117,7 @@ void open_screen(int argc, char **argv) {
   XSelectInput(display, main_window,
                KeyPressMask | ButtonPressMask | PointerMotionMask | Button1MotionMask |
                    ExposureMask | StructureNotifyMask);
+  events_open_input();
   XMapWindow(display, main_window);
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, main_window, &attributes)) {
