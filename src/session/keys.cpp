@@ -147,7 +147,8 @@ void wait_for_exposure() {
 
 // The bytes after the first of a character beyond ASCII typed while a line is
 // edited: the editor takes a character byte by byte, as its repeat buffer replays
-// it. Elsewhere such a key is one key (its "Weird character" message once).
+// it. Elsewhere such a key is one key, its code the ISO 8859-1 one where there is
+// one (its "Weird character" message once).
 static struct {
   char bytes[8];
   int n, next;
@@ -165,6 +166,7 @@ int get_key() {
       key_pending.n = event.text_len;
       key_pending.next = 1;
       memcpy(key_pending.bytes, event.text, event.text_len);
+      return static_cast<signed char>(event.text[0]);
     }
     return key;
   }

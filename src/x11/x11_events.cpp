@@ -79,8 +79,12 @@ static void events_key(XKeyEvent *event, WindowEvent *out) {
   int n = events_key_text(event, out->text, sizeof out->text, &keysym);
   out->has_char = n > 0;
   if (n > 0) {
+    // The key code stays what it always was for ISO 8859-1 (a byte above 127 comes
+    // back negative); a character beyond it gives its first UTF-8 byte.
     out->text_len = n;
-    out->key = static_cast<signed char>(out->text[0]);
+    unsigned cp;
+    utf8_decode(out->text, n, &cp);
+    out->key = static_cast<signed char>(cp <= 0xFF ? static_cast<char>(cp) : out->text[0]);
     return;
   }
   switch (keysym) {
