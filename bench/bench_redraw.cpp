@@ -1,7 +1,8 @@
 // Redraw cost of the sheet display under its own Xvfb: a full redraw of an 80 x 26
 // and of a 250 x 80 window full of numbers and labels (ASCII, and beyond ASCII),
 // timed from the first drawing request to XSync, and the drawing requests of an
-// incremental redraw after one cell changed. Links the engine's display and the X window of src/x11 directly.
+// incremental redraw after one cell changed. Links the engine's display and the X
+// window of src/x11 directly.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <sys/wait.h>
