@@ -370,11 +370,36 @@ static void number_search(double a, NumberFound *best) {
     number_try_nearest(a, n, best);
 }
 
+// A first exact text, found cheaply, bounds the search: only shorter ones are then
+// sought, and the long mantissas past 18 digits not at all. "%.16g" and "%.17g",
+// their exponent written as the scanner's own texts are ("e20", "e-5").
+static void number_seed(double a, NumberFound *best) {
+  for (int digits = 16; digits <= 17; digits++) {
+    char text[NUMBER_TEXT_SIZE], *e;
+    snprintf(text, sizeof text, "%.*g", digits, a);
+    if ((e = strchr(text, 'e')) != nullptr) {
+      char *from = e + 1, *to = e + 1;
+      if (*from == '+')
+        from++;
+      else if (*from == '-')
+        *to++ = *from++;
+      while (*from == '0' && from[1])
+        from++;
+      memmove(to, from, strlen(from) + 1);
+    }
+    if (number_reads_back(text, a)) {
+      number_consider(best, text, int(strlen(text)), 0.0);
+      return;
+    }
+  }
+}
+
 int number_text_searched(double value, char out[NUMBER_TEXT_SIZE]) {
   double a = std::fabs(value);
   if (a == 0 || !std::isfinite(a))
     return snprintf(out, NUMBER_TEXT_SIZE, "%.15g", value);
   NumberFound best = {{0}, 0, 0.0};
+  number_seed(a, &best);
   number_search(a, &best);
   return snprintf(out, NUMBER_TEXT_SIZE, "%s%s", std::signbit(value) ? "-" : "", best.text);
 }

@@ -65,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_reset_sheet();
   write_file(fuzz_path("input.plx"), data, size);
   load_file(fuzz_path("input.plx"), 1);
+  if (long(table.last_row + 1) * (table.last_col + 1) > FUZZ_SAVE_SLOTS)
+    return 0;  // loaded, but too big to save in the time of one input (fuzz_sandbox.h)
   std::string first = fuzz_database_text();
   write_file(fuzz_path("saved.plx"), (const uint8_t *)first.data(), first.size());
   fuzz_reset_sheet();

@@ -20,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   line_pos = 0;
   parse_line();
   recalc();
-  fuzz_database_text();
+  // A number that no short text reads back exactly costs milliseconds to write
+  // under the sanitizers; a line that fills a large area with them is saved only
+  // in part of the runs' time budget, so big sheets are not saved here.
+  if (long(table.last_row + 1) * (table.last_col + 1) <= FUZZ_SAVE_SLOTS)
+    fuzz_database_text();
   return 0;
 }

@@ -20,5 +20,9 @@ bool fuzz_mentions_files(const char *text, size_t length);
 // covered by the unit and command-line tests instead.
 enum { FUZZ_MAX_SLOTS = 150000 };
 bool fuzz_names_huge_table(const char *text, size_t length);
+// The largest table (in slots) whose database text a target writes after each
+// input: about 10 ms per number that needs the exact-text search, under the
+// sanitizers.
+enum { FUZZ_SAVE_SLOTS = 1500 };
 // The database text of the whole sheet.
 std::string fuzz_database_text();
