@@ -12,7 +12,7 @@
 
 int editor_mode = EDITOR_INSERT;
 char editor_mode_letter = '.';
-EditorState editor = {{}, -1, -1, -1, {}, {}, 0, {}, 0, 0, 0, 0, 0};
+EditorState editor = {{}, -1, -1, -1, {}, {}, 0, {}, 0, 0, 0, 0, 0, 0};
 
 // ---------------------------------------------------------------- buffers
 
@@ -150,11 +150,15 @@ static void set_replace_mode() {
   editor_mode_letter = 'R';
 }
 
-static void set_search_mode() {
-  editor_set_line("/", 1);
+// key is '/' (search the history backwards from the newest line) or '?' (forwards
+// from the line being browsed, which therefore stays the starting point).
+static void set_search_mode(int key) {
+  editor_set_line(key == '?' ? "?" : "/", 1);
   editor_mode = EDITOR_SEARCH;
-  editor_mode_letter = '/';
-  editor.browse = -1;
+  editor_mode_letter = (char)key;
+  editor.search_forward = key == '?';
+  if (key == '/')
+    editor.browse = -1;
 }
 
 // ---------------------------------------------------------------- whole lines
@@ -201,7 +205,7 @@ void editor_reset() {
     editor_buffer_free(&b);
   editor_buffer_free(&editor.search);
   editor_buffer_free(&editor.undo);
-  editor = EditorState{{}, -1, -1, -1, {}, {}, 0, {}, 0, 0, 0, 0, 0};
+  editor = EditorState{{}, -1, -1, -1, {}, {}, 0, {}, 0, 0, 0, 0, 0, 0};
   editor_mode = EDITOR_INSERT;
   editor_mode_letter = '.';
 }
@@ -225,7 +229,8 @@ static void editor_typing_key(int key, bool overwrite) {
   }
 }
 
-// RETURN in search mode: the text after the '/' searches the history backwards.
+// RETURN in search mode: the text after the '/' searches the history backwards,
+// after a '?' forwards.
 static void editor_run_search() {
   if (line_pos <= 0) {
     line_pos = 0;
@@ -234,7 +239,7 @@ static void editor_run_search() {
   }
   editor_buffer_set(&editor.search, line_buf + 1);
   editor_history_search();
-  editor_mode = EDITOR_EDIT;  // the letter stays '/'
+  editor_mode = EDITOR_EDIT;  // the letter stays '/' or '?'
 }
 
 static void editor_search_key(int key) {
@@ -269,8 +274,8 @@ void editor_key(int key) {
   default:
     if (key == 'R') {
       set_replace_mode();
-    } else if (key == '/') {
-      set_search_mode();
+    } else if (key == '/' || key == '?') {
+      set_search_mode(key);
     } else {
       editor_edit_key(key);
     }

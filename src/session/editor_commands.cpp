@@ -1,5 +1,5 @@
 // Edit mode of the line editor: cursor motions, words, the change commands and
-// the commands that read one more key (f, t, r, d, c).
+// the commands that read one more key (f, t, F, T, r, d, c).
 #include <cctype>
 #include <cstring>
 #include "formula/lexer.h"
@@ -48,11 +48,55 @@ static int editor_word_back(int pos) {
   return pos;
 }
 
+// e: forward to the last character of a word (at least one step), over blanks
+// first; at the end of the line it stays on the last character.
+static int editor_word_end(int pos) {
+  int len = editor_line_length();
+  if (pos >= len - 1)
+    return len > 0 ? len - 1 : 0;
+  pos++;
+  while (editor_char_class(line_buf[pos]) == CLASS_BLANK)
+    pos++;
+  int cls = editor_char_class(line_buf[pos]);
+  if (cls == CLASS_END)
+    return len - 1;
+  while (editor_char_class(line_buf[pos + 1]) == cls)
+    pos++;
+  return pos;
+}
+
 // The first c at or after the cursor, or -1.
 static int editor_find_char(int key) {
   const char *hit = strchr(line_buf + line_pos, (char)key);
   return key == 0 || !hit ? -1 : (int)(hit - line_buf);
 }
+
+// The nearest c before the cursor, or -1.
+static int editor_find_char_back(int key) {
+  if (key == 0)
+    return -1;
+  for (int pos = line_pos - 1; pos >= 0; pos--)
+    if (line_buf[pos] == (char)key)
+      return pos;
+  return -1;
+}
+
+// Where f, t, F or T with the character c would put the cursor, or -1. A find
+// that is a motion of d or c (for_delete) takes f's character along.
+static int editor_find_target(int command, int key, int for_delete) {
+  int hit = command == 'f' || command == 't' ? editor_find_char(key) : editor_find_char_back(key);
+  if (hit < 0)
+    return -1;
+  if (command == 't' && hit > line_pos && !for_delete)
+    hit--;
+  if (command == 'T' && hit < line_pos)
+    hit++;
+  if (command == 'f' && for_delete)
+    hit++;
+  return hit;
+}
+
+static int editor_is_find(int key) { return key == 'f' || key == 't' || key == 'F' || key == 'T'; }
 
 // ---------------------------------------------------------------- plain motions
 
@@ -66,14 +110,11 @@ static void editor_right() {
 
 static int editor_last_char() { return editor_prev(editor_line_length()); }
 
-// f and t as cursor motions.
+// f, t, F and T as cursor motions.
 static void editor_find_motion(int command, int key) {
-  int hit = editor_find_char(key);
-  if (hit < 0)
-    return;
-  if (command == 't' && hit > line_pos)
-    hit--;
-  line_pos = hit;
+  int hit = editor_find_target(command, key, 0);
+  if (hit >= 0)
+    line_pos = hit;
 }
 
 // ---------------------------------------------------------------- changes
@@ -136,6 +177,7 @@ static int editor_motion_target(int key) {
   case 'l': return line_pos < len ? editor_next(line_pos) : len;
   case 'w': return editor_word_forward(line_pos, 1);
   case 'b': return editor_word_back(line_pos);
+  case 'e': return len > 0 ? editor_word_end(line_pos) + 1 : 0;
   default: return -1;
   }
 }
@@ -149,14 +191,11 @@ static void editor_finish_delete(int command, int target) {
     set_insert_mode();
 }
 
-// The key read by d or c: a motion, or f/t that read one more key.
+// The key read by d or c: a motion, or a find that reads one more key.
 static void editor_delete_motion(int command, int key) {
   if (editor.pending_motion) {
-    int hit = editor_find_char(key);
-    if (hit >= 0 && editor.pending_motion == 'f')
-      hit++;
-    editor_finish_delete(command, hit);
-  } else if (key == 'f' || key == 't') {
+    editor_finish_delete(command, editor_find_target(editor.pending_motion, key, 1));
+  } else if (editor_is_find(key)) {
     editor.pending_motion = key;
   } else {
     editor_finish_delete(command, editor_motion_target(key));
@@ -166,10 +205,10 @@ static void editor_delete_motion(int command, int key) {
 // The key a waiting command reads.
 void editor_argument_key(int key) {
   int command = editor.pending;
-  if (command != 'f' && command != 't')
+  if (!editor_is_find(command))
     editor_record(key);
   switch (command) {
-  case 'f': case 't':
+  case 'f': case 't': case 'F': case 'T':
     editor.pending = 0;
     editor_find_motion(command, key);
     break;
@@ -207,7 +246,8 @@ void editor_edit_key(int key) {
   case '$': line_pos = editor_last_char(); break;
   case 'w': line_pos = editor_word_forward(line_pos, 0); break;
   case 'b': line_pos = editor_word_back(line_pos); break;
-  case 'f': case 't': editor.pending = key; break;
+  case 'e': line_pos = editor_word_end(line_pos); break;
+  case 'f': case 't': case 'F': case 'T': editor.pending = key; break;
   case 'i': case 'a': case 'I': case 'A': case 'x': case 'X': case 'D':
   case 'r': case 'd': case 'c':
     editor_change_key(key);

@@ -1,5 +1,5 @@
 // The line editor's history: a ring of the last 10 executed lines, browsed with
-// k and j and searched backwards with / and n.
+// k and j and searched with / (backwards), ? (forwards) and n.
 #include <cstring>
 #include "formula/lexer.h"
 #include "session/editor_state.h"
@@ -40,7 +40,8 @@ void editor_history_next() {
   editor_show_entry();
 }
 
-// Steps back until the line holds the search text or the oldest entry is reached.
+// Steps back (forwards after ?) until the line holds the search text or the oldest
+// (the newest) entry is reached.
 void editor_history_search() {
   const char *text = editor.search.text;
   if (!text || !*text)
@@ -48,6 +49,9 @@ void editor_history_search() {
   int before;
   do {
     before = editor.browse;
-    editor_history_prev();
+    if (editor.search_forward)
+      editor_history_next();
+    else
+      editor_history_prev();
   } while (!strstr(line_buf, text) && editor.browse != before);
 }

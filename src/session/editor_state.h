@@ -21,7 +21,8 @@ struct EditorState {
   int repeat_len;
   int replaying;        // '.' is feeding the repeat buffer back
   int pending;          // command key waiting for its argument (f t r d c), or 0
-  int pending_motion;   // for d and c: 'f' or 't' waiting for its character, or 0
+  int pending_motion;   // for d and c: 'f', 't', 'F' or 'T' waiting for its character, or 0
+  int search_forward;   // the last history search was ? (towards newer lines), not /
   int r_left;           // r: bytes of the replacing character still to come
 };
 extern EditorState editor;

@@ -38,4 +38,10 @@ expect_line "SYNOPSIS" "$OUT"
 expect_line "EXIT STATUS" "$OUT"
 expect_eq "$ERR" ""
 
+case_named "help is the manual page rendered, examples included"
+run --help
+expect_line "ENVIRONMENT" "$OUT"
+expect_line "              plexa-batch data.csv -e 'let D1 = B1*C1' -t csv > priced.csv" "$OUT"
+printf '%s\n' "$OUT" | grep -q '^\.\|\\f' && fail "roff requests or font escapes in [$OUT]"
+
 finish

@@ -126,6 +126,29 @@ TEST_F(HistoryTest, SearchFindsNewestThenOlder) {
   EXPECT_STREQ(line_buf, "let A0 = 1");
 }
 
+TEST_F(HistoryTest, QuestionMarkSearchesTowardsNewerLines) {
+  submit_line("let A0 = 1");
+  submit_line("goto C3");
+  submit_line("let B1 = 2");
+  submit_line("label B0 = \"x\"");
+  submit_line("let C1 = 3");
+  open_edit_line();
+  feed("kkkkk");
+  ASSERT_STREQ(line_buf, "let A0 = 1");
+  feed("?let\r");
+  EXPECT_STREQ(line_buf, "let B1 = 2");
+  EXPECT_EQ(editor_mode, EDITOR_EDIT);
+  EXPECT_EQ(editor_mode_letter, '?');
+  feed("n");  // n keeps the direction of the last search
+  EXPECT_STREQ(line_buf, "let C1 = 3");
+  feed("n");  // nothing newer: the newest stays shown
+  EXPECT_STREQ(line_buf, "let C1 = 3");
+  feed("/goto\r");  // and / turns it back
+  EXPECT_STREQ(line_buf, "goto C3");
+  feed("?label\rn");
+  EXPECT_STREQ(line_buf, "let C1 = 3");
+}
+
 TEST_F(HistoryTest, SearchWithoutMatchShowsTheOldest) {
   submit_line("one");
   submit_line("two");
