@@ -18,6 +18,7 @@
 #include "frontend.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // Files that load files (macro files) may nest this deep.
 enum { MAX_LOAD_DEPTH = 16 };
@@ -107,8 +108,10 @@ void load_done(const char *expanded, int replace, bool whole) {
     snprintf(cur_file, sizeof cur_file, "%s", expanded);
     // A load cut short leaves the sheet modified: quitting still asks before
     // the part that was read could be saved over the whole file.
-    if (whole)
+    if (whole) {
       modified = 0;
+      undo_mark_saved();
+    }
   }
 }
 

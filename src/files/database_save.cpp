@@ -11,6 +11,7 @@
 #include "session/session.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // --- the options line ---
 
@@ -198,6 +199,7 @@ static const char *skip_blanks(const char *s) {
 static void save_done(const char *given) {
   snprintf(cur_file, sizeof cur_file, "%s", given);
   modified = 0;
+  undo_mark_saved();
   show_error("File \"%s\" written.", cur_file);
 }
 

@@ -14,6 +14,7 @@
 #include "formula/formula.h"
 #include "frontend.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // --- loading ---
 
@@ -262,6 +263,7 @@ static int crypt_save(const char *name, int row0, int col0, int row1, int col1) 
     return -1;
   snprintf(cur_file, sizeof cur_file, "%s", expanded);
   modified = 0;
+  undo_mark_saved();
   show_error("File \"%s\" written (encrypted).", cur_file);
   return 0;
 }

@@ -19,7 +19,10 @@ enum { KEY_TRIES = 5 };
 bool crypt_ask_key(const char *prompt, char *key) {
   for (int i = 0; i < KEY_TRIES; i++) {
     snprintf(key, KEY_BUF_SIZE, "%s", prompt);
-    prompt_string(key, KEY_MAX_LENGTH + 1, 0);
+    if (!prompt_string(key, KEY_MAX_LENGTH + 1, 0)) {  // cancelled: nothing is done
+      explicit_bzero(key, KEY_BUF_SIZE);
+      return false;
+    }
     if (key[0])
       return true;
   }

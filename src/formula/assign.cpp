@@ -8,6 +8,7 @@
 #include "formula/fpe_recovery.h"
 #include "frontend.h"
 #include "sheet/range_names.h"
+#include "sheet/undo.h"
 
 // --- guarded evaluation ---
 
@@ -101,6 +102,8 @@ static void cell_store_formula(Cell *cell, ExprNode *expr) {
 }
 
 void assign_formula(Cell *cell, ExprNode *expr) {
+  undo_note_cell(cell);
+  undo_note_refs(expr);
   int constant = is_constant_expr(expr);
   double v = 0.0;
   if (!loading_depth || constant) {
@@ -149,6 +152,8 @@ static void cell_store_string_formula(Cell *cell, ExprNode *expr, int align) {
 }
 
 void assign_string(Cell *cell, ExprNode *expr, int align) {
+  undo_note_cell(cell);
+  undo_note_refs(expr);
   expr_illegal = 0;
   char *s = guarded_string(cell, expr);
   cell_take_error(cell);

@@ -9,6 +9,7 @@
 #include "formula/parser_statements.h"
 #include "formula/saved_line.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // "get" name | "merge" name
 void stmt_load(int replace) {
@@ -35,6 +36,7 @@ void stmt_mdir() {
     zarnxfree(name);
     return;
   }
+  undo_note_options();
   if (mdir)
     zarnxfree(mdir);
   mdir = name;

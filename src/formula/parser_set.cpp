@@ -13,6 +13,7 @@
 #include "formula/parser_statements.h"
 #include "session/session.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 struct SetOption {
   int word;   // the option's keyword
@@ -133,6 +134,7 @@ void stmt_set() {
   }
   if (!parser_at_end())
     return;
+  undo_note_options();
   for (int i = 0; i < n; i++)
     set_apply(options[i]);
 }

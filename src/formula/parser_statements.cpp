@@ -7,6 +7,7 @@
 #include "session/session.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // --- pieces ---
 
@@ -239,7 +240,7 @@ static void parse_discard_rest() {
     parser_advance();
 }
 
-int parse_line() {
+static int parse_line_steps() {
   parser_start();
   if (parser.tok != TOK_EOL)
     parse_statement();
@@ -252,4 +253,13 @@ int parse_line() {
   if (parser.failed)
     parse_discard_rest();
   return 0;
+}
+
+// Each line is one undo step, named by its text (a line of a file being merged
+// joins the step of the merge).
+int parse_line() {
+  undo_begin_step(line_buf + (line_pos > 0 ? line_pos : 0));
+  int result = parse_line_steps();
+  undo_end_step();
+  return result;
 }

@@ -32,13 +32,15 @@ static void graph_type_menu() {
 static bool starts_with_digit(const char *s) { return isdigit((unsigned char)s[0]) != 0; }
 
 // Asks for a column label, then the first and last row, until each answer is valid.
+// ESC or ^G at any of them leaves the range as it was.
 static void graph_range_dialog(int r) {
-  GraphRange &g = graph.ranges[r];
+  GraphRange g = graph.ranges[r];
   const char *name = range_names[r];
   char buf[100];
   for (;;) {
     snprintf(buf, sizeof buf, "Input column label for range %s-- 2 character max.: ", name);
-    prompt_string(buf, 3);
+    if (!prompt_string(buf, 3))
+      return;
     graph_copy_text(g.label, sizeof g.label, buf);
     int col = graph_label_column(buf);
     if (col >= 0) {
@@ -50,7 +52,8 @@ static void graph_range_dialog(int r) {
   }
   for (;;) {
     snprintf(buf, sizeof buf, "Input starting row number, 200 max., for range %s : ", name);
-    prompt_string(buf, 4);
+    if (!prompt_string(buf, 4))
+      return;
     g.start_row = atoi(buf);
     if (starts_with_digit(buf) && g.start_row <= 200)
       break;
@@ -58,12 +61,14 @@ static void graph_range_dialog(int r) {
   }
   for (;;) {
     snprintf(buf, sizeof buf, "Input ending row number >= %2d for range %s ", g.start_row, name);
-    prompt_string(buf, 4);
+    if (!prompt_string(buf, 4))
+      return;
     g.end_row = atoi(buf);
     if (starts_with_digit(buf) && g.end_row >= g.start_row)
       break;
     graph_message("Input error !");
   }
+  graph.ranges[r] = g;
 }
 
 // Actions: -1 the whole graph, else the range index (0 X, 1..6 A..F).
@@ -100,7 +105,8 @@ static void graph_legend_menu() {
     const char *letter = items[item - 1].label;
     char buf[100];
     snprintf(buf, sizeof buf, "Enter the legend for %s : ", letter);
-    prompt_string(buf, 40);
+    if (!prompt_string(buf, 40))
+      continue;
     graph_copy_text(graph.legends[menu_action(items, item)], sizeof graph.legends[0], buf);
     char text[200];
     snprintf(text, sizeof text, "The legend for %s  is:  %s ", letter, buf);
@@ -158,7 +164,8 @@ static void graph_titles_menu() {
   for (int item; (item = run_menu(items, int(std::size(items)))) != 0;) {
     char buf[100];
     snprintf(buf, sizeof buf, "Enter %s  title: ", items[item - 1].label);
-    prompt_string(buf, 40);
+    if (!prompt_string(buf, 40))
+      continue;
     graph_copy_text(graph.titles[menu_action(items, item)], sizeof graph.titles[0], buf);
   }
 }
@@ -207,8 +214,8 @@ static void graph_axis_scale_menu(int axis, const char *name) {
       break;
     default:
       snprintf(buf, sizeof buf, "Input %s limit for %s ", action == SCALE_LOWER ? "Lower" : "Upper", name);
-      prompt_string(buf, 40);
-      graph.limits[axis][action == SCALE_LOWER ? 0 : 1] = parse_limit(buf);
+      if (prompt_string(buf, 40))
+        graph.limits[axis][action == SCALE_LOWER ? 0 : 1] = parse_limit(buf);
       break;
     }
   }

@@ -107,10 +107,12 @@ void graph_draw_legends() {
   }
 }
 
-// A negative height (a negative value stacked on others) is not drawn: the X
-// server would take it as a huge unsigned size.
+// A bar of no height (a value at the foot of the scale, a zero segment) or a
+// negative one (a negative value stacked on others) is not drawn: the X server
+// takes a clear of height 0 as "to the window's edge", which would erase the
+// category labels below, and a negative size as a huge unsigned one.
 void graph_draw_bar(int x, int top, int width, int height, int pattern) {
-  if (width <= 0 || height < 0)
+  if (width <= 0 || height <= 0)
     return;
   if (graph.grid != 'C')
     graph_clear_box(x, top, width, height);

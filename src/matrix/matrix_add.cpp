@@ -9,7 +9,10 @@ int matrix_ask_operands(CellRect rect[3]) {
   for (int k = 0; k < 3; k++) {
     char buf[64];
     MatrixPos pos[2];
-    if (parse_range(matrix_ask(buf, sizeof buf, prompts[k], 15), pos) < 0) {
+    const char *answer = matrix_ask(buf, sizeof buf, prompts[k], 15);
+    if (!answer)
+      return -1;  // cancelled: nothing to say, nothing changed
+    if (parse_range(answer, pos) < 0) {
       show_error("Input syntax error");
       return -1;
     }

@@ -5,7 +5,8 @@
 
 struct Cell;
 
-// Asks one prompt; returns the answer in buf (which must hold the prompt too).
+// Asks one prompt; returns the answer in buf (which must hold the prompt too), or
+// null when it was cancelled.
 char *matrix_ask(char *buf, int bufsize, const char *prompt, int answer_size);
 // The value of an existing cell holding a valid number; 0 when there is none.
 int matrix_number(int row, int col, double *value);

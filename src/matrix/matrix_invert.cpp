@@ -95,7 +95,10 @@ static void invert_write(const CellRect &dest, const CellRect &src, InvertTable 
 void matrix_invert() {
   char buf[64];
   MatrixPos pos[4];
-  if (parse_range_pair(matrix_ask(buf, sizeof buf, "invert [dest_range src_range] ", 28), pos) < 0) {
+  const char *answer = matrix_ask(buf, sizeof buf, "invert [dest_range src_range] ", 28);
+  if (!answer)
+    return;  // cancelled
+  if (parse_range_pair(answer, pos) < 0) {
     show_error("Input syntax error");
     return;
   }

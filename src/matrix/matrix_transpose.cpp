@@ -7,7 +7,10 @@
 static int transpose_ask(CellRect *dest, CellRect *src) {
   char buf[64];
   MatrixPos pos[4];
-  if (parse_range_pair(matrix_ask(buf, sizeof buf, "transpose [dest_range src_range] ", 28), pos) < 0) {
+  const char *answer = matrix_ask(buf, sizeof buf, "transpose [dest_range src_range] ", 28);
+  if (!answer)
+    return -1;  // cancelled
+  if (parse_range_pair(answer, pos) < 0) {
     show_error("Input syntax");
     return -1;
   }

@@ -66,7 +66,10 @@ int menu_action(const MenuItem items[], int choice);
 // --- the menu tables (menu_layout_tables.cpp) ---
 // Items of each menu in display order. Each menu's actions number its items from 1
 // in that order, as the command loop's keys that run an item directly count them.
-enum MainAction { MAIN_RANGE = 1, MAIN_ROWCOL, MAIN_OPTION, MAIN_FILE, MAIN_GRAPH, MAIN_MATRIX, MAIN_QUIT };
+enum MainAction {
+  MAIN_RANGE = 1, MAIN_ROWCOL, MAIN_OPTION, MAIN_FILE, MAIN_GRAPH, MAIN_MATRIX, MAIN_QUIT,
+  MAIN_UNDO, MAIN_REDO,
+};
 enum RangeAction {
   RANGE_ERASE = 1, RANGE_VALUE, RANGE_COPY, RANGE_FILL, RANGE_DEFINE,
   RANGE_UNDEFINE, RANGE_SHOW, RANGE_LOCK, RANGE_UNLOCK, RANGE_FMT,
@@ -85,7 +88,7 @@ enum FileAction { FILE_GET = 1, FILE_PUT, FILE_WRITE, FILE_TABLE, FILE_MERGE, FI
 enum MatrixAction { MATRIX_TRANSPOSE = 1, MATRIX_ADD, MATRIX_SUBTRACT, MATRIX_MULTIPLY, MATRIX_INVERT };
 
 enum {
-  MAIN_MENU_ITEMS = 7,
+  MAIN_MENU_ITEMS = 9,
   RANGE_MENU_ITEMS = 10,
   ROWCOL_MENU_ITEMS = 8,
   ROWCOL_CHOICE_ITEMS = 2,

@@ -11,6 +11,8 @@ const MenuItem main_menu_items[] = {
     {"Graph", "Type  A  B  C  D  E  F  Reset  View  Option", MAIN_GRAPH},
     {"Matrix", "Transpose  Addition  Substraction  Multiplication  Invert ", MAIN_MATRIX},
     {"Quit", "Quit this spreadsheet", MAIN_QUIT},
+    {"Undo", "Undo the last change to the sheet (u)", MAIN_UNDO},
+    {"Redo", "Redo the change last undone (U)", MAIN_REDO},
 };
 
 const MenuItem range_menu_items[] = {

@@ -9,9 +9,11 @@
 #include "session/session.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // Flips an option and reports it: "<what> enabled." or "<what> disabled.".
 static void option_toggle(int *option, const char *what) {
+  undo_note_options();
   *option = !*option;
   show_error("%s %sabled.", what, *option ? "en" : "dis");
 }
@@ -51,6 +53,7 @@ void option_menu(int item) {
 // --- the second option menu ---
 
 static void more_prescale() {
+  undo_note_options();
   if (prescale == 1.0) {
     prescale = 0.01;
     show_error("Prescale enabled.");
@@ -62,6 +65,7 @@ static void more_prescale() {
 
 // RETURN after an entry: stays, then down, then right, then stays again.
 static void more_nl_action() {
+  undo_note_options();
   craction = (craction + 1) % 3;
   switch (craction) {
   case 1: show_error("Down row after new line"); break;
@@ -71,6 +75,7 @@ static void more_nl_action() {
 }
 
 static void more_limits() {
+  undo_note_options();
   rowlimit = cursor_row;
   collimit = cursor_col;
   show_error("Row and column limits set");

@@ -9,6 +9,7 @@
 #include "session/screen.h"
 #include "session/session.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // The repeat count, at least 1 and at most the table's limit in that direction, so
 // that no command computes a row or column past the int range from a huge count.
@@ -25,7 +26,17 @@ static int rowcol_last(int first, int n, int allocated) {
   return last < allocated ? last : allocated - 1;
 }
 
+// What each item does, for the name of its undo step. ORDER: RowcolAction.
+static const char *const rowcol_verbs[] = {"", "insert", "append", "delete", "pull", "remove", "hide"};
+static_assert(sizeof rowcol_verbs / sizeof *rowcol_verbs == ROWCOL_SHOW, "one verb per item to Hide");
+
+static void rowcol_name_step(int item, int n, const char *what) {
+  if (item >= 1 && item < int(sizeof rowcol_verbs / sizeof *rowcol_verbs))
+    undo_name_step("%s %d %s%s", rowcol_verbs[item], n, what, n == 1 ? "" : "s");
+}
+
 static void rowcol_rows(int item, int n) {
+  rowcol_name_step(item, n, "row");
   switch (item) {
   case ROWCOL_INSERT: insert_rows(n); break;
   case ROWCOL_APPEND: for (int i = 0; i < n; i++) append_row(); break;
@@ -42,6 +53,7 @@ static void rowcol_rows(int item, int n) {
 }
 
 static void rowcol_cols(int item, int n) {
+  rowcol_name_step(item, n, "column");
   switch (item) {
   case ROWCOL_INSERT: make_col_gaps(cursor_col, n); break;
   case ROWCOL_APPEND: for (int i = 0; i < n; i++) append_col(); break;

@@ -10,6 +10,7 @@
 #include "session/screen.h"
 #include "session/session.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // The window cannot answer a question before it is up: the file's "set extfun"
 // question waits for startup_ask_extfun.
@@ -42,6 +43,7 @@ int main(int argc, char **argv) {
   apply_deferred_options(&deferred);
   startup_ask_extfun();
   modified = 0;
+  undo_enable(1);  // what the start-up file made is no step to undo
   redraw_all++;
   for (;;) {
     main_loop();

@@ -9,6 +9,7 @@
 #include "session/program.h"
 #include "session/window.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // Where the emergency file goes: the home folder, else /tmp.
 static const char *const emergency_folders[] = {"~", "/tmp"};
@@ -54,8 +55,10 @@ int save_without_dialogue() {
 }
 
 void quit_program() {
-  if (check_modified(" before exiting") == 0)
+  if (check_modified(" before exiting") == 0) {
+    undo_clear();
     exit(0);
+  }
 }
 
 // A second fatal error while the first one is saving must not recurse.

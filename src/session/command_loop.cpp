@@ -9,6 +9,7 @@
 #include "session/screen.h"
 #include "session/session.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 int count_state = -1;
 int next_count = 1, next_count_state = -1;
@@ -85,7 +86,9 @@ static void loop_cycle() {
   int c = get_key();
   if (!loop_running)
     return;  // Quit chosen from the pointer menu
+  undo_begin_step(nullptr);  // what the key changes, with its count, is one step
   loop_dispatch(c);
+  undo_end_step();
   if (!keep_count) {
     count_state = next_count_state;
     count = next_count;

@@ -18,7 +18,7 @@ static int highlighted_last;  // cells highlighted by the previous pass
 // --- the cursor box ---
 
 static CursorBox display_cursor_box() {
-  CursorBox box{SHEET_FIRST_ROW, ROW_NUMBER_COLS, table.col_width[cursor_col]};
+  CursorBox box{SHEET_FIRST_ROW, row_margin, table.col_width[cursor_col]};
   for (int row = top_row; row < cursor_row; row++)
     if (!table.row_is_hidden[row])
       box.row++;
@@ -35,7 +35,7 @@ static void display_invert(const CursorBox &box) {
 // --- the frame of a full redraw ---
 
 static void display_row_numbers() {
-  int width = table.alloc_rows >= 1000 ? 4 : 3;
+  int width = row_margin > ROW_NUMBER_COLS ? row_margin : table.alloc_rows >= 1000 ? 4 : 3;
   int screen_row = SHEET_FIRST_ROW;
   for (int row = top_row; row < top_row + rows_shown && row < table.alloc_rows; row++) {
     if (table.row_is_hidden[row])
@@ -47,8 +47,10 @@ static void display_row_numbers() {
 }
 
 static void display_column_header() {
-  draw_text(3, 0, "    ", ROW_NUMBER_COLS, TEXT_INVERSE);
-  int x = ROW_NUMBER_COLS;
+  char blanks[16];
+  snprintf(blanks, sizeof blanks, "%*s", row_margin, "");
+  draw_text(3, 0, blanks, row_margin, TEXT_INVERSE);
+  int x = row_margin;
   for (int col = left_col; col < left_col + cols_shown && col < table.alloc_cols; col++) {
     if (table.col_is_hidden[col])
       continue;

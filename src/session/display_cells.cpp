@@ -196,10 +196,26 @@ static int draw_cell(Cell *cell, int row, int col, int last_col, int screen_row,
 
 // --- the rows ---
 
+// Whether a cell shown in the row changed (or stays highlighted) since the last pass.
+static bool row_has_change(int row, int last_col) {
+  for (int col = left_col; col <= last_col && col < table.alloc_cols; col++) {
+    const Cell *cell = table.rows[row][col];
+    if (cell && !table.col_is_hidden[col] && (cell->flags & CELL_CHANGED))
+      return true;
+  }
+  return false;
+}
+
 static int display_row(int row, int screen_row, int full) {
   int highlights = 0;
   int last_col = left_col + cols_shown - 1;
-  int x = ROW_NUMBER_COLS;
+  int x = row_margin;
+  // A change may cover or uncover a neighbour's spilled label: the row is drawn
+  // again whole.
+  if (!full && row_has_change(row, last_col)) {
+    draw_blanks(screen_row, x, screen_cols - x, TEXT_NORMAL);
+    full = 1;
+  }
   for (int col = left_col; col <= last_col && col < table.alloc_cols;) {
     if (table.col_is_hidden[col]) {
       col++;

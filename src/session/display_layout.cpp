@@ -6,6 +6,7 @@
 
 int top_row, left_col;
 int rows_shown, cols_shown;
+int row_margin = ROW_NUMBER_COLS;
 static int last_cursor_row = -1, last_cursor_col = -1;
 
 // --- hidden columns and rows at the cursor ---
@@ -39,9 +40,9 @@ void layout_skip_hidden() {
 
 static void layout_fit_cols() {
   cols_shown = 0;
-  int used = ROW_NUMBER_COLS;
+  int used = row_margin;
   int col = left_col;
-  if (table.col_width[left_col] + ROW_NUMBER_COLS < screen_cols - 1) {
+  if (table.col_width[left_col] + row_margin < screen_cols - 1) {
     do {
       cols_shown++;
       if (!table.col_is_hidden[col])
@@ -54,9 +55,9 @@ static void layout_fit_cols() {
 }
 
 static void layout_centre_col() {
-  int room = (screen_cols - (table.col_width[cursor_col] + ROW_NUMBER_COLS)) / 2 + ROW_NUMBER_COLS;
+  int room = (screen_cols - (table.col_width[cursor_col] + row_margin)) / 2 + row_margin;
   left_col = cursor_col;
-  while (left_col > 0 && room - table.col_width[left_col - 1] > ROW_NUMBER_COLS) {
+  while (left_col > 0 && room - table.col_width[left_col - 1] > row_margin) {
     left_col--;
     if (!table.col_is_hidden[left_col])
       room -= table.col_width[left_col];
@@ -125,13 +126,29 @@ static void layout_rows() {
   last_cursor_row = cursor_row;
 }
 
+// The margin the largest row number shown needs (the rows are laid out first).
+static int layout_margin() {
+  int last = top_row + rows_shown - 1;
+  if (last >= table.alloc_rows)
+    last = table.alloc_rows - 1;
+  int digits = 1;
+  for (int n = last; n >= 10; n /= 10)
+    digits++;
+  return digits > ROW_NUMBER_COLS ? digits : ROW_NUMBER_COLS;
+}
+
 void layout_view() {
-  if (cursor_col != last_cursor_col || redraw_all) {
-    layout_skip_hidden_col();
-    layout_cols();
-  }
   if (cursor_row != last_cursor_row || redraw_all) {
     layout_skip_hidden_row();
     layout_rows();
+  }
+  int margin = layout_margin();
+  if (margin != row_margin) {  // every column moves
+    row_margin = margin;
+    redraw_all++;
+  }
+  if (cursor_col != last_cursor_col || redraw_all) {
+    layout_skip_hidden_col();
+    layout_cols();
   }
 }

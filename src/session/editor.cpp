@@ -111,10 +111,12 @@ static int editor_is_char(int key) { return key != 0 && key >= -128 && key <= 25
 
 // ---------------------------------------------------------------- recording
 
-// Appends a key to the repeat buffer (not while it is being replayed). A keysym
-// (Home, Page Up...) is not recorded: cut to one byte it would replay as a letter.
+// Appends a key to the repeat buffer (not while it is being replayed, nor when no
+// change command started a record: text typed into a new line is no change to
+// repeat). A keysym (Home, Page Up...) is not recorded: cut to one byte it would
+// replay as a letter.
 void editor_record(int key) {
-  if (editor.replaying || key == KEY_CR || key == KEY_LF || !editor_is_char(key))
+  if (editor.replaying || !editor.recording || key == KEY_CR || key == KEY_LF || !editor_is_char(key))
     return;
   if (editor.repeat_len < EDITOR_REPEAT_SIZE - 1)
     editor.repeat[editor.repeat_len++] = (char)key;
@@ -126,6 +128,7 @@ void editor_save(int key) {
   editor.undo_pos = line_pos < 0 ? 0 : line_pos;
   if (!editor.replaying) {
     editor.repeat_len = 0;
+    editor.recording = 1;
     editor_record(key);
   }
 }
@@ -172,6 +175,7 @@ void editor_submit() {
   }
   range_select = 0;
   editor.pending = editor.pending_motion = 0;
+  editor.recording = 0;
   editor_history_store(line_buf);
   line_pos = 0;
   parse_line();
@@ -181,6 +185,7 @@ void editor_submit() {
 void editor_abandon() {
   range_select = 0;
   editor.pending = editor.pending_motion = 0;
+  editor.recording = 0;
   line_pos = -1;
 }
 
@@ -218,7 +223,10 @@ static void editor_typing_key(int key, bool overwrite) {
   switch (key) {
   case KEY_CR: case KEY_LF: editor_submit(); break;
   case KEY_CTRL_H: editor_delete_before(); break;
-  case KEY_ESC: set_edit_mode(); break;
+  case KEY_ESC:
+    set_edit_mode();
+    editor.recording = 0;  // the change ends with its ESC
+    break;
   default:
     if (!editor_is_char(key))
       break;

@@ -20,6 +20,7 @@ struct EditorState {
   char repeat[EDITOR_REPEAT_SIZE];  // keys of the last change, not NUL-terminated
   int repeat_len;
   int replaying;        // '.' is feeding the repeat buffer back
+  int recording;        // a change command started the repeat record; keys go into it
   int pending;          // command key waiting for its argument (f t r d c), or 0
   int pending_motion;   // for d and c: 'f', 't', 'F' or 'T' waiting for its character, or 0
   int search_forward;   // the last history search was ? (towards newer lines), not /

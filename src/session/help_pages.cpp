@@ -135,6 +135,8 @@ static const char *const page_i[] = {
 static const char *const page_j[] = {
     " J: Miscellaneous commands:", " ",
     "     q Q ^C  Quit (asks to save unsaved changes)",
+    "     u       Undo the last change to the sheet (a count undoes more)",
+    "     U       Redo the change last undone (also /Undo and /Redo)",
     "     ^G      Abort: drop the line being edited, clear the message",
     "     ?       This help",
     "     !       Run a shell command on the starting terminal (!! repeats)",

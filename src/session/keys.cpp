@@ -11,6 +11,7 @@
 #include "session/screen.h"
 #include "session/session.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // --- waiting for events ---
 
@@ -60,7 +61,7 @@ void resize_screen(const WindowEvent *event) {
 // column right of the row numbers on. The walk passes hidden columns and ends on the
 // table's last column when everything beyond is hidden.
 static int click_column(int x) {
-  int threshold = 5;
+  int threshold = row_margin + 1;
   if (left_col != 0 && x < threshold)
     return left_col - 1;
   int row = cursor_row;
@@ -107,7 +108,9 @@ void click_to_cell(int row, int col) {
 
 static int key_button_press(const WindowEvent *event) {
   if (event->button == 3) {
+    undo_begin_step(nullptr);  // a menu action is one step
     main_menu();
+    undo_end_step();
     draw_top_line();
     return loop_running ? int(KEY_NONE) : 'q';
   }

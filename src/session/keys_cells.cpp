@@ -12,6 +12,7 @@
 #include "session/session.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // ---------------------------------------------------------------- pre-fills
 
@@ -57,6 +58,8 @@ void increment_cell(int sign) {
     keep_count = 1;
     return;
   }
+  undo_name_step("%s %d", sign > 0 ? "add" : "subtract", count);
+  undo_note_cell(cell);
   cell->value += sign * count;
   recalc_note_cell(cell);
   redraw_all++;
@@ -70,6 +73,7 @@ void copy_marked_cell() {
   Cell *mark = cell_peek(mark_row, mark_col);
   if (!mark)
     return;
+  undo_name_step("copy %d cell%s", count, count == 1 ? "" : "s");
   redraw_all++;
   modified++;
   for (int i = 0; i < count && cursor_col + i < table.alloc_cols; i++) {
@@ -86,6 +90,7 @@ void copy_marked_cell() {
 // x: count cells from the cursor (along the row when recalculating by rows, down
 // the column otherwise) go to the pull buffer; locked cells stay.
 void erase_cells() {
+  undo_name_step("erase %d cell%s", count, count == 1 ? "" : "s");
   flush_pull_buffer();
   int by_rows = calc_order == ORDER_BY_ROWS;
   for (int i = 0; i < count; i++) {

@@ -14,6 +14,7 @@
 #include "session/session.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // 0-9, +, -, . starting a numeric entry: "let B3 = 5" in insert mode.
 static void numeric_entry_key(int c) {
@@ -137,6 +138,8 @@ void command_key(int c) {
   case 'm': mark_row = cursor_row; mark_col = cursor_col; break;
   case 'c': copy_marked_cell(); break;
   case 'x': erase_cells(); break;
+  case 'u': undo_key(count); break;
+  case 'U': redo_key(count); break;
   case 'r': range_prompt(); break;
   case 'q': case 'Q': loop_running = 0; break;
   default: other_key(c); break;

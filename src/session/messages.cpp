@@ -81,5 +81,13 @@ void finish_child(FILE *stream, pid_t pid) {
   wait_for_child(pid);
   fputs("Press RETURN to continue ", stdout);
   fflush(stdout);
+  // The window shows it too: whoever watches only the window knows what it waits for.
+  if (screen_open())
+    message_draw("Press RETURN to continue");
   get_key();
+  if (screen_open()) {
+    clear_rows(1, 1);
+    screen_flush();
+    message_shown = 0;
+  }
 }

@@ -1,5 +1,5 @@
 // The blocking text prompt on row 0 (encryption keys, graph titles, matrix
-// ranges): its own event loop, no line editor, no way to cancel.
+// ranges): its own event loop, no line editor; ESC or ^G cancels it.
 #include <cstring>
 #include "frontend.h"
 #include "session/screen.h"
@@ -40,10 +40,12 @@ static void prompt_draw_all(const PromptState *p) {
   screen_flush();
 }
 
-// One typed character; returns 1 when it ends the prompt.
+// One typed character; returns 1 when it ends the prompt, 2 when it cancels it.
 static int prompt_char(PromptState *p, int c) {
   if (c == '\r' || c == '\n')
     return 1;
+  if (c == 27 || c == ('G' & 0x1f))
+    return 2;
   if (c == '\b' || c == 127 || c == 31) {
     if (p->len == 0) {
       screen_bell(50);
@@ -64,14 +66,15 @@ static int prompt_char(PromptState *p, int c) {
   return 0;
 }
 
-// Reads events until RETURN; returns with the answer in p.
-static void prompt_read(PromptState *p) {
+// Reads events until RETURN (1, the answer in p) or ESC / ^G (0).
+static int prompt_read(PromptState *p) {
   for (;;) {
     WindowEvent event = wait_event();
     switch (event.kind) {
     case EVENT_KEY:
-      if (event.has_char && prompt_char(p, (unsigned char)event.key))
-        return;
+      if (event.has_char)
+        if (int end = prompt_char(p, (unsigned char)event.key))
+          return end == 1;
       break;
     case EVENT_EXPOSE:
       if (event.last) {
@@ -102,11 +105,14 @@ char *prompt_string(char *buf, int size, int echo) {
   p.answer = static_cast<char *>(zarnxmalloc(size));
   prompt_set_limit(&p);
   prompt_draw_all(&p);
-  prompt_read(&p);
+  int answered = prompt_read(&p);
+  if (!answered)
+    p.len = 0;
   memcpy(buf, p.answer, p.len);
   buf[p.len] = '\0';
+  explicit_bzero(p.answer, size);  // it may have held a key
   zarnxfree(p.answer);
   clear_rows(0, 0);
   draw_top_line();
-  return buf;
+  return answered ? buf : nullptr;
 }

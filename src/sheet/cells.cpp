@@ -6,6 +6,7 @@
 #include "formula/expr.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // --- finding and creating cells ---
 
@@ -54,7 +55,9 @@ Cell *cell_create_at(int row, int col) {
   cell->next = nullptr;
   cell->format = nullptr;
   cell->error = EVAL_OK;
+  cell->undo_mark = UNDO_STRAY;
   table.rows[row][col] = cell;
+  undo_note_create(cell);
   return cell;
 }
 
@@ -75,6 +78,7 @@ static void cell_free_contents(Cell *cell) {
 void clear_cell(Cell *cell) {
   if (!cell)
     return;
+  undo_note_cell(cell);
   set_label(cell, nullptr, -1);
   cell->value = 0.0;
   cell_free_contents(cell);
@@ -104,6 +108,7 @@ static Cell *cell_label_target(Cell *cell, int *align) {
 
 void set_label(Cell *cell, const char *text, int align) {
   Cell *target = cell_label_target(cell, &align);
+  undo_note_cell(target);
   // Copy first: text may be the target's own label.
   char *copy = (text && *text) ? zarnxstrdup(text) : nullptr;
   if (target->label)
@@ -127,9 +132,11 @@ void copy_cell(Cell *dst, const Cell *src, int drow, int dcol) {
     show_error("internal error");
     return;
   }
+  undo_note_cell(dst);
   dst->value = src->value;
   dst->flags = src->flags;
   dst->expr = copy_expr(src->expr, drow, dcol);
+  undo_note_refs(dst->expr);
   dst->label = src->label ? zarnxstrdup(src->label) : nullptr;
   dst->format = src->format ? zarnxstrdup(src->format) : nullptr;
   recalc_note_formula(dst);
@@ -138,6 +145,7 @@ void copy_cell(Cell *dst, const Cell *src, int drow, int dcol) {
 // --- the pull buffer and the free list ---
 
 void delete_cell(Cell *cell) {
+  undo_note_delete(cell);
   cell->next = pull_buffer;
   pull_buffer = cell;
   cell->flags |= CELL_DELETED;
@@ -145,7 +153,10 @@ void delete_cell(Cell *cell) {
   recalc_note_layout();
 }
 
+// While a step is recorded it keeps the cells, for undo to give them back.
 void flush_pull_buffer() {
+  if (undo_note_flush())
+    return;
   while (pull_buffer) {
     Cell *cell = pull_buffer;
     pull_buffer = cell->next;
@@ -155,7 +166,9 @@ void flush_pull_buffer() {
   }
 }
 
+// The undo history goes too: its records point at the cells recycled here.
 void erase_database() {
+  undo_clear();
   for (int c = 0; c <= table.last_col; c++) {
     table.col_width[c] = DEFAULT_COL_WIDTH;
     table.col_precision[c] = DEFAULT_COL_PRECISION;
@@ -181,8 +194,20 @@ void erase_database() {
 
 // --- re-resolving references ---
 
+// The cell whose formula is being re-resolved: its before-image is recorded for
+// undo at the first reference that changes.
+static Cell *rebind_owner;
+
 // The cell that now sits where ref's record says it is.
-static void cell_rebind_ref(CellRef *ref) { ref->cell = lookup_cell(ref->cell->row, ref->cell->col); }
+static void cell_rebind_ref(CellRef *ref) {
+  Cell *now = lookup_cell(ref->cell->row, ref->cell->col);
+  if (now != ref->cell) {
+    undo_note_cell(rebind_owner);
+    if (undo_recording)
+      undo_adopt(now);
+  }
+  ref->cell = now;
+}
 
 static void cell_rebind_expr(ExprNode *node) {
   if (!node)
@@ -212,8 +237,10 @@ void rebind_refs() {
   for (int r = 0; r <= table.last_row; r++) {
     for (int c = 0; c <= table.last_col; c++) {
       Cell *cell = table.rows[r][c];
-      if (cell && cell->expr)
+      if (cell && cell->expr) {
+        rebind_owner = cell;
         cell_rebind_expr(cell->expr);
+      }
     }
   }
 }

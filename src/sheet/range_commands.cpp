@@ -6,6 +6,7 @@
 #include "formula/formula.h"
 #include "frontend.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 static CellRect corner_rect(const Cell *c1, const Cell *c2) {
   return table_rect(c1->row, c1->col, c2->row, c2->col);
@@ -234,6 +235,7 @@ static void lock_flag_set(Cell *c1, Cell *c2, bool lock) {
   for (int row = r.r1; row <= r.r2; row++)
     for (int col = r.c1; col <= r.c2; col++) {
       Cell *cell = lookup_cell(row, col);
+      undo_note_cell(cell);
       if (lock)
         cell->flags |= CELL_LOCKED;
       else
@@ -258,6 +260,7 @@ void format_range(Cell *c1, Cell *c2, const char *format) {
         show_error("Cell %s%d is locked", column_name(col), row);
         continue;
       }
+      undo_note_cell(cell);
       if (cell->format)
         zarnxfree(cell->format);
       cell->format = (format && *format) ? zarnxstrdup(format) : nullptr;

@@ -6,6 +6,7 @@
 #include "frontend.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // --- defining ---
 
@@ -72,6 +73,11 @@ void define_range_name(char *name, int flags1, Cell *c1, int flags2, Cell *c2, i
   if (range_names)
     range_names->prev = r;
   range_names = r;
+  if (undo_recording) {
+    undo_adopt(range.first.cell);
+    undo_adopt(range.second.cell);
+    undo_record_name_add(r);
+  }
 }
 
 // --- removing ---
@@ -92,7 +98,8 @@ void undefine_range_name(Cell *a, Cell *b) {
   int left = a->col < b->col ? a->col : b->col, right = a->col < b->col ? b->col : a->col;
   Cell *c1 = lookup_cell(top, left);
   Cell *c2 = lookup_cell(bottom, right);
-  if (RangeName *r = find_range_name(nullptr, 0, c1, c2))
+  RangeName *r = find_range_name(nullptr, 0, c1, c2);
+  if (r && !undo_take_name(r))
     range_unlink(r);
 }
 
@@ -122,8 +129,15 @@ bool any_range_names() { return range_names != nullptr; }
 
 void rebind_range_names() {
   for (RangeName *r = range_names; r; r = r->next) {
-    r->range.first.cell = lookup_cell(r->range.first.cell->row, r->range.first.cell->col);
-    r->range.second.cell = lookup_cell(r->range.second.cell->row, r->range.second.cell->col);
+    Cell *first = lookup_cell(r->range.first.cell->row, r->range.first.cell->col);
+    Cell *second = lookup_cell(r->range.second.cell->row, r->range.second.cell->col);
+    if (undo_recording && (first != r->range.first.cell || second != r->range.second.cell)) {
+      undo_record_name_corners(r);
+      undo_adopt(first);
+      undo_adopt(second);
+    }
+    r->range.first.cell = first;
+    r->range.second.cell = second;
   }
 }
 

@@ -5,6 +5,7 @@
 #include "frontend.h"
 #include "session/session.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // ---- column attributes ----
 
@@ -35,6 +36,10 @@ int open_col_gaps(int col, int n) {
   if (new_last >= table.alloc_cols - 1 &&
       (!grow_table(TABLE_ADD_COLS, 0, new_last) || new_last >= table.alloc_cols))
     return 0;
+  if (undo_recording) {  // the move first: undo restores the attributes after it
+    undo_record_cols_open(col, n, moving);
+    undo_record_col_attrs(col, new_last);
+  }
   table.last_col = new_last;
   table.cols_all_deleted = false;
   for (int c = new_last; c >= col + n; c--)
@@ -65,6 +70,10 @@ void make_col_gaps(int col, int n) { open_col_gaps(col, n); }
 // whole table move the same way, and the columns coming in at the right get the
 // defaults.
 static void cols_close(int col, int n) {
+  if (undo_recording) {  // the move first: undo restores the attributes after it
+    undo_record_cols_close(col, n);
+    undo_record_col_attrs(col, table.alloc_cols - 1);
+  }
   for (int r = 0; r <= table.last_row; r++) {
     Cell **vec = table.rows[r];
     for (int c = col; c + n <= table.last_col; c++) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "frontend.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // A column at or beyond the table's edge grows the table; when it cannot, the
 // column is lowered to the last one.
@@ -29,6 +30,8 @@ void format_cols(int col1, int col2, int width, int precision, int kind) {
     precision = width;
   }
   precision = std::max(precision, 0);
+  if (undo_recording)
+    undo_record_col_attrs(col1, col2);
   for (int c = col1; c <= col2; c++) {
     table.col_width[c] = width;
     table.col_precision[c] = precision;

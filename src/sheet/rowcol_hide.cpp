@@ -8,6 +8,7 @@
 #include "frontend.h"
 #include "session/session.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // ---- room beyond what is hidden ----
 
@@ -40,6 +41,8 @@ void hide_rows(int n) {
     show_error("You can't hide the last row");
     return;
   }
+  if (undo_recording)
+    undo_record_row_flags(cursor_row, last);
   redraw_all++;
   modified++;
   memset(table.row_is_hidden + cursor_row, 1, (size_t)n);
@@ -57,6 +60,8 @@ void hide_cols(int n) {
     show_error("You can't hide the last col");
     return;
   }
+  if (undo_recording)
+    undo_record_col_attrs(cursor_col, last);
   redraw_all++;
   modified++;
   memset(table.col_is_hidden + cursor_col, 1, (size_t)n);
@@ -73,6 +78,8 @@ void hide_row(int row) {
     show_error("You can't hide the last row");
     return;
   }
+  if (undo_recording)
+    undo_record_row_flags(row, row);
   redraw_all++;
   table.row_is_hidden[row] = 1;
 }
@@ -86,6 +93,8 @@ void hide_col(int col) {
     show_error("You can't hide the last col");
     return;
   }
+  if (undo_recording)
+    undo_record_col_attrs(col, col);
   redraw_all++;
   table.col_is_hidden[col] = 1;
 }
@@ -99,6 +108,8 @@ void show_rows(int first, int last) {
   }
   if (last > table.alloc_rows - 1)
     last = table.alloc_rows - 1;
+  if (undo_recording)
+    undo_record_row_flags(first, last);
   redraw_all++;
   modified++;
   for (int r = first; r <= last; r++)
@@ -112,6 +123,8 @@ void show_cols(int first, int last) {
   }
   if (last > table.alloc_cols - 1)
     last = table.alloc_cols - 1;
+  if (undo_recording)
+    undo_record_col_attrs(first, last);
   redraw_all++;
   modified++;
   for (int c = first; c <= last; c++)

@@ -5,6 +5,7 @@
 #include "frontend.h"
 #include "session/session.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // ---- moving rows ----
 
@@ -38,6 +39,8 @@ int open_row_gaps(int row, int n) {
   if (n < 1 || row < 0 || !rows_reserve(last + n))
     return 0;
   int new_last = last + n;
+  if (undo_recording)
+    undo_record_rows_open(row, n, last);
   table.last_row = new_last;
   table.rows_all_deleted = false;
   // Rows last+1..new_last lie beyond the used extent, so they are empty: rotate
@@ -72,6 +75,8 @@ static void rows_close(int first, int n) {
         delete_cell(cell);
         table.rows[r][c] = nullptr;
       }
+  if (undo_recording)
+    undo_record_rows_close(first, k);
   int end = table.alloc_rows;
   std::rotate(table.rows + first, table.rows + first + k, table.rows + end);
   std::copy(table.row_is_hidden + first + k, table.row_is_hidden + end,

@@ -3,6 +3,7 @@
 #include "formula/expr.h"
 #include "frontend.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // Locked cells are reported one by one and left alone; the others still lose
 // their formulas. The callers take care of `modified`.
@@ -18,6 +19,7 @@ void valueize_range(int row1, int col1, int row2, int col2) {
         continue;
       }
       if (cell->expr) {
+        undo_note_cell(cell);
         free_expr(cell->expr);
         cell->expr = nullptr;
         cell->flags &= (uint16_t)~CELL_STREXPR;

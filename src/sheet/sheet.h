@@ -34,6 +34,7 @@ struct Cell {
   Cell *next;      // link in free_cells or pull_buffer; null while in the table
   char *format;    // owned picture format string or null
   uint8_t error;   // EVAL_* of the last recalculation
+  unsigned undo_mark;  // id of the undo step that holds this cell's before-image
 };
 
 enum { TABLE_CREATE = 1, TABLE_ADD_ROWS = 2, TABLE_ADD_COLS = 3, TABLE_ADD_BOTH = 4 };

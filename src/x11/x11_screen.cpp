@@ -1,5 +1,6 @@
 // The X11 character screen: opening the display, font, window and GCs, and the text
 // grid's drawing primitives. The events are read in x11_events.cpp.
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
 #include <cstdio>
@@ -53,6 +54,27 @@ static void screen_load_font() {
   font_is_unicode = font->min_byte1 != font->max_byte1 || font->max_byte1 > 0;
 }
 
+// The class, the process and the host of a window, so window managers and task
+// bars can group and name it.
+static void screen_set_identity(Window window) {
+  char name[] = "plexa", class_name[] = "Plexa";
+  XClassHint class_hint{name, class_name};
+  XSetClassHint(display, window, &class_hint);
+  long pid = (long)getpid();
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                  PropModeReplace, (const unsigned char *)&pid, 1);
+  char host[256] = "";
+  if (gethostname(host, sizeof host - 1) == 0 && host[0]) {
+    host[sizeof host - 1] = '\0';
+    char *list[] = {host};
+    XTextProperty text;
+    if (XStringListToTextProperty(list, 1, &text)) {
+      XSetWMClientMachine(display, window, &text);
+      XFree(text.value);
+    }
+  }
+}
+
 static void screen_set_properties(int argc, char **argv) {
   XSizeHints hints{};
   hints.flags = PPosition | PMinSize | PResizeInc;
@@ -69,6 +91,7 @@ static void screen_set_properties(int argc, char **argv) {
   wm_protocols = XInternAtom(display, "WM_PROTOCOLS", False);
   wm_delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display, main_window, &wm_delete_window, 1);
+  screen_set_identity(main_window);
 }
 
 static GC screen_make_gc(unsigned long fg, unsigned long bg) {

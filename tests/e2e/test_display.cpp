@@ -111,11 +111,58 @@ TEST(Display, CtrlXShowsFormulasForOneRedraw) {
   EXPECT_EQ(field(s, 4, 1), "     10.00");
 }
 
+TEST(Display, ANumberOverASpilledLabelCutsIt) {
+  E2eSession s;
+  s.type("<long label that spills over\n");
+  ASSERT_EQ(s.row_text(4), "0   long label that spills over");
+  s.type("l=5\n");
+  EXPECT_EQ(s.row_text(4), "0   long label      5.00");
+}
+
 TEST(Display, RowNumbersWidenAtAThousandRows) {
   E2eSession s({"long.plx"}, {{"long.plx", "let A1200 = 1\n"}});
   s.type("1000j");
   EXPECT_EQ(s.row_text(13), "1000");
   EXPECT_TRUE(s.inverse_at(13, 3));
+}
+
+TEST(Display, TheEditPositionShowsInverse) {
+  E2eSession s;
+  s.type("\nlet\x1b");
+  EXPECT_EQ(s.row_text(0), "e> let_");
+  EXPECT_TRUE(s.inverse_at(0, 5));
+  EXPECT_FALSE(s.inverse_at(0, 6));
+  s.type("a");  // appending: the mark at the end
+  EXPECT_TRUE(s.inverse_at(0, 6));
+  EXPECT_FALSE(s.inverse_at(0, 5));
+}
+
+TEST(Display, ALongEditedLineScrollsSideways) {
+  E2eSession s;
+  std::string text;
+  for (int i = 0; i < 10; i++)
+    text += "let A" + std::to_string(i) + " = ";  // 90 characters
+  s.type("\n" + text);
+  EXPECT_EQ(s.row_text(0), "<" + text.substr(13, 77) + "_");
+  EXPECT_TRUE(s.inverse_at(0, 78));
+  s.type("\x1b" "0");
+  EXPECT_EQ(s.row_text(0), "e> " + text.substr(0, 76) + ">");
+  EXPECT_TRUE(s.inverse_at(0, 3));
+}
+
+TEST(Display, FiveDigitRowNumbersWidenTheMargin) {
+  E2eSession s({"long.plx"}, {{"long.plx", "let A10010 = 7\n"}});
+  s.type("10010j");
+  int row = -1;
+  for (int r = 4; r < s.screen.rows; r++)
+    if (s.row_text(r).rfind("10010", 0) == 0)
+      row = r;
+  ASSERT_GE(row, 0) << s.dump();
+  EXPECT_EQ(s.row_text(row), "10010      7.00");
+  EXPECT_EQ(s.row_text(3).substr(0, 11), "          A");
+  EXPECT_TRUE(s.inverse_at(row, 5));  // the cursor box starts after the margin
+  EXPECT_TRUE(s.inverse_at(row, 14));
+  EXPECT_FALSE(s.inverse_at(row, 15));
 }
 
 TEST(Display, RangeSelectionHighlightsAndNamesTheRange) {

@@ -181,6 +181,20 @@ TEST(GraphDialogs, RangeDialogRefusesBadAnswersAndAsksAgain) {
   EXPECT_TRUE(s.wait_row(1, "Type  X  A  B  C  D  E  F  Reset  View  Options")) << s.dump();
 }
 
+// ESC at the last prompt of the range dialog leaves the range undefined; ESC at a
+// title prompt leaves the menu as it was.
+TEST(GraphDialogs, EscapeCancelsTheRangeDialog) {
+  E2eSession s({"g.plx"}, {{"g.plx", sheet}});
+  open_graph_menu(s);
+  s.type("X");
+  s.type("a\n2\n");
+  ASSERT_TRUE(wait_prefix(s, 0, "Input ending row number >=  2 for range X")) << s.dump();
+  s.type("\x1b");
+  EXPECT_TRUE(s.wait_row(1, "Type  X  A  B  C  D  E  F  Reset  View  Options")) << s.dump();
+  s.type("V");
+  EXPECT_TRUE(s.wait_row(0, "X range not defined yet.")) << s.dump();
+}
+
 TEST(GraphDialogs, ViewWithoutRangesSaysWhatIsMissing) {
   E2eSession s({"g.plx"}, {{"g.plx", sheet}});
   open_graph_menu(s);

@@ -20,6 +20,26 @@ TEST(MatrixPrompts, TransposePromptAndSyntaxError) {
   EXPECT_EQ(s.row_text(0), top_of_a0);
 }
 
+// ESC or ^G at any matrix prompt leaves it with nothing changed and no message.
+TEST(MatrixPrompts, EscapeOrCtrlGCancels) {
+  struct Case {
+    const char *keys;
+  };
+  const Case cases[] = {{"/ma\x1b"}, {"/maA1:A1\nB1:B1\n\x1b"}, {"/mtE1:E1 A1:A1\x1b"}, {"/mi\x1b"}};
+  for (const Case &c : cases) {
+    E2eSession s({"m.plx"}, {{"m.plx", "let A1 = 1\nlet B1 = 2\n"}});
+    s.type(c.keys);
+    EXPECT_EQ(s.row_text(0), top_of_a0) << c.keys;
+    EXPECT_EQ(s.row_text(1), "") << c.keys;
+    s.type("/ms");
+    s.ctrl('g');  // ^G as well
+    EXPECT_EQ(s.row_text(0), top_of_a0) << c.keys;
+    EXPECT_EQ(s.row_text(1), "") << c.keys;
+    s.type("q");
+    EXPECT_EQ(s.wait_exit(), 0) << c.keys;  // nothing changed: no question on quitting
+  }
+}
+
 TEST(MatrixPrompts, AdditionAsksThreeRanges) {
   E2eSession s;
   s.type("/ma");
@@ -81,7 +101,7 @@ TEST(MatrixPrompts, EscapeInTheMatrixMenuReopensTheMainMenu) {
   s.type("/m");
   EXPECT_EQ(s.row_text(1), "Transpose  Addition  Subtraction  Multiplication  Invert");
   s.type("\x1b");
-  EXPECT_EQ(s.row_text(1), "Range  Column/Row  Option  File  Graph  Matrix  Quit");
+  EXPECT_EQ(s.row_text(1), "Range  Column/Row  Option  File  Graph  Matrix  Quit  Undo  Redo");
   s.type("\x1b");
   EXPECT_EQ(s.row_text(1), "");
 }

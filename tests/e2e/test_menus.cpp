@@ -8,7 +8,7 @@
 #include <string>
 #include "e2e_harness.h"
 
-static const char *const main_labels = "Range  Column/Row  Option  File  Graph  Matrix  Quit";
+static const char *const main_labels = "Range  Column/Row  Option  File  Graph  Matrix  Quit  Undo  Redo";
 static const char *const range_labels =
     "Erase  Value  Copy  Fill  Define  Undefine  Show  Lock  Unlock  Fmt";
 static const char *const rowcol_labels =
@@ -78,11 +78,11 @@ TEST(MenuRoutine, CursorKeysWrapAndJump) {
     const char *label;
     const char *help;
   } cases[] = {
-      {"Left on the first wraps to the last", {"Left"}, "Quit", "Quit this spreadsheet"},
+      {"Left on the first wraps to the last", {"Left"}, "Redo", "Redo the change last undone (U)"},
       {"Right on the last wraps to the first", {"Left", "Right"}, "Range", nullptr},
       {"Right steps on", {"Right"}, "Column/Row",
        "Insert  Append  Delete  Pull  Remove  Hide  Show  Format"},
-      {"Down jumps to the last", {"Right", "Down"}, "Quit", nullptr},
+      {"Down jumps to the last", {"Right", "Down"}, "Redo", nullptr},
       {"Up jumps to the first", {"Down", "Up"}, "Range", nullptr},
       {"Home does nothing", {"Right", "Home"}, "Column/Row", nullptr},
   };
@@ -105,13 +105,13 @@ TEST(MenuRoutine, LettersMoveLikeTheCursorKeys) {
     const char *keys;
     const char *label;
   } cases[] = {
-      {"h back, wrapping", "h", "Quit"},
+      {"h back, wrapping", "h", "Redo"},
       {"space back", "l ", "Range"},
       {"l on", "ll", "Option"},
       {"^F on", "\x06", "Column/Row"},
       {"^B back", "l\x02", "Range"},
-      {"j last", "j", "Quit"},
-      {"^N last", "\x0e", "Quit"},
+      {"j last", "j", "Redo"},
+      {"^N last", "\x0e", "Redo"},
       {"k first", "jk", "Range"},
       {"^P first", "j\x10", "Range"},
   };
@@ -219,8 +219,8 @@ TEST(MenuPointer, MotionAtTheTopEdgeChangesNothing) {
   cell_size(s, t.dpy, &w, &h);
   move_pointer(s, 60 * w, 9);
   EXPECT_EQ(highlighted(s), "Range");
-  move_pointer(s, 60 * w, 10);  // right of the last label: the last item
-  EXPECT_EQ(highlighted(s), "Quit");
+  move_pointer(s, 70 * w, 10);  // right of the last label: the last item
+  EXPECT_EQ(highlighted(s), "Redo");
 }
 
 TEST(MenuPointer, AClickBelowTheMenuRowCancels) {
@@ -315,7 +315,9 @@ TEST(MenuTexts, EveryItemShowsItsHelpLineWhenHighlighted) {
         {"File", "Get  Put  Write  Table  Merge  Combine  Directory"},
         {"Graph", "Type  A  B  C  D  E  F  Reset  View  Option"},
         {"Matrix", "Transpose  Addition  Substraction  Multiplication  Invert"},
-        {"Quit", "Quit this spreadsheet"}}},
+        {"Quit", "Quit this spreadsheet"},
+        {"Undo", "Undo the last change to the sheet (u)"},
+        {"Redo", "Redo the change last undone (U)"}}},
       {"range", "r", range_labels,
        {{"Erase", "Clear a range"},
         {"Value", "Remove the expressions from a range, leaving just the values"},

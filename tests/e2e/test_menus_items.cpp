@@ -155,7 +155,7 @@ TEST(RowColMenu, EscInTheRowOrColumnQuestionReopensTheMenu) {
   s.type("\x1b");
   EXPECT_EQ(s.row_text(1), "Insert  Append  Delete  Pull  Remove  Hide  Show  Format");
   s.type("\x1b");
-  EXPECT_EQ(s.row_text(1), "Range  Column/Row  Option  File  Graph  Matrix  Quit");
+  EXPECT_EQ(s.row_text(1), "Range  Column/Row  Option  File  Graph  Matrix  Quit  Undo  Redo");
 }
 
 // --- Option and more options ---
@@ -230,7 +230,7 @@ TEST(OptionMenu, EscInTheSecondMenuReopensTheMainMenu) {
   s.type("/om");
   ASSERT_EQ(s.row_text(1), "Pre-scale  Ext-funcs  NL-action  Row/Col-Limits  Set");
   s.type("\x1b");
-  EXPECT_EQ(s.row_text(1), "Range  Column/Row  Option  File  Graph  Matrix  Quit");
+  EXPECT_EQ(s.row_text(1), "Range  Column/Row  Option  File  Graph  Matrix  Quit  Undo  Redo");
 }
 
 // --- File ---

@@ -1,6 +1,11 @@
 // Start-up as a person sees it: the title once, then the top line of the cursor
 // cell; the usage text and option errors on the terminal.
 #include <gtest/gtest.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+#include <string>
 #include "e2e_harness.h"
 
 static const char *const usage_text =
@@ -20,6 +25,40 @@ TEST(Startup, TitleShowsOnceThenTheTopLineOfA0) {
   s.key("Right");
   s.key("Left");
   EXPECT_EQ(s.row_text(0), "A0 (10 2 0) []");
+}
+
+// Window managers and task bars group and name the window by its class, process
+// and host.
+TEST(Startup, TheWindowNamesItsClassProcessAndHost) {
+  E2eSession s;
+  Display *dpy = XOpenDisplay(e2e_display_name());
+  ASSERT_NE(dpy, nullptr);
+  XClassHint class_hint{};
+  ASSERT_TRUE(XGetClassHint(dpy, s.window, &class_hint));
+  EXPECT_STREQ(class_hint.res_name, "plexa");
+  EXPECT_STREQ(class_hint.res_class, "Plexa");
+  XFree(class_hint.res_name);
+  XFree(class_hint.res_class);
+
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char *data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(dpy, s.window, XInternAtom(dpy, "_NET_WM_PID", False), 0, 1, False,
+                               XA_CARDINAL, &type, &format, &items, &after, &data),
+            Success);
+  ASSERT_EQ(items, 1u);
+  EXPECT_EQ(format, 32);
+  EXPECT_EQ((pid_t)*(long *)data, s.pid);
+  XFree(data);
+
+  XTextProperty machine{};
+  ASSERT_TRUE(XGetWMClientMachine(dpy, s.window, &machine));
+  char host[256] = "";
+  gethostname(host, sizeof host - 1);
+  EXPECT_EQ(std::string((const char *)machine.value, machine.nitems), host);
+  XFree(machine.value);
+  XCloseDisplay(dpy);
 }
 
 TEST(Startup, FrameOfAnEmptySheet) {

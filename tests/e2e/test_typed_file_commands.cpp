@@ -31,6 +31,19 @@ TEST(TypedFileCommands, PutThenGetThenMerge) {
 
 // A CSV file opens as cells; typed get and merge read such files too, and the
 // sheet does not take the file's name, so no save can put command lines in it.
+// After a put through a command the window waits for a key, and says so on the
+// message line as well as on the terminal.
+TEST(TypedFileCommands, PutThroughACommandSaysItWaitsForReturn) {
+  E2eSession s;
+  s.type("=5\n");
+  s.type("\nput \"|cat > piped.plx\"\n");
+  ASSERT_TRUE(s.wait_row(1, "Press RETURN to continue")) << s.dump();
+  EXPECT_NE(s.stdout_text().find("Press RETURN to continue "), std::string::npos);
+  EXPECT_NE(s.file_text("piped.plx").find("let A0 = 5"), std::string::npos);
+  s.type("\n");
+  EXPECT_EQ(s.row_text(1), "");
+}
+
 TEST(TypedFileCommands, CsvFilesOpenAsCells) {
   E2eSession s({"data.csv"}, {{"data.csv", "name,2\n\"a, b\",=1+2\n"}});
   s.type("l");

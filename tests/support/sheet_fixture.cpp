@@ -8,10 +8,12 @@
 #include "session/session.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // --- reset ---
 
 void reset_sheet() {
+  undo_enable(0);  // its records point into the table about to go
   flush_pull_buffer();
   clear_range_names();
   engine_drop_table();

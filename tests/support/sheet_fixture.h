@@ -6,7 +6,8 @@
 // Returns the engine to its start-up state: an empty 100 x 30 table (sized from
 // the default 80 x 26 window), no hidden rows or columns, default column formats,
 // an empty pull buffer, no range names, cursor and anchor on A0, counters at 0,
-// options at their start-up values, no line being edited, and a fresh fake_ui.
+// options at their start-up values, no line being edited, no undo history (and
+// none kept), and a fresh fake_ui.
 void reset_sheet();
 
 // Describes the first broken invariant of the cell table, or "" when all hold:

@@ -205,6 +205,29 @@ TEST_F(EditorTest, RepeatSkipsKeysymsTypedInInsertMode) {
   EXPECT_EQ(line_pos, 2);
 }
 
+// Text typed into a new line is no change: '.' after it has nothing to repeat,
+// neither the typing nor (from an earlier line) its keys appended to a change.
+TEST_F(EditorTest, DotAfterOnlyTypingDoesNothing) {
+  struct Case {
+    const char *earlier;  // an earlier line's keys ending in RETURN, or ""
+    const char *typed;
+    const char *want;
+  };
+  const Case cases[] = {
+      {"", "abc\x1b.", "abc"},
+      {"", "xyz\x1b.", "xyz"},
+      {"ab\x1bx\r", "def\x1b.", "de"},  // the x of the earlier line repeats, once
+  };
+  for (const Case &c : cases) {
+    editor_reset();
+    line_pos = -1;
+    set_insert_mode();
+    feed(c.earlier);
+    feed(c.typed);
+    EXPECT_EQ(line_pos >= 0 ? std::string(line_buf) : "(abandoned)", c.want) << c.typed;
+  }
+}
+
 TEST_F(EditorTest, TypingWithoutALineOpensOne) {
   set_insert_mode();
   feed("5");

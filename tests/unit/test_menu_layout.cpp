@@ -70,24 +70,24 @@ TEST(MenuKeys, NavigationWrapsAndJumps) {
     unsigned long keysym;
     int item;
   } cases[] = {
-      {"Left on the first wraps to the last", 1, 0, MENU_KEYSYM_LEFT, 7},
+      {"Left on the first wraps to the last", 1, 0, MENU_KEYSYM_LEFT, 9},
       {"Left steps back", 4, 0, MENU_KEYSYM_LEFT, 3},
-      {"Right on the last wraps to the first", 7, 0, MENU_KEYSYM_RIGHT, 1},
+      {"Right on the last wraps to the first", 9, 0, MENU_KEYSYM_RIGHT, 1},
       {"Right steps on", 2, 0, MENU_KEYSYM_RIGHT, 3},
       {"Up jumps to the first", 5, 0, MENU_KEYSYM_UP, 1},
-      {"Down jumps to the last", 2, 0, MENU_KEYSYM_DOWN, 7},
+      {"Down jumps to the last", 2, 0, MENU_KEYSYM_DOWN, 9},
       {"Home stays", 4, 0, 0xff50, 4},
       {"End stays", 4, 0, 0xff57, 4},
-      {"^B back, wrapping", 1, 2, 0, 7},
+      {"^B back, wrapping", 1, 2, 0, 9},
       {"space back", 3, ' ', 0, 2},
       {"h back", 3, 'h', 0, 2},
-      {"H back", 1, 'H', 0, 7},
-      {"^F on, wrapping", 7, 6, 0, 1},
+      {"H back", 1, 'H', 0, 9},
+      {"^F on, wrapping", 9, 6, 0, 1},
       {"l on", 3, 'l', 0, 4},
       {"L on", 3, 'L', 0, 4},
-      {"^N last", 1, 14, 0, 7},
-      {"j last", 1, 'j', 0, 7},
-      {"J last", 1, 'J', 0, 7},
+      {"^N last", 1, 14, 0, 9},
+      {"j last", 1, 'j', 0, 9},
+      {"J last", 1, 'J', 0, 9},
       {"^P first", 6, 16, 0, 1},
       {"k first", 6, 'k', 0, 1},
       {"K first", 6, 'K', 0, 1},
@@ -116,6 +116,7 @@ TEST(MenuKeys, ReturnsAndCancels) {
       {"g picks Graph", 1, 'g', 5},
       {"M picks Matrix", 1, 'M', 6},
       {"q picks Quit", 1, 'q', 7},
+      {"u picks Undo", 1, 'u', 8},
   };
   for (const Case &c : cases) {
     MenuKeyStep step = key(main_menu_items, MAIN_MENU_ITEMS, c.current, c.first);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "frontend.h"
+#include "session/editor.h"
 #include "session/screen.h"
 #include "session/session.h"
 #include "sheet/sheet.h"
@@ -110,6 +111,112 @@ TEST_F(DisplayTest, TheCursorBoxMovesWithoutLeavingAnother) {
   cell_cursor = 0;
   update_screen(0);
   EXPECT_EQ(fake_inverse_row(5), "###");
+}
+
+// A change in a row redraws what it covers and uncovers there: a number entered
+// into a cell a label spilled over cuts the label, and its removal lets it spill.
+TEST_F(DisplayTest, AChangeRedrawsTheSpillItCoversOrUncovers) {
+  struct Case {
+    const char *name;
+    std::vector<const char *> before, change;
+    std::string row4;
+  };
+  const Case cases[] = {
+      {"a number cuts the label",
+       {"leftstring A0 = \"long label that spills over\""},
+       {"let B0 = 5"},
+       "long label      5.00"},
+      {"an erased number lets it spill again",
+       {"leftstring A0 = \"long label that spills over\"", "let B0 = 5"},
+       {"erase B0"},
+       "long label that spills over"},
+  };
+  for (const Case &c : cases) {
+    reset_window_session();
+    for (const char *line : c.before)
+      run_line(line);
+    redraw_screen();
+    for (const char *line : c.change)
+      run_line(line);
+    update_screen(1);
+    EXPECT_EQ(sheet_row(4), c.row4) << c.name;
+  }
+}
+
+// Five-digit row numbers widen the margin: the header, the cells, the cursor box
+// and clicks start one column further right; back at the top it narrows again.
+TEST_F(DisplayTest, TheRowMarginWidensToTheLargestRowNumberShown) {
+  run_line("let A10010 = 7");
+  cursor_row = 10010;
+  redraw_screen();
+  ASSERT_LE(top_row, 10010);
+  std::string row = fake_row(4 + 10010 - top_row);
+  EXPECT_EQ(row, "10010      7.00");
+  EXPECT_EQ(fake_inverse_row(4 + 10010 - top_row), std::string(15, '#'));  // number, then box
+  EXPECT_EQ(fake_row(3).substr(0, 16), "          A     ");
+  // A click counts to a column up to one text column right of it: with a margin of
+  // 5, A runs to text column 15 and B starts at 16.
+  fake_click(4 + 10010 - top_row, 15);
+  fake_run_loop();
+  EXPECT_EQ(cursor_col, 0);
+  fake_keys("\x1b");
+  fake_click(4 + 10010 - top_row, 16);
+  fake_run_loop();
+  EXPECT_EQ(cursor_col, 1);
+  fake_keys("\x1b");
+  fake_run_loop();
+  cursor_row = 0;
+  cursor_col = 0;
+  update_screen(0);
+  EXPECT_EQ(fake_row(3).substr(0, 15), "         A     ");
+  EXPECT_EQ(fake_inverse_row(4), std::string(14, '#'));  // 4 wide past 1000 rows, then A
+}
+
+// The line being edited keeps its "%c> %s_" text; the character at the edit
+// position is shown inverse, the "_" when the position is the end.
+TEST_F(DisplayTest, TheEditPositionShowsAsABlockCursor) {
+  struct Case {
+    const char *name;
+    const char *keys;
+    std::string top, inverse;
+  };
+  const Case cases[] = {
+      {"typing: at the end, the mark", "let", "i> let_", "......#"},
+      {"after ESC: on the last character", "let\x1b", "e> let_", ".....#"},
+      {"moved to the start", "let\x1b" "0", "e> let_", "...#"},
+      {"an empty line", "i\b", "i> _", "...#"},
+  };
+  for (const Case &c : cases) {
+    reset_window_session();
+    redraw_screen();
+    fake_keys(std::string("\r") + c.keys);  // RETURN opens a line
+    fake_run_loop();
+    EXPECT_EQ(fake_row(0), c.top) << c.name;
+    EXPECT_EQ(fake_inverse_row(0), c.inverse) << c.name;
+  }
+}
+
+// A line longer than the window scrolls sideways so the edit position shows, with
+// "<" or ">" in the column of the side that is cut.
+TEST_F(DisplayTest, ALongEditedLineScrollsToTheEditPosition) {
+  std::string text;
+  for (int i = 0; i < 10; i++)
+    text += "let A" + std::to_string(i) + " = ";  // 90 characters
+  fake_keys("\r" + text);
+  fake_run_loop();
+  // At the end: the mark in the last column but one, "<" for the cut start.
+  std::string top = fake_row(0);
+  EXPECT_EQ(top, "<" + text.substr(13, 77) + "_");
+  EXPECT_EQ(fake_inverse_row(0), std::string(78, '.') + "#");
+  fake_keys("\x1b" "0");  // back to the start: the cut end shows ">"
+  fake_run_loop();
+  top = fake_row(0);
+  EXPECT_EQ(top, "e> " + text.substr(0, 76) + ">");
+  EXPECT_EQ(fake_inverse_row(0), "...#");
+  fake_keys("$");  // the last character: one column left of the mark
+  fake_run_loop();
+  EXPECT_EQ(fake_row(0), "<" + text.substr(12, 78) + "_");
+  EXPECT_EQ(fake_inverse_row(0), std::string(78, '.') + "#");
 }
 
 TEST_F(DisplayTest, ScrollsWhenTheCursorStepsOutOfTheView) {

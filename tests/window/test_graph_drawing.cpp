@@ -3,6 +3,8 @@
 // worked out by hand; and the graph window's event loop.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "graphs/graphs.h"
@@ -160,6 +162,32 @@ TEST_F(GraphDrawingTest, WithAGridBarsClearWhatIsBehindThem) {
   fake_keys("q");
   graph_view_type('B');
   EXPECT_EQ(calls("clear").size(), calls("fill").size());
+}
+
+// A bar or segment with no height is not drawn at all: the X server takes a clear
+// of height 0 as "to the window's edge", which would erase the labels below.
+TEST_F(GraphDrawingTest, BarsWithNoHeightDrawNothing) {
+  for (char type : {'B', 'S'}) {
+    reset_window_session();
+    graph_settings_reset();
+    redraw_screen();
+    three_categories(1, 2, 4);
+    run_line("let C0 = 3");
+    run_line("let C1 = 0");  // the second segment of y has no height
+    run_line("let C2 = 1");
+    set_range(2, "c", 2, 0, 2);
+    graph.grid = 'H';
+    fake_expose();
+    fake_keys("q");
+    graph_view_type(type);
+    ASSERT_FALSE(calls("fill").empty()) << type;
+    for (const char *kind : {"clear", "fill", "rectangle"})
+      for (const std::string &call : calls(kind)) {
+        int x, y, w, h;
+        ASSERT_EQ(sscanf(call.c_str() + strlen(kind), "%d %d %d %d", &x, &y, &w, &h), 4) << call;
+        EXPECT_GT(h, 0) << type << ": " << call;
+      }
+  }
 }
 
 TEST_F(GraphDrawingTest, WithoutAnExposureNothingIsDrawn) {

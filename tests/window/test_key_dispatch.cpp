@@ -163,7 +163,7 @@ TEST_F(KeyDispatchTest, ButtonThreeOpensTheMainMenu) {
   redraw_screen();
   fake_click(10, 30, 3);
   fake_run_loop();
-  EXPECT_EQ(fake_row(1), "Range  Column/Row  Option  File  Graph  Matrix  Quit");
+  EXPECT_EQ(fake_row(1), "Range  Column/Row  Option  File  Graph  Matrix  Quit  Undo  Redo");
   EXPECT_EQ(cursor_row, 0);  // no cursor move
 }
 

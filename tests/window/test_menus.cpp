@@ -16,7 +16,7 @@
 
 namespace {
 
-const char *const main_labels = "Range  Column/Row  Option  File  Graph  Matrix  Quit";
+const char *const main_labels = "Range  Column/Row  Option  File  Graph  Matrix  Quit  Undo  Redo";
 
 // A menu stays open only while the run that opened it lasts: each test queues all its
 // events before one fake_run_loop.
@@ -53,8 +53,8 @@ TEST_F(MenuTest, KeysMoveTheHighlight) {
   };
   const Case cases[] = {
       {"l steps right", "l", "Column/Row", "Insert  Append  Delete  Pull  Remove  Hide  Show  Format"},
-      {"space steps left and wraps", " ", "Quit", "Quit this spreadsheet"},
-      {"j goes to the last", "j", "Quit", "Quit this spreadsheet"},
+      {"space steps left and wraps", " ", "Redo", "Redo the change last undone (U)"},
+      {"j goes to the last", "j", "Redo", "Redo the change last undone (U)"},
       {"k goes to the first", "llk", "Range", nullptr},
       {"^F and ^B", "\x06\x06\x02", "Column/Row", nullptr},
   };
@@ -77,9 +77,9 @@ TEST_F(MenuTest, CursorKeysWithoutCharactersMoveItToo) {
     const char *label;
   };
   const Case cases[] = {
-      {"Left wraps to the last", {KEY_LEFT}, "Quit"},
+      {"Left wraps to the last", {KEY_LEFT}, "Redo"},
       {"Right steps on", {KEY_RIGHT, KEY_RIGHT}, "Option"},
-      {"Down goes to the last", {KEY_DOWN}, "Quit"},
+      {"Down goes to the last", {KEY_DOWN}, "Redo"},
       {"Up goes to the first", {KEY_RIGHT, KEY_UP}, "Range"},
       {"another key of the cursor block only redraws", {KEY_RIGHT, KEY_HOME}, "Column/Row"},
       {"a key without any meaning (Shift)", {KEY_RIGHT, KEY_NONE}, "Column/Row"},
@@ -174,7 +174,7 @@ TEST_F(MenuTest, ThePointerMovesTheHighlightOverTheMenuRow) {
       {"the right edge of a label's blanks is still its own", 19 * char_width, char_height, "Column/Row"},
       {"one pixel right of it is the next", 19 * char_width + 1, char_height, "Option"},
       {"the top of row 0 does not count", 60 * char_width, 9, "Range"},
-      {"right of the last label: the last item", 60 * char_width, 10, "Quit"},
+      {"right of the last label: the last item", 70 * char_width, 10, "Redo"},
       {"row 2 no longer counts", 20 * char_width, 2 * char_height + 1, "Range"},
   };
   for (const Case &c : cases) {

@@ -115,6 +115,19 @@ TEST_F(MessagesTest, ThePromptReadsALineOnTheTopLine) {
   }
 }
 
+// ESC and ^G leave the prompt: no answer, and the caller is told.
+TEST_F(MessagesTest, EscapeAndCtrlGCancelThePrompt) {
+  for (const char *keys : {"ab\x1b", "ab\x07", "\x1b"}) {
+    reset_window_session();
+    fake_keys(keys);
+    char buf[64] = "Key:";
+    EXPECT_EQ(prompt_string(buf, 40, 1), nullptr) << keys;
+    EXPECT_EQ(std::string(buf), "") << keys;
+    EXPECT_EQ(fake_window.bells, 0) << keys;
+    EXPECT_EQ(fake_row(0), "A0 (10 2 0) []") << keys;
+  }
+}
+
 bool top_shown(const std::string &text) {
   const std::vector<std::string> &shown = fake_window.flushed_top;
   return std::find(shown.begin(), shown.end(), text) != shown.end();

@@ -1,0 +1,392 @@
+// The undo history: opening and closing steps, undoing and redoing them, the bound
+// on its size, the saved point that decides `modified`, and forgetting it all. The
+// records themselves are undo_records.cpp's and undo_moves.cpp's.
+//
+// steps holds the history oldest first in a ring: the first done_count steps are
+// in effect, the rest were undone and can be redone until a new step drops them.
+// Every state has an id: the id of the step that led to it, or base_id below the
+// oldest kept step.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "frontend.h"
+#include "session/session.h"
+#include "sheet/undo.h"
+#include "sheet/undo_step.h"
+
+int undo_recording;
+int undo_max_steps = 1000;
+size_t undo_max_bytes = size_t(64) << 20;
+int undo_fail_allocs;
+unsigned undo_serial;
+
+static int history_on;
+static int step_depth;     // undo_begin_step calls not yet ended
+static int step_dead;      // the open step records nothing more (history forgotten)
+static UndoStep *open_step;  // created at the open step's first record
+// What the open step saw at its begin.
+static struct {
+  char text[UNDO_TEXT_SIZE];
+  int cursor_before[2], last_before[2];
+} pending;
+static unsigned next_id = 1;
+static unsigned base_id;
+static unsigned saved_id;  // state that matches the file; 0 none
+static size_t history_bytes;
+
+static UndoStep **ring;
+static int ring_cap, ring_first, step_count, done_count;
+
+// Step records kept for reuse, so that a long run of small steps does not churn
+// the heap.
+enum { SPARE_STEPS = 16 };
+static UndoStep *spare[SPARE_STEPS];
+static int spare_count;
+
+// ring_cap is a power of two.
+static UndoStep *step_at(int i) { return ring[(ring_first + i) & (ring_cap - 1)]; }
+
+static unsigned state_id() { return done_count ? step_at(done_count - 1)->id : base_id; }
+
+// --- steps ---
+
+static void step_release(UndoStep *s, int done) {
+  for (int i = s->n - 1; i >= 0; i--)
+    undo_release(&s->records[i], done);
+  if (s->records != s->inline_records)
+    free(s->records);
+  history_bytes -= s->bytes;
+  if (spare_count < SPARE_STEPS)
+    spare[spare_count++] = s;
+  else
+    free(s);
+}
+
+// Drops the steps from index `from` on (the undone ones, or all).
+static void steps_drop_from(int from) {
+  for (int i = step_count - 1; i >= from; i--)
+    step_release(step_at(i), i < done_count);
+  step_count = from;
+  if (done_count > step_count)
+    done_count = step_count;
+}
+
+static void step_drop_oldest() {
+  UndoStep *s = step_at(0);
+  base_id = s->id;
+  step_release(s, 1);
+  ring_first = (ring_first + 1) & (ring_cap - 1);
+  step_count--;
+  done_count--;
+}
+
+// Room for one more step in the ring; false when memory is short.
+static bool ring_reserve() {
+  if (step_count < ring_cap)
+    return true;
+  int cap = ring_cap ? 2 * ring_cap : 64;
+  UndoStep **grown = static_cast<UndoStep **>(undo_alloc(sizeof(UndoStep *) * size_t(cap)));
+  if (!grown)
+    return false;
+  for (int i = 0; i < step_count; i++)
+    grown[i] = step_at(i);
+  free(ring);
+  ring = grown;
+  ring_cap = cap;
+  ring_first = 0;
+  return true;
+}
+
+// The whole history goes; a step that is open records nothing more.
+static void history_forget() {
+  if (open_step) {
+    step_release(open_step, 1);
+    open_step = nullptr;
+  }
+  steps_drop_from(0);
+  base_id = next_id++;
+  saved_id = 0;
+  if (step_depth > 0) {
+    step_dead = 1;
+    undo_recording = 0;
+  } else {
+    undo_settle_marks();
+  }
+}
+
+void *undo_alloc(size_t size) {
+  void *p = nullptr;
+  if (undo_fail_allocs > 0)
+    undo_fail_allocs--;
+  else
+    p = malloc(size);
+  if (!p) {
+    history_forget();
+    show_error("Not enough memory to keep this change for undo: it is made, but cannot be undone");
+  }
+  return p;
+}
+
+// The open step's record, made at its first change.
+static bool step_open_object() {
+  UndoStep *s = spare_count ? spare[--spare_count] : static_cast<UndoStep *>(undo_alloc(sizeof(UndoStep)));
+  if (!s)
+    return false;
+  memcpy(s->text, pending.text, sizeof s->text);
+  memcpy(s->cursor_before, pending.cursor_before, sizeof s->cursor_before);
+  memcpy(s->last_before, pending.last_before, sizeof s->last_before);
+  s->id = undo_serial;
+  s->records = s->inline_records;
+  s->n = 0;
+  s->cap = UNDO_INLINE_RECORDS;
+  s->bytes = sizeof(UndoStep);
+  history_bytes += s->bytes;
+  open_step = s;
+  return true;
+}
+
+static bool step_grow(UndoStep *s) {
+  int cap = 2 * s->cap;
+  UndoRecord *grown = static_cast<UndoRecord *>(undo_alloc(sizeof(UndoRecord) * size_t(cap)));
+  if (!grown)
+    return false;
+  memcpy(grown, s->records, sizeof(UndoRecord) * size_t(s->n));
+  if (s->records != s->inline_records)
+    free(s->records);
+  size_t added = sizeof(UndoRecord) * size_t(cap - (s->records == s->inline_records ? 0 : s->cap));
+  s->records = grown;
+  s->cap = cap;
+  s->bytes += added;
+  history_bytes += added;
+  return true;
+}
+
+UndoRecord *undo_new_record(int kind) {
+  if (!open_step && !step_open_object())
+    return nullptr;
+  if (open_step->n == open_step->cap && !step_grow(open_step))
+    return nullptr;
+  UndoRecord *r = &open_step->records[open_step->n++];
+  r->kind = kind;
+  return r;
+}
+
+void undo_count_bytes(size_t bytes) {
+  if (open_step) {
+    open_step->bytes += bytes;
+    history_bytes += bytes;
+  }
+}
+
+// Older steps go, silently, beyond either bound; the newest always stays.
+static void history_trim() {
+  while (step_count > 1 && (step_count > undo_max_steps || history_bytes > undo_max_bytes))
+    step_drop_oldest();
+}
+
+// A step that only made empty cells (a goto, a name looked up, a refused define)
+// or set options as they were changed nothing: its cells stay, as strays.
+static bool step_changed_nothing(const UndoStep *s) {
+  for (int i = 0; i < s->n; i++) {
+    const UndoRecord *r = &s->records[i];
+    if (r->kind == UNDO_OPTIONS ? !undo_options_unchanged(r)
+                                : r->kind != UNDO_CREATE || !undo_cell_is_empty(r->u.slot.cell))
+      return false;
+  }
+  return true;
+}
+
+static void step_forget(UndoStep *s) {
+  for (int i = 0; i < s->n; i++)
+    if (s->records[i].kind == UNDO_CREATE)
+      s->records[i].u.slot.cell->undo_mark = UNDO_STRAY;
+  step_release(s, 1);
+}
+
+// The open step joins the history, when it changed anything.
+static void step_finish() {
+  UndoStep *s = open_step;
+  open_step = nullptr;
+  if (!s)
+    return;
+  if (step_changed_nothing(s)) {
+    step_forget(s);
+    return;
+  }
+  s->cursor_after[0] = cursor_row;
+  s->cursor_after[1] = cursor_col;
+  s->last_after[0] = table.last_row;
+  s->last_after[1] = table.last_col;
+  steps_drop_from(done_count);  // the undone steps cannot be redone over this one
+  if (!ring_reserve()) {
+    step_release(s, 1);
+    return;
+  }
+  ring[(ring_first + step_count) & (ring_cap - 1)] = s;
+  step_count++;
+  done_count = step_count;
+  history_trim();
+}
+
+// --- the front end's side ---
+
+void undo_enable(int on) {
+  history_forget();
+  history_on = on;
+  saved_id = base_id;
+  undo_settle_marks();
+}
+
+// The step's name: the text up to its end of line, blanks at the end dropped.
+static void step_name_from(const char *text) {
+  size_t n = text ? strnlen(text, sizeof pending.text - 1) : 0;
+  if (const void *eol = n ? memchr(text, '\n', n) : nullptr)
+    n = size_t(static_cast<const char *>(eol) - text);
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t'))
+    n--;
+  memcpy(pending.text, text ? text : "", n);
+  pending.text[n] = '\0';
+}
+
+void undo_begin_step(const char *text) {
+  if (!history_on)
+    return;
+  if (step_depth++ > 0) {
+    if (!pending.text[0] && text)
+      step_name_from(text);
+    return;
+  }
+  step_dead = 0;
+  open_step = nullptr;
+  undo_serial = next_id++;
+  step_name_from(text);
+  pending.cursor_before[0] = cursor_row;
+  pending.cursor_before[1] = cursor_col;
+  pending.last_before[0] = table.last_row;
+  pending.last_before[1] = table.last_col;
+  undo_recording = 1;
+}
+
+void undo_name_step(const char *fmt, ...) {
+  if (!history_on || step_depth == 0 || pending.text[0])
+    return;
+  char text[UNDO_TEXT_SIZE];
+  va_list args;
+  va_start(args, fmt);
+  vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  step_name_from(text);
+}
+
+void undo_end_step() {
+  if (!history_on || step_depth == 0)
+    return;
+  if (--step_depth > 0)
+    return;
+  undo_recording = 0;
+  if (!step_dead)
+    step_finish();
+  else
+    undo_settle_marks();  // what the dead part made is known from here on
+  step_dead = 0;
+}
+
+// An undo or redo inside an open step (a key wrapped in one) ends it first: what it
+// recorded becomes a step, and the rest of it records nothing.
+static void step_close_early() {
+  if (step_depth == 0)
+    return;
+  if (!step_dead)
+    step_finish();
+  step_dead = 1;
+  undo_recording = 0;
+}
+
+// After undo or redo: the display and recalculation catch up, and the sheet is
+// unmodified exactly at the saved point.
+static void step_applied() {
+  redraw_all++;
+  changed_count++;
+  if (state_id() == saved_id)
+    modified = 0;
+  else if (!modified)
+    modified = 1;
+}
+
+static const char *step_name(UndoStep *s) { return s->text[0] ? s->text : "change"; }
+
+const char *undo_step() {
+  if (!history_on)
+    return nullptr;
+  step_close_early();
+  if (done_count == 0)
+    return nullptr;
+  UndoStep *s = step_at(--done_count);
+  for (int i = s->n - 1; i >= 0; i--)
+    undo_apply(&s->records[i], 0);
+  undo_settle_extent(s->last_before[0], s->last_before[1]);
+  cursor_row = s->cursor_before[0];
+  cursor_col = s->cursor_before[1];
+  step_applied();
+  return step_name(s);
+}
+
+const char *redo_step() {
+  if (!history_on)
+    return nullptr;
+  step_close_early();
+  if (done_count == step_count)
+    return nullptr;
+  UndoStep *s = step_at(done_count++);
+  for (int i = 0; i < s->n; i++)
+    undo_apply(&s->records[i], 1);
+  undo_settle_extent(s->last_after[0], s->last_after[1]);
+  cursor_row = s->cursor_after[0];
+  cursor_col = s->cursor_after[1];
+  step_applied();
+  return step_name(s);
+}
+
+// "Undid: name" for one step, "Undid 3 steps, the last: name" for more.
+static void step_report(const char *verb, int n, const char *name) {
+  char text[UNDO_TEXT_SIZE + 64];
+  if (n == 1)
+    snprintf(text, sizeof text, "%s: %s", verb, name);
+  else
+    snprintf(text, sizeof text, "%s %d steps, the last: %s", verb, n, name);
+  show_note(text);
+}
+
+void undo_key(int count) {
+  int n = 0;
+  while (n < count && undo_step())
+    n++;
+  if (n == 0)
+    show_error("Nothing to undo");
+  else
+    step_report("Undid", n, step_name(step_at(done_count)));
+}
+
+void redo_key(int count) {
+  int n = 0;
+  while (n < count && redo_step())
+    n++;
+  if (n == 0)
+    show_error("Nothing to redo");
+  else
+    step_report("Redid", n, step_name(step_at(done_count - 1)));
+}
+
+void undo_clear() { history_forget(); }
+
+void undo_mark_saved() {
+  if (!history_on)
+    return;
+  saved_id = open_step && open_step->n > 0 ? 0 : state_id();
+}
+
+int undo_count() { return done_count; }
+int redo_count() { return step_count - done_count; }
+size_t undo_history_bytes() { return history_bytes; }
+size_t undo_last_step_bytes() { return done_count ? step_at(done_count - 1)->bytes : 0; }

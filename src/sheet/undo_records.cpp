@@ -1,0 +1,375 @@
+// Undo records of cells, the pull buffer and range names: the hooks that make them
+// (called by the functions that change a slot, a cell or a name), applying them in
+// either direction, and releasing what they hold. Row and column moves and the
+// attribute arrays are undo_moves.cpp's.
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include "formula/expr.h"
+#include "sheet/range_names.h"
+#include "sheet/undo.h"
+#include "sheet/undo_step.h"
+
+// --- copies of contents ---
+
+// The same tree with the same cell records: references are kept, not moved or
+// re-resolved, so the copy means exactly what the original meant.
+static ExprNode *expr_clone(const ExprNode *node, size_t *bytes) {
+  if (!node)
+    return nullptr;
+  *bytes += sizeof(ExprNode);
+  if (is_range_op(node->op))
+    return new_range_node(node->op, node->e.r);
+  switch (node->op) {
+    case OP_REF:
+      return new_ref_node(OP_REF, node->e.v);
+    case OP_NUMBER:
+      return new_number_node(OP_NUMBER, node->e.k);
+    case OP_STRING:
+      if (!node->e.s)
+        return new_string_node(nullptr);
+      *bytes += strlen(node->e.s) + 1;
+      return new_string_node(zarnxstrdup(node->e.s));
+    default: {
+      ExprNode *left = expr_clone(node->e.o.left, bytes);
+      return new_node(node->op, left, expr_clone(node->e.o.right, bytes));
+    }
+  }
+}
+
+static char *text_clone(const char *text, size_t *bytes) {
+  if (!text)
+    return nullptr;
+  *bytes += strlen(text) + 1;
+  return zarnxstrdup(text);
+}
+
+static void contents_free(char *label, ExprNode *expr, char *format) {
+  if (label)
+    zarnxfree(label);
+  free_expr(expr);
+  if (format)
+    zarnxfree(format);
+}
+
+void undo_free_cell(Cell *cell) {
+  contents_free(cell->label, cell->expr, cell->format);
+  cell->label = cell->format = nullptr;
+  cell->expr = nullptr;
+  cell->next = free_cells;
+  free_cells = cell;
+}
+
+// Whether the record sits in the slot its coordinates name (scratch copies made by
+// copy and the matrix operations do not, and are never recorded).
+static bool cell_in_slot(const Cell *cell) {
+  return cell->row >= 0 && cell->col >= 0 && cell->row < table.alloc_rows &&
+         cell->col < table.alloc_cols && table.rows[cell->row][cell->col] == cell;
+}
+
+void undo_drop_stray(int row, int col) {
+  if (Cell *cell = table.rows[row][col]) {
+    table.rows[row][col] = nullptr;
+    undo_free_cell(cell);
+  }
+}
+
+void undo_settle_marks() {
+  for (int r = 0; r <= table.last_row && r < table.alloc_rows; r++)
+    for (int c = 0; c <= table.last_col && c < table.alloc_cols; c++)
+      if (Cell *cell = table.rows[r][c])
+        cell->undo_mark = 0;
+}
+
+bool undo_cell_is_empty(const Cell *cell) {
+  return !cell->label && !cell->expr && !cell->format && cell->value == 0.0 &&
+         !(cell->flags & (CELL_VALID | CELL_STREXPR | CELL_LOCKED));
+}
+
+// --- hooks ---
+
+// A stray becomes a cell this step created: undo takes it out of the sheet again.
+void undo_adopt(Cell *cell) {
+  if (cell && cell->undo_mark == UNDO_STRAY && cell_in_slot(cell))
+    undo_record_create(cell);
+}
+
+void undo_adopt_refs(const ExprNode *node) {
+  if (!node)
+    return;
+  if (is_range_op(node->op)) {
+    undo_adopt(node->e.r.first.cell);
+    undo_adopt(node->e.r.second.cell);
+    return;
+  }
+  switch (node->op) {
+    case OP_REF:
+      undo_adopt(node->e.v.cell);
+      return;
+    case OP_NUMBER:
+    case OP_STRING:
+      return;
+    default:
+      undo_adopt_refs(node->e.o.left);
+      undo_adopt_refs(node->e.o.right);
+  }
+}
+
+void undo_record_cell(Cell *cell) {
+  if (!cell || cell->undo_mark == undo_serial || !cell_in_slot(cell))
+    return;
+  if (cell->undo_mark == UNDO_STRAY && undo_cell_is_empty(cell)) {
+    undo_record_create(cell);
+    return;
+  }
+  UndoRecord *r = undo_new_record(UNDO_CELL);
+  if (!r)
+    return;
+  cell->undo_mark = undo_serial;
+  size_t bytes = 0;
+  r->u.cell.cell = cell;
+  r->u.cell.value = cell->value;
+  r->u.cell.label = text_clone(cell->label, &bytes);
+  r->u.cell.expr = expr_clone(cell->expr, &bytes);
+  r->u.cell.format = text_clone(cell->format, &bytes);
+  r->u.cell.flags = cell->flags;
+  r->u.cell.error = cell->error;
+  undo_count_bytes(bytes);
+}
+
+// A fresh cell's before-image is "no cell": later changes in the same step need
+// no record of their own.
+void undo_record_create(Cell *cell) {
+  UndoRecord *r = undo_new_record(UNDO_CREATE);
+  if (!r)
+    return;
+  cell->undo_mark = undo_serial;
+  r->u.slot.cell = cell;
+  undo_count_bytes(sizeof(Cell));
+}
+
+// A stray that goes to the pull buffer is adopted first: undo puts it back, and an
+// earlier undo must not drop it while this step's record still knows it.
+void undo_record_delete(Cell *cell) {
+  undo_adopt(cell);
+  UndoRecord *r = undo_new_record(UNDO_DELETE);
+  if (!r)
+    return;
+  r->u.slot.cell = cell;
+  r->u.slot.flags = cell->flags;
+}
+
+static size_t cell_list_bytes(const Cell *head) {
+  size_t bytes = 0;
+  for (const Cell *c = head; c; c = c->next) {
+    bytes += sizeof(Cell) + (c->label ? strlen(c->label) + 1 : 0);
+    bytes += c->format ? strlen(c->format) + 1 : 0;
+  }
+  return bytes;
+}
+
+// The step keeps the list whole; flush_pull_buffer would have cleared the cells
+// and recycled them, which only happens when the step is dropped.
+int undo_record_flush() {
+  UndoRecord *r = undo_new_record(UNDO_FLUSH);
+  if (!r)
+    return 0;
+  r->u.flushed = pull_buffer;
+  undo_count_bytes(cell_list_bytes(pull_buffer));
+  pull_buffer = nullptr;
+  changed_count++;
+  modified++;
+  return 1;
+}
+
+void undo_record_name_add(RangeName *name) {
+  if (UndoRecord *r = undo_new_record(UNDO_NAME_ADD))
+    r->u.name.name = name;
+}
+
+static void name_unlink(RangeName *name) {
+  if (name->prev)
+    name->prev->next = name->next;
+  else
+    range_names = name->next;
+  if (name->next)
+    name->next->prev = name->prev;
+}
+
+static void name_link(RangeName *name, RangeName *prev, RangeName *next) {
+  name->prev = prev;
+  name->next = next;
+  if (prev)
+    prev->next = name;
+  else
+    range_names = name;
+  if (next)
+    next->prev = name;
+}
+
+int undo_take_name(RangeName *name) {
+  if (!undo_recording)
+    return 0;
+  UndoRecord *r = undo_new_record(UNDO_NAME_REMOVE);
+  if (!r)
+    return 0;
+  r->u.name.name = name;
+  r->u.name.prev = name->prev;
+  r->u.name.next = name->next;
+  undo_count_bytes(sizeof(RangeName) + strlen(name->name) + 1);
+  name_unlink(name);
+  return 1;
+}
+
+void undo_record_name_corners(RangeName *name) {
+  if (UndoRecord *r = undo_new_record(UNDO_NAME_CORNERS)) {
+    r->u.name.name = name;
+    r->u.name.first = name->range.first.cell;
+    r->u.name.second = name->range.second.cell;
+  }
+}
+
+// --- applying ---
+
+static void cell_swap_contents(UndoRecord *r) {
+  Cell *cell = r->u.cell.cell;
+  std::swap(cell->value, r->u.cell.value);
+  std::swap(cell->label, r->u.cell.label);
+  std::swap(cell->expr, r->u.cell.expr);
+  std::swap(cell->format, r->u.cell.format);
+  std::swap(cell->flags, r->u.cell.flags);
+  std::swap(cell->error, r->u.cell.error);
+  cell->flags |= CELL_CHANGED;
+}
+
+static void cell_put_back(Cell *cell) {
+  if (table.rows[cell->row][cell->col] != cell)
+    undo_drop_stray(cell->row, cell->col);
+  table.rows[cell->row][cell->col] = cell;
+  if (table.last_row < cell->row)
+    table.last_row = cell->row;
+  if (table.last_col < cell->col)
+    table.last_col = cell->col;
+}
+
+// The cell is the head of the pull buffer when its delete is undone.
+static void pull_unlink(Cell *cell) {
+  Cell **at = &pull_buffer;
+  while (*at && *at != cell)
+    at = &(*at)->next;
+  if (*at)
+    *at = cell->next;
+  cell->next = nullptr;
+}
+
+static void apply_delete(UndoRecord *r, int forward) {
+  Cell *cell = r->u.slot.cell;
+  if (forward) {
+    delete_cell(cell);
+    table.rows[cell->row][cell->col] = nullptr;
+    return;
+  }
+  pull_unlink(cell);
+  cell->flags = r->u.slot.flags;
+  cell_put_back(cell);
+}
+
+static void apply_name_corners(UndoRecord *r) {
+  RangeName *name = r->u.name.name;
+  std::swap(name->range.first.cell, r->u.name.first);
+  std::swap(name->range.second.cell, r->u.name.second);
+}
+
+void undo_apply(UndoRecord *r, int forward) {
+  switch (r->kind) {
+    case UNDO_CELL:
+      cell_swap_contents(r);
+      break;
+    case UNDO_CREATE:
+      if (forward)
+        cell_put_back(r->u.slot.cell);
+      else
+        table.rows[r->u.slot.cell->row][r->u.slot.cell->col] = nullptr;
+      break;
+    case UNDO_DELETE:
+      apply_delete(r, forward);
+      break;
+    case UNDO_FLUSH:
+      pull_buffer = forward ? nullptr : r->u.flushed;
+      break;
+    case UNDO_NAME_ADD:
+      if (forward)
+        name_link(r->u.name.name, nullptr, range_names);
+      else
+        name_unlink(r->u.name.name);
+      break;
+    case UNDO_NAME_REMOVE:
+      if (forward)
+        name_unlink(r->u.name.name);
+      else
+        name_link(r->u.name.name, r->u.name.prev, r->u.name.next);
+      break;
+    case UNDO_NAME_CORNERS:
+      apply_name_corners(r);
+      break;
+    case UNDO_COL_ATTRS:
+    case UNDO_ROW_FLAGS:
+      undo_apply_attrs(r);
+      break;
+    case UNDO_OPTIONS:
+      undo_apply_options(r);
+      break;
+    default:
+      undo_apply_move(r, forward);
+      break;
+  }
+}
+
+// --- releasing ---
+
+static void name_free(RangeName *name) {
+  zarnxfree(name->name);
+  zarnxfree(name);
+}
+
+void undo_release(UndoRecord *r, int done) {
+  switch (r->kind) {
+    case UNDO_CELL:
+      contents_free(r->u.cell.label, r->u.cell.expr, r->u.cell.format);
+      break;
+    case UNDO_CREATE:
+      if (!done)  // the cell is out of the sheet, holding what the step put in
+        undo_free_cell(r->u.slot.cell);
+      break;
+    case UNDO_FLUSH:
+      if (done)
+        while (Cell *cell = r->u.flushed) {
+          r->u.flushed = cell->next;
+          undo_free_cell(cell);
+        }
+      break;
+    case UNDO_NAME_ADD:
+      if (!done)
+        name_free(r->u.name.name);
+      break;
+    case UNDO_NAME_REMOVE:
+      if (done)
+        name_free(r->u.name.name);
+      break;
+    case UNDO_ROWS_OPEN:
+    case UNDO_ROWS_CLOSE:
+      free(r->u.move.flags);
+      break;
+    case UNDO_COL_ATTRS:
+      free(r->u.attrs.ints);
+      break;
+    case UNDO_ROW_FLAGS:
+      free(r->u.attrs.bytes);
+      break;
+    case UNDO_OPTIONS:
+      undo_release_options(r);
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,128 @@
+// The records of one undo step, shared by the history (undo_history.cpp) and the
+// code that makes, applies and releases records (undo_records.cpp, undo_moves.cpp).
+//
+// Records are applied newest first to undo a step and oldest first to redo it, so
+// each one finds the sheet exactly as it left it. Records keep cells, expression
+// trees and range names by identity: a record that takes a cell out of the sheet
+// keeps the record itself (never the free list) until the step is dropped, because
+// formulas and later steps point at it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "sheet/sheet.h"
+
+struct ExprNode;
+struct RangeName;
+
+enum UndoKind {
+  UNDO_CELL,          // a cell's contents; applying swaps them with the record's
+  UNDO_CREATE,        // a record put into an empty slot
+  UNDO_DELETE,        // a cell moved from its slot to the pull buffer
+  UNDO_FLUSH,         // the pull buffer emptied: the step keeps its cells
+  UNDO_ROWS_OPEN,     // open_row_gaps
+  UNDO_ROWS_CLOSE,    // rows_close (its cells already went to the pull buffer)
+  UNDO_COLS_OPEN,     // open_col_gaps
+  UNDO_COLS_CLOSE,    // cols_close
+  UNDO_COL_ATTRS,     // width, precision, format kind and hidden flag of columns; swapped
+  UNDO_ROW_FLAGS,     // hidden flags of rows; swapped
+  UNDO_NAME_ADD,      // a range name linked in at the head
+  UNDO_NAME_REMOVE,   // a range name unlinked: the step keeps it
+  UNDO_NAME_CORNERS,  // the two corner cells of a name; swapped
+  UNDO_OPTIONS,       // the options the saved sheet carries; swapped
+};
+
+struct UndoRecord {
+  int kind;
+  union {
+    struct {
+      Cell *cell;
+      double value;
+      char *label;     // owned by the record while it holds the other version
+      ExprNode *expr;  // owned likewise; references point at the same records
+      char *format;
+      uint16_t flags;
+      uint8_t error;
+    } cell;
+    struct {
+      Cell *cell;
+      uint16_t flags;  // UNDO_DELETE: the flags before delete_cell
+    } slot;
+    Cell *flushed;     // UNDO_FLUSH: the list as it was, newest first
+    struct {
+      int at, n;             // first row or column moved, and how many
+      int last;              // rows open: max(last_row, at); cols open: columns that moved
+      int last_row, last_col;  // the used extent before the move
+      int end;               // rows close: alloc_rows at the time
+      char *flags;           // rows: the hidden flags the move overwrote
+    } move;
+    struct {
+      int first, n;
+      int *ints;    // cols: n widths, n precisions, n kinds; then n hidden bytes
+      char *bytes;  // rows: n hidden flags; cols: points into the ints block
+    } attrs;
+    struct {
+      RangeName *name, *prev, *next;  // neighbours when it was unlinked
+      Cell *first, *second;           // UNDO_NAME_CORNERS
+    } name;
+    struct UndoOptions *options;  // heap, with its own copy of mdir
+  } u;
+};
+
+// Options that the saved sheet carries ("set", "mdir"), compared around a step.
+struct UndoOptions {
+  int autocalc, iterations, calc_order, numeric_mode, extfun, cell_cursor, show_top_line;
+  int tblstyle, craction, rowlimit, collimit, rndinfinity;
+  double prescale;
+  char *mdir;  // owned copy, or null
+};
+
+// A step is kept small (most hold one record) so that a long history of typed
+// lines stays in the cache.
+enum { UNDO_TEXT_SIZE = 48, UNDO_INLINE_RECORDS = 1 };
+
+struct UndoStep {
+  unsigned id;                 // names the state after the step
+  int n, cap;
+  UndoRecord *records;         // inline_records, or a heap array when it grew
+  size_t bytes;                // everything the step holds, for the bound
+  int cursor_before[2], cursor_after[2];
+  int last_before[2], last_after[2];  // last_row, last_col
+  char text[UNDO_TEXT_SIZE];   // shown after "Undid: "
+  UndoRecord inline_records[UNDO_INLINE_RECORDS];
+};
+
+// --- undo_history.cpp ---
+// A new record in the open step (created on the first one), or null when the step
+// cannot be recorded (memory short: the history is gone and the user told).
+UndoRecord *undo_new_record(int kind);
+// Adds to the open step's size the memory a record holds besides itself.
+void undo_count_bytes(size_t bytes);
+// malloc for the history's own arrays; null (the history gone, the user told) when
+// memory is short.
+void *undo_alloc(size_t size);
+extern unsigned undo_serial;  // id of the open step; cells noted in it carry it
+
+// --- undo_records.cpp ---
+// Applies one record: forward 0 undoes it, 1 redoes it.
+void undo_apply(UndoRecord *record, int forward);
+// Frees what a record holds when its step is dropped: done 1 for a step that is in
+// effect (the record holds the before-image), 0 for an undone one.
+void undo_release(UndoRecord *record, int done);
+// Frees a cell record's contents and pushes it onto free_cells.
+void undo_free_cell(Cell *cell);
+// Whether a cell holds nothing a saved sheet would keep.
+bool undo_cell_is_empty(const Cell *cell);
+// Frees the stray cell at a slot that the state being restored has empty.
+void undo_drop_stray(int row, int col);
+// Sets the used extent to the one recorded, but never below a (stray) cell.
+void undo_settle_extent(int last_row, int last_col);
+
+// --- undo_options.cpp ---
+void undo_apply_options(UndoRecord *record);
+void undo_release_options(UndoRecord *record);
+// Whether the options are as the record keeps them (a "set" that changed nothing).
+bool undo_options_unchanged(const UndoRecord *record);
+
+// --- undo_moves.cpp ---
+void undo_apply_move(UndoRecord *record, int forward);
+void undo_apply_attrs(UndoRecord *record);
