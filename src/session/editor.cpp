@@ -12,7 +12,7 @@
 
 int editor_mode = EDITOR_INSERT;
 char editor_mode_letter = '.';
-EditorState editor = {{}, -1, -1, -1, {}, {}, 0, {}, 0, 0, 0, 0, 0, 0};
+EditorState editor = {{}, -1, -1, -1, {}, {}, 0, {}, 0, 0, 0, 0, 0, 0, 0};
 
 // ---------------------------------------------------------------- buffers
 
@@ -210,7 +210,7 @@ void editor_reset() {
     editor_buffer_free(&b);
   editor_buffer_free(&editor.search);
   editor_buffer_free(&editor.undo);
-  editor = EditorState{{}, -1, -1, -1, {}, {}, 0, {}, 0, 0, 0, 0, 0, 0};
+  editor = EditorState{{}, -1, -1, -1, {}, {}, 0, {}, 0, 0, 0, 0, 0, 0, 0};
   editor_mode = EDITOR_INSERT;
   editor_mode_letter = '.';
 }
