@@ -1,7 +1,8 @@
 // Redraw cost of the sheet display under its own Xvfb: a full redraw of an 80 x 26
-// and of a 250 x 80 window full of numbers and labels, timed from the first drawing
-// request to XSync, and the drawing requests of an incremental redraw after one
-// cell changed. Links the engine's display and the X window of src/x11 directly.
+// and of a 250 x 80 window full of numbers and labels (ASCII, and beyond ASCII),
+// timed from the first drawing request to XSync, and the drawing requests of an
+// incremental redraw after one cell changed. Links the engine's display and the X
+// window of src/x11 directly.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -87,8 +88,9 @@ static void redraw_resize(int cols, int lines) {
   XSync(display, True);  // drop the exposures: the benchmark redraws itself
 }
 
-// Numbers in every other column, labels between them, over the whole view.
-static void redraw_fill_sheet(int rows, int cols) {
+// Numbers in every other column, labels between them, over the whole view; with
+// non_ascii the labels are Latin, Greek and Cyrillic text with an accent, in UTF-8.
+static void redraw_fill_sheet(int rows, int cols, bool non_ascii) {
   for (int r = 0; r < rows; r++)
     for (int c = 0; c < cols; c++) {
       Cell *cell = lookup_cell(r, c);
@@ -96,8 +98,8 @@ static void redraw_fill_sheet(int rows, int cols) {
         cell->value = r * 1000.0 + c + 0.25;
         cell->flags |= CELL_VALID;
       } else {
-        char text[32];
-        snprintf(text, sizeof text, "item %d.%d", r, c);
+        char text[64];
+        snprintf(text, sizeof text, non_ascii ? "\xc3\xa9t\xce\xb1\xd0\x96 %d.%d" : "item %d.%d", r, c);
         set_label(cell, text, CELL_LEFT);
       }
     }
@@ -115,7 +117,7 @@ static bool redraw_setup() {
   open_screen(1, argv);
   grow_table(TABLE_CREATE, 0, 0);
   redraw_wait_exposed();
-  redraw_fill_sheet(100, 60);
+  redraw_fill_sheet(100, 60, false);
   state = 1;
   return true;
 }
@@ -141,6 +143,19 @@ static void full_redraw(benchmark::State &state, int cols, int lines) {
 
 static void BM_FullRedraw80x26(benchmark::State &state) { full_redraw(state, 80, 25); }
 static void BM_FullRedraw250x80(benchmark::State &state) { full_redraw(state, 250, 80); }
+
+// The same screens of labels beyond ASCII (the target: within twice the ASCII time).
+static void full_redraw_non_ascii(benchmark::State &state, int cols, int lines) {
+  if (!redraw_setup()) {
+    state.SkipWithError("no Xvfb");
+    return;
+  }
+  redraw_fill_sheet(100, 60, true);
+  full_redraw(state, cols, lines);
+  redraw_fill_sheet(100, 60, false);
+}
+static void BM_FullRedrawNonAscii80x26(benchmark::State &state) { full_redraw_non_ascii(state, 80, 25); }
+static void BM_FullRedrawNonAscii250x80(benchmark::State &state) { full_redraw_non_ascii(state, 250, 80); }
 
 // One changed cell: its field, the two inversions of the cursor box and the top
 // line are all that is drawn.
@@ -168,5 +183,7 @@ static void BM_IncrementalOneCell(benchmark::State &state) {
 // Wall-clock time: the X server's work counts, not only this process's.
 BENCHMARK(BM_FullRedraw80x26)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullRedraw250x80)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullRedrawNonAscii80x26)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullRedrawNonAscii250x80)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IncrementalOneCell)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -1,12 +1,13 @@
 // Executing the lines of a database being loaded: reading the file in large blocks
 // and each whole line of them into the command line (which grows to hold it, up to
 // FILE_LINE_MAX), the commonest lines on their fast path, skipping "#" lines,
-// refusing the statements that write files, and asking before a file may switch
-// external functions on.
+// refusing the statements that write files, asking before a file may switch
+// external functions on, and reading a line that is not UTF-8 as ISO 8859-1.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include "files/files.h"
+#include "format/utf8.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "frontend.h"
@@ -66,6 +67,16 @@ static LineRead load_read_line(FILE *in, LoadBlock *b) {
       return LINE_READ;
     }
   }
+}
+
+// A line that is not valid UTF-8 was written as ISO 8859-1 (older files): it is
+// converted in place, line_buf growing to hold it.
+static void load_convert_latin1() {
+  size_t n = strlen(line_buf);
+  if (utf8_valid(line_buf, n))
+    return;
+  line_buf_reserve(utf8_latin1_size(line_buf, n) + 1);
+  line_buf[utf8_from_latin1(line_buf, n)] = '\0';
 }
 
 // --- statements a file may not run ---
@@ -174,6 +185,7 @@ bool load_lines(FILE *in, const char *name) {
   LineRead got;
   loading_depth++;
   while ((got = load_read_line(in, &block)) == LINE_READ) {
+    load_convert_latin1();
     load_execute_line(&st);
     st.line++;
   }

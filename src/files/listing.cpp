@@ -1,17 +1,20 @@
 // The listing export ("write"): the sheet as it looks on the screen, one line per
 // visible row, numbers formatted as displayed, labels aligned and spilling into
-// empty neighbours. Start at printfile.
+// empty neighbours. Widths and positions count display columns of UTF-8 text.
+// Start at printfile.
 #include <cstdio>
 #include <cstring>
 #include "files/export.h"
 #include "files/files.h"
+#include "format/utf8.h"
 #include "sheet/sheet.h"
 
 char *print_buf;
 int print_buf_kb;
+int listing_ascii_runs = 1;
 
-// The line being built: print_buf[0..len) is filled; pos is where the current
-// column starts.
+// The line being built, in display columns: columns [0, len) are filled; pos is
+// where the current column starts.
 struct ListingLine {
   int pos;
   int len;
@@ -25,16 +28,178 @@ static void listing_reserve(size_t size) {
   }
 }
 
-static void listing_blanks(int from, int to) {
-  if (to <= from)
+// ---- the row as display columns ----
+
+// One display column of the row being built: the bytes of the character shown
+// there (with the zero-width characters that join it) at row_text[at], or a blank
+// when at is -1. The second column of a wide character is marked second and holds
+// nothing of its own. Both buffers are kept between rows.
+struct ListingSlot {
+  int at;
+  int len;
+  bool second;
+};
+
+static ListingSlot *row_slots;  // zarnxmalloc; row_slots_size entries
+static int row_slots_size;
+static int row_slots_used;      // columns set since the last row was emitted
+static char *row_text;          // zarnxmalloc; the bytes the slots point into
+static size_t row_text_size, row_text_len;
+
+static const ListingSlot SLOT_BLANK = {-1, 1, false};
+
+static void listing_reserve_slots(int cols) {
+  if (cols <= row_slots_size)
     return;
-  listing_reserve(static_cast<size_t>(to) + 2);
-  memset(print_buf + from, ' ', to - from);
+  int size = row_slots_size ? row_slots_size : 256;
+  while (size < cols)
+    size *= 2;
+  row_slots = static_cast<ListingSlot *>(zarnxrealloc(row_slots, sizeof(ListingSlot) * size));
+  for (int i = row_slots_size; i < size; i++)
+    row_slots[i] = SLOT_BLANK;
+  row_slots_size = size;
 }
 
-static void listing_put(int at, const char *text, int n) {
-  listing_reserve(static_cast<size_t>(at) + n + 2);
-  memcpy(print_buf + at, text, n);
+static void listing_text_room(size_t n) {
+  if (row_text_len + n <= row_text_size)
+    return;
+  size_t size = row_text_size ? row_text_size : 1024;
+  while (size < row_text_len + n)
+    size *= 2;
+  row_text = static_cast<char *>(zarnxrealloc(row_text, size));
+  row_text_size = size;
+}
+
+// Appends n bytes (not from row_text) to row_text; returns where they start.
+static int listing_add_text(const char *bytes, size_t n) {
+  listing_text_room(n);
+  memcpy(row_text + row_text_len, bytes, n);
+  row_text_len += n;
+  return static_cast<int>(row_text_len - n);
+}
+
+// Sets column i; a wide character it cuts in half leaves a blank in its other half.
+static void listing_set_slot(int i, ListingSlot slot) {
+  if (row_slots[i].second && i > 0)
+    row_slots[i - 1] = SLOT_BLANK;
+  if (!row_slots[i].second && i + 1 < row_slots_size && row_slots[i + 1].second)
+    row_slots[i + 1] = SLOT_BLANK;
+  row_slots[i] = slot;
+  if (i + 2 > row_slots_used)
+    row_slots_used = i + 2 < row_slots_size ? i + 2 : row_slots_size;
+}
+
+// Joins the zero-width character at row_text[off], n bytes, to the character shown
+// in column i: in place when its bytes come right after that character's.
+static void listing_join(int i, int off, int n) {
+  ListingSlot *slot = &row_slots[i];
+  if (slot->second && i > 0)
+    slot = &row_slots[i - 1];
+  if (slot->at >= 0 && slot->at + slot->len == off) {
+    slot->len += n;
+    return;
+  }
+  int old_at = slot->at, old_len = slot->at < 0 ? 0 : slot->len;
+  listing_text_room(static_cast<size_t>(old_len) + n + 1);
+  int at = static_cast<int>(row_text_len);
+  if (old_at < 0)
+    row_text[row_text_len++] = ' ';
+  else
+    memcpy(row_text + at, row_text + old_at, old_len), row_text_len += old_len;
+  memcpy(row_text + row_text_len, row_text + off, n);
+  row_text_len += n;
+  *slot = ListingSlot{at, static_cast<int>(row_text_len) - at, false};
+}
+
+// Puts the character at row_text[off] (len bytes, w columns) at column at;
+// returns w.
+static int listing_put_char(int at, int off, int len, int w) {
+  if (w == 0) {
+    if (at > 0)
+      listing_join(at - 1, off, len);
+    return 0;
+  }
+  listing_reserve_slots(at + w + 1);
+  listing_set_slot(at, ListingSlot{off, len, false});
+  if (w == 2)
+    listing_set_slot(at + 1, ListingSlot{-1, 0, true});
+  return w;
+}
+
+// Sets columns [from, from + k) to single-column characters: consecutive bytes of
+// row_text from off, or blanks when off is -1. The same as setting them one by one
+// with listing_set_slot: only the wide characters at the two ends can be cut.
+static void listing_fill(int from, int k, int off) {
+  if (k <= 0)
+    return;
+  listing_reserve_slots(from + k + 1);
+  if (row_slots[from].second && from > 0)
+    row_slots[from - 1] = SLOT_BLANK;
+  if (row_slots[from + k].second)
+    row_slots[from + k] = SLOT_BLANK;
+  for (int j = 0; j < k; j++)
+    row_slots[from + j] = off < 0 ? SLOT_BLANK : ListingSlot{off + j, 1, false};
+  if (from + k + 1 > row_slots_used)
+    row_slots_used = from + k + 1;
+}
+
+static void listing_blanks(int from, int to) { listing_fill(from, to - from, -1); }
+
+// Writes text[0..n) at column at, at most cols columns of it; when a wide
+// character does not fit in what is left, a blank fills that column. Returns the
+// columns filled.
+static int listing_put(int at, const char *text, size_t n, int cols) {
+  int col = at;
+  int base = listing_add_text(text, n);  // the slots point into this copy
+  size_t i = 0;
+  while (i < n) {
+    size_t ascii = 0;  // a run of ASCII characters goes in at once
+    while (i + ascii < n && static_cast<unsigned char>(text[i + ascii]) < 0x80 &&
+           col + static_cast<int>(ascii) < at + cols)
+      ascii++;
+    if (listing_ascii_runs && (ascii > 1 || (ascii == 1 && i + 1 == n))) {
+      listing_fill(col, static_cast<int>(ascii), base + static_cast<int>(i));
+      col += static_cast<int>(ascii);
+      i += ascii;
+      continue;
+    }
+    unsigned cp;
+    int len = utf8_decode(text + i, n - i, &cp);
+    int w = utf8_char_width(cp);
+    if (col + w > at + cols)
+      break;
+    col += listing_put_char(col, base + static_cast<int>(i), len, w);
+    i += len;
+  }
+  if (i < n && col < at + cols) {
+    listing_blanks(col, at + cols);
+    col = at + cols;
+  }
+  return col - at;
+}
+
+// Copies columns [0, len) of the row into print_buf and starts the next row;
+// returns the row's length in bytes.
+static size_t listing_emit(int len) {
+  size_t bytes = 0;
+  for (int i = 0; i < len; i++)
+    bytes += row_slots[i].second ? 0 : row_slots[i].len;
+  listing_reserve(bytes + 2);
+  size_t o = 0;
+  for (int i = 0; i < len; i++) {
+    const ListingSlot &slot = row_slots[i];
+    if (slot.second)
+      continue;
+    if (slot.at < 0)
+      print_buf[o++] = ' ';
+    else
+      memcpy(print_buf + o, row_text + slot.at, slot.len), o += slot.len;
+  }
+  for (int i = 0; i < row_slots_used; i++)
+    row_slots[i] = SLOT_BLANK;
+  row_slots_used = 0;
+  row_text_len = 0;
+  return o;
 }
 
 static int listing_col_width(int col) { return table.col_is_hidden[col] ? 0 : table.col_width[col]; }
@@ -44,15 +209,17 @@ static int listing_col_width(int col) { return table.col_is_hidden[col] ? 0 : ta
 // would read as another number). "ERROR" and "INVALID" run on.
 static void listing_number(const Cell *cell, int col, int w, ListingLine *line) {
   char text[EXPORT_TEXT_SIZE];
-  int n = export_number_text(cell, col, text) ? static_cast<int>(strlen(text)) : 0;
-  if (n > w) {
+  int is_number = export_number_text(cell, col, text);
+  size_t bytes = strlen(text);
+  if (is_number && utf8_width(text, bytes) > w) {
     memset(text, '*', w);
     text[w] = '\0';
+    bytes = w;
   }
-  n = static_cast<int>(strlen(text));
+  int n = utf8_width(text, bytes);
   int pad = w > n ? w - n : 0;
   listing_blanks(line->pos, line->pos + pad);
-  listing_put(line->pos + pad, text, n);
+  listing_put(line->pos + pad, text, bytes, n);
   line->len = line->pos + pad + n;
 }
 
@@ -87,18 +254,21 @@ static int listing_label_start(const Cell *cell, int col, int pos, int w, int n)
   return pos + w - n;
 }
 
-// Writes n characters of the label at start; a repeat label ("\" and at least one
+// Writes n columns of the label at start; a repeat label ("\" and at least one
 // character) repeats the characters after its "\".
 static void listing_label_text(const char *label, int repeat, int start, int n) {
-  listing_reserve(static_cast<size_t>(start) + n + 2);
   if (!repeat) {
-    memcpy(print_buf + start, label, n);
+    listing_put(start, label, strlen(label), n);
     return;
   }
   const char *pattern = label + 1;
   size_t k = strlen(pattern);
-  for (int i = 0; i < n; i++)
-    print_buf[start + i] = pattern[i % k];
+  if (utf8_width(pattern, k) == 0) {  // nothing that takes a column to repeat
+    listing_blanks(start, start + n);
+    return;
+  }
+  for (int done = 0; done < n;)
+    done += listing_put(start + done, pattern, k, n - done);
 }
 
 // Writes the cell's label; *w grows over the columns it spills into. Returns the
@@ -106,7 +276,7 @@ static void listing_label_text(const char *label, int repeat, int start, int n) 
 static int listing_label(const Cell *cell, int row, int col, int col1, int *w, ListingLine *line) {
   const char *label = cell->label;
   int repeat = label[0] == '\\' && label[1] != '\0';
-  int n = repeat ? *w : static_cast<int>(strlen(label));
+  int n = repeat ? *w : utf8_width(label, strlen(label));
   int last = listing_spill(row, col, col1, w, &n);
   int start = listing_label_start(cell, col, line->pos, *w, n);
   listing_blanks(line->pos, start);
@@ -121,8 +291,8 @@ static int listing_label(const Cell *cell, int row, int col, int col1, int *w, L
   return last;
 }
 
-// Builds one row of the listing in print_buf; returns its length.
-static int listing_row(int row, int col0, int col1) {
+// Builds one row of the listing in print_buf; returns its length in bytes.
+static size_t listing_row(int row, int col0, int col1) {
   ListingLine line{0, 0};
   for (int c = col0; c <= col1; c++) {
     int w = listing_col_width(c);
@@ -137,7 +307,7 @@ static int listing_row(int row, int col0, int col1) {
     }
     line.pos += w;
   }
-  return line.len;
+  return listing_emit(line.len);
 }
 
 void printfile(const char *name, int row0, int col0, int row1, int col1) {
@@ -149,8 +319,8 @@ void printfile(const char *name, int row0, int col0, int row1, int col1) {
   for (int r = row0; r <= row1; r++) {
     if (table.row_is_hidden[r])
       continue;
-    int len = listing_row(r, col0, col1);
-    listing_reserve(static_cast<size_t>(len) + 2);
+    size_t len = listing_row(r, col0, col1);
+    listing_reserve(len + 2);
     print_buf[len] = '\n';
     fwrite(print_buf, 1, len + 1, exp.out);
   }

@@ -6,6 +6,7 @@
 #include "files/export.h"
 #include "files/files.h"
 #include "files/table_export.h"
+#include "format/utf8.h"
 #include "sheet/sheet.h"
 
 // --- TeX ---
@@ -94,10 +95,40 @@ static bool tbl_needs_guard(const char *text) {
          strncmp(text, "T{", 2) == 0;
 }
 
-static void tbl_write(FILE *out, const char *text, int field_start) {
-  if (field_start && tbl_needs_guard(text))
-    fputs("\\&", out);
+// groff -k (preconv) hands tbl each character beyond ASCII as \[uXXXX], whose
+// digits tbl would take for the number to align on: the entry would be cut inside
+// the escape. Where tbl aligns a field (its last "." before a digit, else after its
+// last digit, which the escapes do not change when the field has ASCII digits of its
+// own at the end), "\&" marks the place instead; a field without digits is aligned
+// at its end. Returns the offset of the mark in text, or -1 for none.
+static long tbl_alignment_mark(const char *text) {
+  bool beyond_ascii = false, point = false;
+  long last_digit = -1, last_byte_beyond = -1;
   for (const char *p = text; *p; p++) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 0x80) {
+      beyond_ascii = true;
+      last_byte_beyond = p - text;
+    }
+    if (c >= '0' && c <= '9')
+      last_digit = p - text;
+    point = point || (c == '.' && p[1] >= '0' && p[1] <= '9');
+  }
+  if (!beyond_ascii || point || last_digit > last_byte_beyond)
+    return -1;
+  return last_digit >= 0 ? last_digit + 1 : static_cast<long>(strlen(text));
+}
+
+static void tbl_write(FILE *out, const char *text, int field_start) {
+  bool guard = field_start && tbl_needs_guard(text);  // its "\\&" is where tbl aligns
+  if (guard)
+    fputs("\\&", out);
+  long mark = field_start && !guard ? tbl_alignment_mark(text) : -1;
+  for (const char *p = text;; p++) {
+    if (p - text == mark)
+      fputs("\\&", out);
+    if (!*p)
+      break;
     if (*p == '\\')
       fputs("\\(rs", out);  // troff's escape character, printed
     else
@@ -139,6 +170,21 @@ int tbl_separator(int row0, int col0, int row1, int col1) {
 
 // --- MIF ---
 
+// A MIF 3.00 string is in FrameRoman: a UTF-8 character is written by its code
+// there ("?" when FrameRoman has none), an invalid byte as the ISO 8859-1 character it
+// would be. Returns the bytes taken.
+static int mif_write_beyond_ascii(FILE *out, const char *p) {
+  unsigned cp;
+  bool valid;
+  int len = utf8_decode(p, strnlen(p, UTF8_MAX_BYTES), &cp, &valid);
+  int code = mif_frameroman(valid ? cp : static_cast<unsigned char>(*p));
+  if (code)
+    fprintf(out, "\\x%02x ", code);
+  else
+    putc('?', out);
+  return len;
+}
+
 // Inside <String `...'>: the quotes, '>' and the backslash are escaped; a tab is
 // \t; other control characters are written by their code.
 void mif_write_string(FILE *out, const char *text) {
@@ -151,7 +197,9 @@ void mif_write_string(FILE *out, const char *text) {
     case '`': fputs("\\Q", out); break;
     case '\t': fputs("\\t", out); break;
     default:
-      if (c < ' ' || c == 0x7f)
+      if (c >= 0x80)
+        p += mif_write_beyond_ascii(out, p) - 1;
+      else if (c < ' ' || c == 0x7f)
         fprintf(out, "\\x%02x ", c);
       else
         putc(c, out);

@@ -19,6 +19,9 @@ void table_write_text(FILE *out, int style, const char *text, int field_start);
 int tbl_separator(int row0, int col0, int row1, int col1);
 // A text inside a MIF <String `...'>.
 void mif_write_string(FILE *out, const char *text);
+// The FrameRoman code of a code point beyond ASCII, 0 when the set has none
+// (mif_frameroman.cpp).
+int mif_frameroman(unsigned cp);
 
 void mif_prologue(FILE *out, const char *title, int col0, int col1);
 void mif_epilogue(FILE *out);

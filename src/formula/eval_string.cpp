@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include "format/utf8.h"
 #include "formula/eval_functions.h"
 #include "frontend.h"
 
@@ -61,7 +62,7 @@ static char *string_illegal() {
 
 // --- @substr ---
 
-// @substr(s, first, last): positions from 1, both ends included.
+// @substr(s, first, last): positions of characters from 1, both ends included.
 static char *string_substr(ExprNode *node) {
   ExprNode *pair = node->e.o.right;
   long long last = eval_trunc_int(eval_number(pair ? pair->e.o.right : nullptr)) - 1LL;
@@ -69,11 +70,16 @@ static char *string_substr(ExprNode *node) {
   char *s = eval_string(node->e.o.left);
   if (!s)
     return nullptr;
-  long long length = static_cast<long long>(strlen(s));
+  size_t bytes = strlen(s);
+  long long length = static_cast<long long>(utf8_count(s, bytes));
   if (last >= length)
     last = length - 1;
-  char *result = (first < 0 || last < first) ? string_of("", 0)
-                                             : string_of(s + first, static_cast<size_t>(last - first + 1));
+  size_t from = 0, to = 0;
+  if (first >= 0 && last >= first) {
+    from = utf8_char_offset(s, bytes, static_cast<size_t>(first));
+    to = from + utf8_char_offset(s + from, bytes - from, static_cast<size_t>(last - first + 1));
+  }
+  char *result = string_of(s + from, to - from);
   zarnxfree(s);
   return result;
 }
@@ -111,7 +117,10 @@ static char *string_fmt(ExprNode *node) {
     return nullptr;
   char *result = nullptr;
   char text[1024];
-  if (fmt_is_acceptable(f) && snprintf(text, sizeof text, f, x) >= 0)
+  int made = fmt_is_acceptable(f) ? snprintf(text, sizeof text, f, x) : -1;
+  if (made >= int(sizeof text))  // cut: not in the middle of a character
+    text[utf8_whole(text, strlen(text))] = '\0';
+  if (made >= 0)
     result = zarnxstrdup(text);
   else
     eval_error = EVAL_ERROR;
@@ -121,13 +130,47 @@ static char *string_fmt(ExprNode *node) {
 
 // --- letter case ---
 
+// A new text: s with every letter mapped by op (OP_UPPER, OP_LOWER or, for
+// OP_CAPITAL, upper case at the start of a word and, when lower_rest, lower case
+// inside it). Invalid bytes are copied as they are. A mapped letter takes at most
+// one byte more than the original (two bytes become three at most; ASCII stays
+// ASCII), so twice the length is room enough.
+static char *string_map_case(const char *s, int op, bool lower_rest) {
+  size_t n = strlen(s);
+  char *out = static_cast<char *>(zarnxmalloc(2 * n + 1));
+  size_t o = 0;
+  bool in_word = false;
+  for (size_t i = 0; i < n;) {
+    unsigned cp;
+    bool valid;
+    int len = utf8_decode(s + i, n - i, &cp, &valid);
+    if (!valid) {
+      out[o++] = s[i++];
+      in_word = false;
+      continue;
+    }
+    unsigned mapped = cp;
+    if (op == OP_UPPER) mapped = utf8_upper(cp);
+    else if (op == OP_LOWER) mapped = utf8_lower(cp);
+    else if (!utf8_is_alnum(cp)) in_word = false;
+    else {
+      mapped = !in_word ? utf8_upper(cp) : lower_rest ? utf8_lower(cp) : cp;
+      in_word = true;
+    }
+    o += utf8_encode(mapped, out + o);
+    i += len;
+  }
+  out[o] = '\0';
+  return out;
+}
+
 static char *string_case(ExprNode *node, int op) {
   char *s = eval_string(node->e.o.right);
-  for (char *p = s; p && *p; p++) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    *p = static_cast<char>(op == OP_UPPER ? toupper(c) : tolower(c));
-  }
-  return s;
+  if (!s)
+    return nullptr;
+  char *result = string_map_case(s, op, false);
+  zarnxfree(s);
+  return result;
 }
 
 // First character of each word (run of letters and digits) upper-case; the rest
@@ -137,17 +180,14 @@ static char *string_capital(ExprNode *node) {
   if (!s)
     return nullptr;
   bool has_lower = false;
-  for (const char *p = s; *p; p++)
-    has_lower = has_lower || islower(static_cast<unsigned char>(*p));
-  bool in_word = false;
-  for (char *p = s; *p; p++) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (!isalnum(c)) { in_word = false; continue; }
-    if (!in_word) *p = static_cast<char>(toupper(c));
-    else if (!has_lower) *p = static_cast<char>(tolower(c));
-    in_word = true;
+  for (size_t i = 0, n = strlen(s); i < n && !has_lower;) {
+    unsigned cp;
+    i += utf8_decode(s + i, n - i, &cp);
+    has_lower = utf8_is_lower(cp);
   }
-  return s;
+  char *result = string_map_case(s, OP_CAPITAL, !has_lower);
+  zarnxfree(s);
+  return result;
 }
 
 // --- @coltoa ---

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include "format/format.h"
+#include "format/utf8.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "formula/saved_line.h"
@@ -53,29 +54,66 @@ static int label_start(int flags, int field, int length, int width) {
   return field > length ? field - length : 0;
 }
 
+// A label's line as UTF-8 bytes, counted in display columns too.
+struct LabelLine {
+  char bytes[8 * VALUE_TEXT_SIZE];
+  int n;     // bytes
+  int cols;  // display columns
+};
+
+static void label_blanks(LabelLine *line, int to) {
+  for (; line->cols < to && line->n < int(sizeof line->bytes); line->cols++)
+    line->bytes[line->n++] = ' ';
+}
+
+// Adds text[0..n) up to column limit; a wide character that does not fit leaves a
+// blank. Returns the bytes of text taken.
+static size_t label_put(LabelLine *line, const char *text, size_t n, int limit) {
+  size_t i = 0;
+  while (i < n) {
+    unsigned cp;
+    int len = utf8_decode(text + i, n - i, &cp);
+    int w = utf8_char_width(cp);
+    if (line->cols + w > limit || line->n + len > int(sizeof line->bytes))
+      break;
+    memcpy(line->bytes + line->n, text + i, len);
+    line->n += len;
+    line->cols += w;
+    i += len;
+  }
+  if (i < n)
+    label_blanks(line, limit);
+  return i;
+}
+
 int draw_label(const char *text, int flags, int has_value, int row, int col, int last_col,
                int screen_row, int x, int *field) {
   int width = table.col_width[col];
   bool fill = label_is_fill(text);
-  int length = fill ? width : static_cast<int>(strlen(text));
+  int length = fill ? width : utf8_width(text, strlen(text));  // display columns
   int next = col + 1;
   *field = fill ? width : label_field(length, row, col, last_col, &next);
   if (length > *field)
     length = *field;
   int start = label_start(flags, *field, length, width);
-  char line[VALUE_TEXT_SIZE + 1];
+  static LabelLine line;  // large: not on the stack of every cell
+  line.n = line.cols = 0;
   int limit = *field < VALUE_TEXT_SIZE ? *field : VALUE_TEXT_SIZE;
-  int n = 0;
-  for (; n < start && n < limit; n++)
-    line[n] = ' ';
-  int pattern = fill ? static_cast<int>(strlen(text + 1)) : 0;
-  for (int i = 0; i < length && n < limit; i++)
-    line[n++] = fill ? text[1 + i % pattern] : text[i];
+  label_blanks(&line, start < limit ? start : limit);
+  int end = start + length < limit ? start + length : limit;
+  if (fill) {
+    size_t k = strlen(text + 1);
+    if (utf8_width(text + 1, k) == 0)  // nothing that takes a column to repeat
+      label_blanks(&line, end);
+    while (line.cols < end && label_put(&line, text + 1, k, end) == k && line.cols < end) {
+    }
+  } else {
+    label_put(&line, text, strlen(text), end);
+  }
   bool keep_value = has_value && *field == width;
   if (!keep_value)
-    for (; n < limit; n++)
-      line[n] = ' ';
-  draw_text(screen_row, x, line, n, TEXT_NORMAL);
+    label_blanks(&line, limit);
+  draw_text(screen_row, x, line.bytes, line.n, TEXT_NORMAL);
   return next;
 }
 
@@ -109,7 +147,7 @@ static void draw_value(const Cell *cell, int col, int screen_row, int x, TextAtt
                           : format_column_value(table.col_format[col], width,
                                                 table.col_precision[col], cell->value, text,
                                                 sizeof text);
-  int length = static_cast<int>(strlen(text));
+  int length = utf8_width(text, strlen(text));  // display columns
   char line[VALUE_TEXT_SIZE + 1];
   if (!made || length > width) {
     int n = width < VALUE_TEXT_SIZE ? width : VALUE_TEXT_SIZE;
@@ -117,7 +155,7 @@ static void draw_value(const Cell *cell, int col, int screen_row, int x, TextAtt
     draw_text(screen_row, x, line, n, attr);
     return;
   }
-  int n = snprintf(line, sizeof line, "%*s", width, text);
+  int n = snprintf(line, sizeof line, "%*s%s", width - length, "", text);  // by columns
   draw_text(screen_row, x, line, n < int(sizeof line) ? n : int(sizeof line) - 1, attr);
 }
 

@@ -5,13 +5,14 @@
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "frontend.h"
+#include "format/utf8.h"
 #include "session/editor_state.h"
 #include "session/session.h"
 #include "sheet/sheet.h"
 
 int editor_mode = EDITOR_INSERT;
 char editor_mode_letter = '.';
-EditorState editor = {{}, -1, -1, -1, {}, {}, 0, {}, 0, 0, 0, 0, 0, 0};
+EditorState editor = {{}, -1, -1, -1, {}, {}, 0, {}, 0, 0, 0, 0, 0, 0, 0};
 
 // ---------------------------------------------------------------- buffers
 
@@ -74,19 +75,35 @@ void editor_delete_span(int from, int to) {
   line_pos = lo;
 }
 
-static void editor_delete_before() {
-  if (line_pos > 0)
-    editor_delete_span(line_pos - 1, line_pos);
+// ---------------------------------------------------------------- characters
+
+// The line holds UTF-8: the cursor moves and deletes by whole characters (an
+// invalid byte is one character).
+int editor_next(int pos) {
+  int len = editor_line_length();
+  if (pos >= len)
+    return len;
+  unsigned cp;
+  return pos + utf8_decode(line_buf + pos, len - pos, &cp);
 }
 
-// Overwrites the character at the cursor, extending the line at its end.
+int editor_prev(int pos) { return static_cast<int>(utf8_prev(line_buf, editor_line_length(), pos)); }
+
+static bool editor_is_continuation(int key) { return key >= -128 && key < -64; }  // 0x80..0xBF
+
+static void editor_delete_before() {
+  if (line_pos > 0)
+    editor_delete_span(editor_prev(line_pos), line_pos);
+}
+
+// Overwrites the character at the cursor, extending the line at its end. The bytes
+// after the first of a character beyond ASCII come as keys of their own: they join
+// the character just written.
 static void editor_overwrite(int key) {
   editor_open_line();
-  if (line_buf[line_pos] == '\0') {
-    editor_insert_char(key);
-    return;
-  }
-  line_buf[line_pos++] = (char)key;
+  if (line_buf[line_pos] != '\0' && !editor_is_continuation(key))
+    editor_delete_span(line_pos, editor_next(line_pos));
+  editor_insert_char(key);
 }
 
 // Keys the editor never puts into a line: NUL and the keysyms of the cursor block.
@@ -128,7 +145,7 @@ void set_edit_mode() {
   editor_mode_letter = 'e';
   editor.browse = -1;
   if (line_pos > 0 && line_buf[line_pos] == '\0')
-    line_pos--;
+    line_pos = editor_prev(line_pos);
 }
 
 static void set_replace_mode() {
@@ -193,7 +210,7 @@ void editor_reset() {
     editor_buffer_free(&b);
   editor_buffer_free(&editor.search);
   editor_buffer_free(&editor.undo);
-  editor = EditorState{{}, -1, -1, -1, {}, {}, 0, {}, 0, 0, 0, 0, 0, 0};
+  editor = EditorState{{}, -1, -1, -1, {}, {}, 0, {}, 0, 0, 0, 0, 0, 0, 0};
   editor_mode = EDITOR_INSERT;
   editor_mode_letter = '.';
 }

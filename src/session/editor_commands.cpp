@@ -100,20 +100,15 @@ static int editor_is_find(int key) { return key == 'f' || key == 't' || key == '
 
 // ---------------------------------------------------------------- plain motions
 
-static void editor_left() {
-  if (line_pos > 0)
-    line_pos--;
-}
+static void editor_left() { line_pos = editor_prev(line_pos); }
 
 static void editor_right() {
-  if (line_buf[line_pos] != '\0' && line_buf[line_pos + 1] != '\0')
-    line_pos++;
+  int next = editor_next(line_pos);
+  if (line_buf[line_pos] != '\0' && line_buf[next] != '\0')
+    line_pos = next;
 }
 
-static int editor_last_char() {
-  int len = editor_line_length();
-  return len > 0 ? len - 1 : 0;
-}
+static int editor_last_char() { return editor_prev(editor_line_length()); }
 
 // f, t, F and T as cursor motions.
 static void editor_find_motion(int command, int key) {
@@ -126,8 +121,7 @@ static void editor_find_motion(int command, int key) {
 
 // a: one right when on a character, then insert mode.
 static void editor_append() {
-  if (line_buf[line_pos] != '\0')
-    line_pos++;
+  line_pos = editor_next(line_pos);
   set_insert_mode();
 }
 
@@ -137,10 +131,10 @@ static void editor_delete_at() {
   if (len == 0)
     return;
   if (line_pos >= len)
-    line_pos = len - 1;
-  editor_delete_span(line_pos, line_pos + 1);
+    line_pos = editor_prev(len);
+  editor_delete_span(line_pos, editor_next(line_pos));
   if (line_pos > 0 && line_buf[line_pos] == '\0')
-    line_pos--;
+    line_pos = editor_prev(line_pos);
 }
 
 // D: cut the line at the cursor, cursor back one.
@@ -150,21 +144,37 @@ static void editor_cut() {
 }
 
 // r c: replace the character at the cursor; append at the end of the line.
+// A character beyond ASCII comes as its bytes, one key each: the first replaces the
+// character at the cursor, the others join it while r still waits (editor.r_left).
 static void editor_replace_char(int key) {
   if (key == 0 || key < -128 || key > 255)
     return;
-  if (line_buf[line_pos] != '\0')
-    line_buf[line_pos] = (char)key;
-  else
+  unsigned char byte = static_cast<unsigned char>(key);
+  if (editor.r_left > 0 && (byte & 0xC0) == 0x80) {
     editor_insert_char(key);
+    if (--editor.r_left > 0)
+      editor.pending = 'r';
+    else
+      line_pos = editor_prev(line_pos);
+    return;
+  }
+  int start = line_pos;
+  if (line_buf[line_pos] != '\0')
+    editor_delete_span(line_pos, editor_next(line_pos));
+  editor_insert_char(key);
+  editor.r_left = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC2 ? 1 : 0;
+  if (editor.r_left > 0)
+    editor.pending = 'r';
+  else
+    line_pos = start;
 }
 
 // Where the motion key m of d or c goes; -1 when m is no motion.
 static int editor_motion_target(int key) {
   int len = editor_line_length();
   switch (key) {
-  case 'h': return line_pos > 0 ? line_pos - 1 : 0;
-  case 'l': return line_pos < len ? line_pos + 1 : len;
+  case 'h': return editor_prev(line_pos);
+  case 'l': return line_pos < len ? editor_next(line_pos) : len;
   case 'w': return editor_word_forward(line_pos, 1);
   case 'b': return editor_word_back(line_pos);
   case 'e': return len > 0 ? editor_word_end(line_pos) + 1 : 0;
@@ -222,7 +232,7 @@ static void editor_change_key(int key) {
   case 'I': line_pos = 0; set_insert_mode(); break;
   case 'A': line_pos = editor_last_char(); editor_append(); break;
   case 'x': editor_delete_at(); break;
-  case 'X': if (line_pos > 0) editor_delete_span(line_pos - 1, line_pos); break;
+  case 'X': if (line_pos > 0) editor_delete_span(editor_prev(line_pos), line_pos); break;
   case 'D': editor_cut(); break;
   default: editor.pending = key; break;  // r, d, c read one more key
   }

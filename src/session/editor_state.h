@@ -24,6 +24,7 @@ struct EditorState {
   int pending;          // command key waiting for its argument (f t r d c), or 0
   int pending_motion;   // for d and c: 'f', 't', 'F' or 'T' waiting for its character, or 0
   int search_forward;   // the last history search was ? (towards newer lines), not /
+  int r_left;           // r: bytes of the replacing character still to come
 };
 extern EditorState editor;
 
@@ -34,6 +35,9 @@ void editor_set_line(const char *text, int pos);
 int editor_line_length();
 int editor_insert_char(int key);
 void editor_delete_span(int from, int to);
+// The end of the character at pos, and the start of the one before pos (UTF-8).
+int editor_next(int pos);
+int editor_prev(int pos);
 
 // --- edit mode (editor_commands.cpp) ---
 void editor_edit_key(int key);

@@ -2,6 +2,8 @@
 // and the window manager's close runs the quit path while any dialogue waits; the
 // command loop's reader redraws on exposure, moves the cursor on a click (button 2
 // then pastes PRIMARY there) and opens the main menu on button 3. Start at get_key.
+#include <cstring>
+#include "formula/lexer.h"
 #include "frontend.h"
 #include "menus/menus.h"
 #include "session/editor.h"
@@ -152,11 +154,29 @@ void wait_for_exposure() {
   }
 }
 
+// The bytes after the first of a character beyond ASCII typed while a line is
+// edited: the editor takes a character byte by byte, as its repeat buffer replays
+// it. Elsewhere such a key is one key, its code the ISO 8859-1 one where there is
+// one (its "Weird character" message once).
+static struct {
+  char bytes[8];
+  int n, next;
+} key_pending;
+
 int get_key() {
+  if (key_pending.next < key_pending.n)
+    return static_cast<signed char>(key_pending.bytes[key_pending.next++]);
   for (;;) {
     WindowEvent event = wait_event();
     int key = key_from_event(&event);
-    if (key != KEY_NONE)
-      return key;
+    if (key == KEY_NONE)
+      continue;
+    if (event.kind == EVENT_KEY && event.text_len > 1 && line_pos >= 0) {
+      key_pending.n = event.text_len;
+      key_pending.next = 1;
+      memcpy(key_pending.bytes, event.text, event.text_len);
+      return static_cast<signed char>(event.text[0]);
+    }
+    return key;
   }
 }

@@ -52,6 +52,8 @@ struct WindowEvent {
   WindowId window;
   int key;       // EVENT_KEY: the key code
   int has_char;  // EVENT_KEY: the key produced characters (key is the first one)
+  char text[8];  // EVENT_KEY: the character typed, UTF-8 (text_len bytes, not ended)
+  int text_len;
   int button;    // EVENT_BUTTON: 1, 2, 3 ...
   int x, y;      // EVENT_BUTTON, EVENT_MOTION: pixels in the window
   // EVENT_BUTTON, EVENT_MOTION: the text cell hit. A pixel on the edge between two

@@ -5,6 +5,9 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <sys/select.h>
+#include <clocale>
+#include <cstring>
+#include "format/utf8.h"
 #include "sheet/sheet.h"
 #include "x11/x11_private.h"
 
@@ -31,15 +34,58 @@ static bool events_wait(int wake_fd) {
 
 // --- keys ---
 
+XIM input_method;
+XIC input_context;
+
+// The input method needs a locale Xlib knows for its own encoding; its text comes
+// back as UTF-8 whatever that is. The program's own locale stays "C".
+void events_open_input() {
+  const char *wanted[] = {"C.UTF-8", "en_US.UTF-8"};
+  for (const char *name : wanted) {
+    if (!setlocale(LC_CTYPE, name) || !XSupportsLocale())
+      continue;
+    XSetLocaleModifiers("");
+    input_method = XOpenIM(display, nullptr, nullptr, nullptr);
+    if (input_method)
+      break;
+  }
+  if (input_method)
+    input_context = XCreateIC(input_method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                              XNClientWindow, main_window, XNFocusWindow, main_window, nullptr);
+  setlocale(LC_CTYPE, "C");
+  if (input_context)
+    XSetICFocus(input_context);
+}
+
 // The key code of a key press: its first character, an arrow as the control key of
 // its motion, another key of the cursor block as its keysym, else KEY_NONE.
+// With the input method (dead keys, compose) the text comes as UTF-8; without one,
+// XLookupString gives ISO 8859-1, converted.
+static int events_key_text(XKeyEvent *event, char *text, int size, KeySym *keysym) {
+  if (input_context) {
+    Status status;
+    int n = Xutf8LookupString(input_context, event, text, size, keysym, &status);
+    if (status == XLookupChars || status == XLookupBoth)
+      return n;
+    return 0;
+  }
+  char latin1[8];
+  int n = XLookupString(event, latin1, sizeof latin1 / 2, keysym, nullptr);
+  memcpy(text, latin1, n);
+  return static_cast<int>(utf8_from_latin1(text, n));
+}
+
 static void events_key(XKeyEvent *event, WindowEvent *out) {
-  char text[8];
   KeySym keysym = NoSymbol;
-  int n = XLookupString(event, text, sizeof text, &keysym, nullptr);
+  int n = events_key_text(event, out->text, sizeof out->text, &keysym);
   out->has_char = n > 0;
   if (n > 0) {
-    out->key = static_cast<signed char>(text[0]);
+    // The key code stays what it always was for ISO 8859-1 (a byte above 127 comes
+    // back negative); a character beyond it gives its first UTF-8 byte.
+    out->text_len = n;
+    unsigned cp;
+    utf8_decode(out->text, n, &cp);
+    out->key = static_cast<signed char>(cp <= 0xFF ? static_cast<char>(cp) : out->text[0]);
     return;
   }
   switch (keysym) {
@@ -122,6 +168,8 @@ WindowEvent window_next_event(int wake_fd) {
       XNextEvent(display, &event);
     }
     if (selection_event(&event))
+      continue;
+    if (XFilterEvent(&event, None))  // a dead key or a compose sequence in progress
       continue;
     if (events_convert(&event, &out))
       return out;

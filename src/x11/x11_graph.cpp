@@ -77,11 +77,10 @@ static Pixmap graph_stipple(int pattern) {
 // --- drawing ---
 
 void graph_draw_string(int x, int y, const char *text, int length) {
-  if (length > 0)
-    XDrawImageString(display, graph_window, inverse_gc, x, y, text, length);
+  text_draw(graph_window, inverse_gc, x, y, text, length);
 }
 
-int graph_text_width(const char *text, int length) { return length > 0 ? XTextWidth(font, text, length) : 0; }
+int graph_text_width(const char *text, int length) { return text_width(text, length); }
 
 void graph_line(int x1, int y1, int x2, int y2) { XDrawLine(display, graph_window, inverse_gc, x1, y1, x2, y2); }
 

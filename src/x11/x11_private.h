@@ -23,3 +23,15 @@ extern Time event_time;  // of the last key or button press: the selections' tim
 bool selection_event(XEvent *event);
 // An event kept while a paste waited, oldest first; false when none is left.
 bool selection_kept_event(XEvent *out);
+
+// --- text (x11_text.cpp) ---
+extern int font_is_unicode;  // the font has ISO 10646 glyphs (two-byte indexes)
+// Draws UTF-8 text with its first column at pixel x, baseline y.
+void text_draw(Drawable where, GC gc, int x, int y, const char *text, int length);
+// Pixels of the text's display columns.
+int text_width(const char *text, int length);
+
+// --- the input method (x11_events.cpp) ---
+extern XIM input_method;    // null when Xlib has none for a UTF-8 locale
+extern XIC input_context;   // the main window's; null without input method
+void events_open_input();   // after the main window exists

@@ -35,9 +35,14 @@ static void screen_open_display(const char *argv0) {
   }
 }
 
+// The face of "9x15" in its ISO 10646 encoding (xfonts-base), the default.
+static const char *const unicode_9x15 = "-misc-fixed-medium-r-normal--15-140-75-75-c-90-iso10646-1";
+
 static void screen_load_font() {
   const char *wanted = font_name ? font_name : "9x15";
-  font = XLoadQueryFont(display, wanted);
+  font = font_name ? nullptr : XLoadQueryFont(display, unicode_9x15);
+  if (!font)
+    font = XLoadQueryFont(display, wanted);
   if (!font) {
     fprintf(stderr, "%s: Display %s doesn't know font \"%s\" \n", program_name,
             DisplayString(display),
@@ -46,6 +51,7 @@ static void screen_load_font() {
   }
   char_width = font->max_bounds.width;
   char_height = font->max_bounds.ascent + font->max_bounds.descent;
+  font_is_unicode = font->min_byte1 != font->max_byte1 || font->max_byte1 > 0;
 }
 
 // The class, the process and the host of a window, so window managers and task
@@ -134,6 +140,7 @@ void open_screen(int argc, char **argv) {
   XSelectInput(display, main_window,
                KeyPressMask | ButtonPressMask | PointerMotionMask | Button1MotionMask |
                    ExposureMask | StructureNotifyMask | PropertyChangeMask);
+  events_open_input();
   XMapWindow(display, main_window);
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, main_window, &attributes)) {
@@ -180,8 +187,8 @@ void clear_rows_below(int row) {
 void draw_text(int row, int col, const char *text, int length, TextAttr attr) {
   if (screen_gone() || length <= 0)
     return;
-  XDrawImageString(display, main_window, attr == TEXT_INVERSE ? inverse_gc : normal_gc, col * char_width, (row + 1) * char_height - 1, text,
-                   length);
+  text_draw(main_window, attr == TEXT_INVERSE ? inverse_gc : normal_gc, col * char_width,
+            (row + 1) * char_height - 1, text, length);
 }
 
 void invert_box(int row, int col, int width) {

@@ -11,7 +11,28 @@ enum { FIRST_GLYPH = 32, LAST_GLYPH = 126 };
 struct GlyphTable {
   int width = 0, height = 0, ascent = 0;
   std::vector<std::vector<unsigned>> rows;  // per glyph: one bit mask per pixel row
+  std::vector<std::string> utf8;            // per glyph: the character it shows
 };
+
+// Characters beyond ASCII the harness reads, from the ISO 10646 face of the font:
+// Latin-1 letters, the euro, Greek and Cyrillic samples and U+FFFD.
+static const unsigned extra_glyphs[] = {0xE9, 0xC9, 0xE8, 0xE0, 0xFC, 0xF6, 0xE4, 0xDF, 0x20AC,
+                                        0x3B1, 0x3B2, 0x3A9, 0x431, 0x416, 0xFFFD};
+
+static std::string glyph_utf8(unsigned cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | cp >> 6);
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | cp >> 12);
+    s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return s;
+}
 static GlyphTable glyphs;
 
 static unsigned long black(Display *dpy) { return BlackPixel(dpy, DefaultScreen(dpy)); }
@@ -46,6 +67,27 @@ static void glyphs_render() {
         if (XGetPixel(image, i * glyphs.width + x, y) == black(dpy))
           glyphs.rows[i][y] |= 1u << x;
   XDestroyImage(image);
+  for (int i = 0; i < n; i++)
+    glyphs.utf8.push_back(std::string(1, static_cast<char>(FIRST_GLYPH + i)));
+  XFontStruct *unicode = getenv("E2E_FONT") ? nullptr
+                             : XLoadQueryFont(dpy, "-misc-fixed-medium-r-normal--15-140-75-75-c-90-iso10646-1");
+  if (unicode) {
+    XSetFont(dpy, gc, unicode->fid);
+    for (unsigned cp : extra_glyphs) {
+      XChar2b c{static_cast<unsigned char>(cp >> 8), static_cast<unsigned char>(cp & 0xFF)};
+      XDrawImageString16(dpy, pixmap, gc, 0, glyphs.ascent, &c, 1);
+      XImage *one = XGetImage(dpy, pixmap, 0, 0, glyphs.width, glyphs.height, AllPlanes, ZPixmap);
+      std::vector<unsigned> rows(glyphs.height, 0);
+      for (int y = 0; y < glyphs.height; y++)
+        for (int x = 0; x < glyphs.width; x++)
+          if (XGetPixel(one, x, y) == black(dpy))
+            rows[y] |= 1u << x;
+      XDestroyImage(one);
+      glyphs.rows.push_back(rows);
+      glyphs.utf8.push_back(glyph_utf8(cp));
+    }
+    XFreeFont(dpy, unicode);
+  }
   XFreeGC(dpy, gc);
   XFreePixmap(dpy, pixmap);
   XFreeFont(dpy, font);
@@ -60,10 +102,10 @@ void e2e_cell_size(int *width, int *height) {
 
 // The glyph that matches a cell best; the first pixel row is not compared because
 // the cell cursor's box leaves it uninverted.
-static char decode_cell(const std::vector<unsigned> &bits, bool *inverse) {
+static int decode_cell(const std::vector<unsigned> &bits, bool *inverse) {
   unsigned mask = (1u << glyphs.width) - 1;
   int best = 1 << 30;
-  char best_char = '?';
+  int best_char = -1;
   for (size_t g = 0; g < glyphs.rows.size(); g++) {
     int normal = 0, inverted = 0;
     for (int y = 1; y < glyphs.height; y++) {
@@ -73,13 +115,13 @@ static char decode_cell(const std::vector<unsigned> &bits, bool *inverse) {
     int score = normal < inverted ? normal : inverted;
     if (score < best) {
       best = score;
-      best_char = static_cast<char>(FIRST_GLYPH + g);
+      best_char = static_cast<int>(g);
       *inverse = inverted < normal;
     }
     if (best == 0)
       break;
   }
-  return best <= glyphs.width ? best_char : '?';
+  return best <= glyphs.width ? best_char : -1;
 }
 
 void e2e_decode_window(Window window, E2eScreen *screen) {
@@ -99,6 +141,7 @@ void e2e_decode_window(Window window, E2eScreen *screen) {
   while ((screen->rows + 1) * h - 1 - glyphs.ascent + h <= attributes.height)
     screen->rows++;
   screen->text.assign(screen->rows, std::string(screen->cols, ' '));
+  screen->utf8.assign(screen->rows, std::string());
   screen->inverse.assign(screen->rows, std::vector<bool>(screen->cols, false));
   std::vector<unsigned> bits(h);
   unsigned long ink = black(dpy);
@@ -112,7 +155,10 @@ void e2e_decode_window(Window window, E2eScreen *screen) {
             bits[y] |= 1u << x;
       }
       bool inverse = false;
-      screen->text[r][c] = decode_cell(bits, &inverse);
+      int g = decode_cell(bits, &inverse);
+      bool ascii = g >= 0 && g <= LAST_GLYPH - FIRST_GLYPH;
+      screen->text[r][c] = ascii ? static_cast<char>(FIRST_GLYPH + g) : '?';
+      screen->utf8[r] += g >= 0 ? glyphs.utf8[g] : "?";
       screen->inverse[r][c] = inverse;
     }
   }

@@ -16,6 +16,9 @@
 struct E2eScreen {
   int cols = 0, rows = 0;
   std::vector<std::string> text;          // one string per text row, cols characters
+                                          // ('?' for a glyph beyond ASCII)
+  std::vector<std::string> utf8;          // the rows in UTF-8, with the harness's few
+                                          // glyphs beyond ASCII (e2e_decode.cpp)
   std::vector<std::vector<bool>> inverse; // per row and column: drawn white on black
 };
 

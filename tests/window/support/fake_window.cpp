@@ -1,6 +1,7 @@
 // The fake window (fake_window.h): the grid follows the clearing and drawing rules of
 // the X window in text cells; events come from the queue; graph calls are recorded.
 #include "fake_window.h"
+#include "format/utf8.h"
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -23,6 +24,7 @@ static void fake_clear_row(int row) {
   if (row < 0 || row >= fake_rows())
     return;
   std::fill(fake_window.text[row].begin(), fake_window.text[row].end(), ' ');
+  std::fill(fake_window.chars[row].begin(), fake_window.chars[row].end(), " ");
   std::fill(fake_window.inverse[row].begin(), fake_window.inverse[row].end(), false);
   std::fill(fake_window.box[row].begin(), fake_window.box[row].end(), false);
 }
@@ -32,6 +34,7 @@ void fake_window_reset(int cols, int lines) {
   screen_cols = cols;
   screen_lines = lines;
   fake_window.text.assign(lines + 1, std::string(cols, ' '));
+  fake_window.chars.assign(lines + 1, std::vector<std::string>(cols, " "));
   fake_window.inverse.assign(lines + 1, std::vector<bool>(cols, false));
   fake_window.box.assign(lines + 1, std::vector<bool>(cols, false));
   screen_lost = 0;
@@ -53,17 +56,36 @@ void clear_rows_below(int row) {
 }
 
 // Image text paints its own background, the box's pixels under it included.
+// UTF-8 is laid out by display columns as the X side draws it: a wide character in
+// two columns, a combining mark with the character before it.
 void draw_text(int row, int col, const char *text, int length, TextAttr attr) {
   if (row < 0 || row >= fake_rows())
     return;
-  for (int i = 0; i < length; i++) {
-    int c = col + i;
-    if (c < 0 || c >= screen_cols)
-      continue;
-    fake_window.text[row][c] = text[i];
-    fake_window.inverse[row][c] = attr == TEXT_INVERSE;
-    fake_window.box[row][c] = false;
+  int c = col;
+  for (int i = 0; i < length;) {
+    unsigned cp;
+    int len = utf8_decode(text + i, length - i, &cp);
+    int w = utf8_char_width(cp);
+    if (w == 0 && c > col && c - 1 < screen_cols && c - 1 >= 0)
+      fake_window.chars[row][c - 1].append(text + i, len);
+    for (int k = 0; k < w; k++, c++) {
+      if (c < 0 || c >= screen_cols)
+        continue;
+      fake_window.text[row][c] = len == 1 ? text[i] : k == 0 ? '?' : ' ';
+      fake_window.chars[row][c] = k == 0 ? std::string(text + i, len) : "";
+      fake_window.inverse[row][c] = attr == TEXT_INVERSE;
+      fake_window.box[row][c] = false;
+    }
+    i += len;
   }
+}
+
+std::string fake_row_utf8(int row) {
+  std::string s;
+  for (const std::string &ch : fake_window.chars.at(row))
+    s += ch;
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
 }
 
 void invert_box(int row, int col, int width) {

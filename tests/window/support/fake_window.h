@@ -10,6 +10,9 @@
 
 struct FakeWindow {
   std::vector<std::string> text;         // one string per text row, screen_cols wide
+                                         // ('?' for a character beyond ASCII)
+  std::vector<std::vector<std::string>> chars;  // per row and column: its UTF-8 (with
+                                                // marks; "" for a wide one's second)
   std::vector<std::vector<bool>> inverse;  // drawn white on black
   std::vector<std::vector<bool>> box;      // inverted by invert_box (an XOR layer)
   std::deque<WindowEvent> events;        // what window_next_event returns next
@@ -51,6 +54,8 @@ void fake_run_loop();
 // --- reading the grid ---
 // Row text with trailing blanks cut.
 std::string fake_row(int row);
+// The same in UTF-8, by columns as drawn.
+std::string fake_row_utf8(int row);
 // Whether the cell shows white on black (its attribute, inverted by the box layer).
 bool fake_inverse_at(int row, int col);
 // The row as '#' for cells shown inverse and '.' for others, trailing '.' cut.
