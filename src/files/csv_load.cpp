@@ -103,17 +103,10 @@ static char *csv_read_checked(FILE *in, const char *expanded, int separator, int
 // the current file, as for a database; an inner "get" erases the sheet only when
 // the outer load replaced it.
 bool csv_load_file(const char *path, int replace, int separator) {
-  if (load_asks_first(path, replace))
-    return false;
   char expanded[FILE_NAME_SIZE];
-  snprintf(expanded, sizeof expanded, "%s", path);
-  FILE *in = load_open(expanded);
+  FILE *in = load_begin_plain(path, replace, expanded);
   if (!in)
     return false;
-  if (!load_enter(in, expanded, replace)) {
-    fclose(in);
-    return false;
-  }
   int row = replace ? 0 : cursor_row, col = replace ? 0 : cursor_col;
   size_t length = 0;
   char *text = csv_read_checked(in, expanded, separator, row, col, &length);

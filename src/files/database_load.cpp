@@ -133,19 +133,24 @@ void erase_sheet_for_load() {
   extfun = 0;  // the next sheet asks for external functions anew
 }
 
+FILE *load_begin_plain(const char *path, int replace, char *expanded) {
+  if (load_asks_first(path, replace))
+    return nullptr;
+  snprintf(expanded, FILE_NAME_SIZE, "%s", path);
+  FILE *in = load_open(expanded);
+  if (in && !load_enter(in, expanded, replace)) {
+    fclose(in);
+    return nullptr;
+  }
+  return in;
+}
+
 // The plain (not encrypted) load; false when nothing was loaded.
 static bool load_plain(const char *path, int replace) {
-  if (load_asks_first(path, replace))
-    return false;
   char expanded[FILE_NAME_SIZE];
-  snprintf(expanded, sizeof expanded, "%s", path);
-  FILE *in = load_open(expanded);
+  FILE *in = load_begin_plain(path, replace, expanded);
   if (!in)
     return false;
-  if (!load_enter(in, expanded, replace)) {
-    fclose(in);
-    return false;
-  }
   load_erase(replace);
   errno = 0;
   bool whole = load_lines(in, expanded);

@@ -132,6 +132,9 @@ FILE *load_open(char *expanded);
 bool load_asks_first(const char *path, int replace);
 // Notes the open file as being loaded; false (said and counted) when it already is.
 bool load_enter(FILE *in, const char *name, int replace);
+// The three steps above for a plain file: the question, "~" expansion of path into
+// expanded (FILE_NAME_SIZE bytes), the open and the note; null when the load stops.
+FILE *load_begin_plain(const char *path, int replace, char *expanded);
 // Erases the sheet for a replacing load, unless this is a "get" inside a file that
 // the user merged: that sheet holds the user's work.
 void load_erase(int replace);
