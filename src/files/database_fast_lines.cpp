@@ -1,11 +1,12 @@
 // The commonest lines of a database, executed without the parser: 'let A0 = 12.5'
-// (a plain number) and 'label A0 = "text"', 'leftstring ...', 'rightstring ...'
-// (a plain string); of 'let A0 = formula' only the formula is parsed. They give
+// (a plain number), 'let A0 = formula' with a simple formula (read by
+// load_fast_formula) and 'label A0 = "text"', 'leftstring ...', 'rightstring ...'
+// (a plain string); of any other 'let' only the formula is parsed. They give
 // exactly the cell the parser gives: the cell's letters and row are read as the
 // lexer reads them, the number by the language's own scan_number, and the cell is
-// changed by the assignments the statements call, only without the expression
-// node. Any other line, or one with anything unusual before the formula (other
-// case, blanks, '$', an escape, a trailing word), goes to parse_line.
+// changed by the assignments the statements call (a number without the
+// expression node). Any other line, or one with anything unusual before the
+// formula (other case, blanks, '$', an escape, a trailing word), goes to parse_line.
 #include <cfenv>
 #include "files/files.h"
 #include "formula/formula.h"
@@ -40,8 +41,8 @@ static const char *fast_target(const char *p, int *row, int *col) {
   return p + end + 3;
 }
 
-// let CELL = number (digits first, as the lexer reads a number token); any other
-// formula after "let CELL = " goes to the parser from there on.
+// let CELL = number (digits first, as the lexer reads a number token) or a simple
+// formula; any other formula after "let CELL = " goes to the parser from there on.
 static bool fast_let(const char *p) {
   int row, col;
   p = fast_target(p, &row, &col);
@@ -53,8 +54,12 @@ static bool fast_let(const char *p) {
     assign_number(lookup_cell(row, col), v);
   } else {
     Cell *cell = lookup_cell(row, col);
-    line_pos = int(p - line_buf);
-    parse_let_formula(cell);
+    if (ExprNode *e = load_fast_formula(p)) {
+      assign_formula(cell, e);
+    } else {
+      line_pos = int(p - line_buf);
+      parse_let_formula(cell);
+    }
   }
   undo_end_step();
   return true;

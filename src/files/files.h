@@ -120,6 +120,11 @@ bool load_lines(FILE *in, const char *name);
 // exactly as parse_line would; false, with nothing done, for any other line.
 bool load_fast_line(char *line);
 extern int load_fast_lines;  // 1 (the default): use it; 0: every line to parse_line
+// The tree of a simple formula (cells, numbers, + - * /, signs, parentheses, the
+// range functions of one range) that the parser would build from text, built as it
+// would; null, with nothing done, for anything else (database_fast_formula.cpp).
+struct ExprNode;
+ExprNode *load_fast_formula(const char *text);
 // 1 (the default): the table export of the plain style goes through the block
 // writer; 0: through the row writer of every style (tests compare the two).
 extern int table_fast_plain;

@@ -1,6 +1,6 @@
 // The fast lines of a load against the parser: an arbitrary file loaded with them
-// and without them must leave the same sheet, every value to the bit (a cell
-// dump beside the database text). Files that name other files or cells of a huge
+// and without them must leave the same sheet, every value to the bit and every
+// formula node by node (a cell dump beside the database text). Files that name other files or cells of a huge
 // table are skipped (fuzz_sandbox.h).
 #include <cstdint>
 #include <cstdio>
@@ -8,10 +8,43 @@
 #include <cstring>
 #include <string>
 #include "files/files.h"
+#include "formula/expr.h"
 #include "fuzz_sandbox.h"
 #include "sheet/sheet.h"
 
-// Every cell's flags, error, value bits and label.
+static void ref_dump(const CellRef &ref, std::string *s) {
+  char text[48];
+  snprintf(text, sizeof text, "%d@%d,%d", ref.flags, ref.cell->row, ref.cell->col);
+  *s += text;
+}
+
+// Every node of a tree: its kind, then its leaf or its children.
+static void tree_dump(const ExprNode *e, std::string *s) {
+  if (!e) {
+    *s += "nil ";
+    return;
+  }
+  *s += std::to_string(e->op) + "(";
+  uint64_t bits;
+  if (is_range_op(e->op)) {
+    ref_dump(e->e.r.first, s);
+    *s += ':';
+    ref_dump(e->e.r.second, s);
+  } else if (e->op == OP_NUMBER) {
+    memcpy(&bits, &e->e.k, sizeof bits);
+    *s += std::to_string(bits);
+  } else if (e->op == OP_STRING) {
+    *s += e->e.s;
+  } else if (e->op == OP_REF) {
+    ref_dump(e->e.v, s);
+  } else {
+    tree_dump(e->e.o.left, s);
+    tree_dump(e->e.o.right, s);
+  }
+  *s += ") ";
+}
+
+// Every cell's flags, error, value bits, label and formula tree.
 static std::string cell_dump() {
   std::string s;
   for (int r = 0; r <= table.last_row; r++)
@@ -26,6 +59,8 @@ static std::string cell_dump() {
                static_cast<unsigned long long>(bits), cell->expr != nullptr);
       s += head;
       s += cell->label ? cell->label : "-";
+      s += ' ';
+      tree_dump(cell->expr, &s);
       s += '\n';
     }
   return s;

@@ -1,11 +1,13 @@
-// The fast lines of a load (plain numbers and plain labels) against the parser
-// they stand in for: random files of such lines, of lines that only look like them
-// (other case, '$', blanks, escapes, numbers the scanner reads its own way, rows
-// and columns past the edge, trailing words) and of formulas and string formulas
-// over the same few cells, loaded once with the fast lines and once without (in two
-// parts, each recalculated, so that later lines change what formulas read). Every
-// cell (flags, error, the bits of its value, label, format, formula text), the
-// extent, the counters, the messages and the saved text must be the same.
+// The fast lines of a load (plain numbers, simple formulas and plain labels)
+// against the parser they stand in for: random files of such lines, of lines that
+// only look like them (other case, '$', blanks, escapes, numbers the scanner reads
+// its own way, rows and columns past the edge, trailing words, formulas with one
+// character changed) and of formulas and string formulas over the same few cells,
+// loaded once with the fast lines and once without (in two parts, each
+// recalculated, so that later lines change what formulas read). Every cell (flags,
+// error, the bits of its value, label, format, formula tree and text), the extent,
+// the counters, the messages and the saved text must be the same. The simple
+// formulas alone are also read both ways, node by node.
 // PLEXA_FAST_LINES_SEED picks another first seed.
 #include <gtest/gtest.h>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include "expr_trees.h"
 #include "fake_ui.h"
 #include "files/files.h"
 #include "formula/formula.h"
@@ -34,8 +37,63 @@ std::string random_cell(std::mt19937 &rng) {
   return std::string(1, char('A' + rng() % 3)) + std::to_string(rng() % 3);
 }
 
+// A cell of the few the files use, now and then with '$' or past the edges.
+std::string formula_cell(std::mt19937 &rng) {
+  std::string col = std::string(1, char('A' + rng() % 3));
+  std::string row = std::to_string(rng() % 3);
+  if (rng() % 16 == 0)  // a far row, or a far column (both at once: a huge table)
+    row = pick(rng, {"32767", "00001", "99"});
+  else if (rng() % 16 == 0)
+    col = pick(rng, {"ZZ", "AB", "Z"});
+  return (rng() % 4 == 0 ? "$" : "") + col + (rng() % 4 == 0 ? "$" : "") + row;
+}
+
+// A formula of the simple kind: cells, numbers, + - * /, signs, parentheses and
+// the range functions of a cell or a range.
+std::string simple_formula(std::mt19937 &rng, int depth) {
+  int kind = int(rng() % (depth > 3 ? 3 : 8));
+  switch (kind) {
+  case 0:
+    return formula_cell(rng);
+  case 1:
+    return pick(rng, {"0", "7", "32767", "32768", "1.5", "0.1", "1e3", "2E-2", ".5", "5.", "007",
+                      "1e999", "9007199254740993", "3.e2"});
+  case 2:
+    return pick(rng, {"@sum(", "@prod(", "@avg(", "@count(", "@stddev("}) + formula_cell(rng) +
+           (rng() % 3 ? ":" + formula_cell(rng) : "") + ")";
+  case 3:
+    return "(" + simple_formula(rng, depth + 1) + ")";
+  case 4:
+    return pick(rng, {"-", "+", "--"}) + simple_formula(rng, depth + 1);
+  default:
+    return simple_formula(rng, depth + 1) + pick(rng, {"+", "-", "*", "/"}) +
+           simple_formula(rng, depth + 1);
+  }
+}
+
+// A simple formula, or one with a character put in, changed or taken out, which
+// the fast reading must leave to the parser unless it stays simple.
+std::string formula_or_near_miss(std::mt19937 &rng) {
+  std::string f = simple_formula(rng, 0);
+  if (rng() % 3)
+    return f;
+  size_t at = rng() % (f.size() + 1);
+  std::string c = pick(rng, {" ", "^", "%", "#", "<", "=", "?", ",", ":", "_", "[x]", "a", "$",
+                             "@", "(", ")", "e", ".", "\"", "!", "~", "9"});
+  switch (rng() % 3) {
+  case 0:
+    return f.insert(at, c);
+  case 1:
+    return at < f.size() ? f.replace(at, 1, c) : f + c;
+  default:
+    return at < f.size() ? f.erase(at, 1) : f.substr(0, at / 2);
+  }
+}
+
 std::string random_number(std::mt19937 &rng) {
-  switch (rng() % 4) {
+  switch (rng() % 5) {
+  case 4:
+    return formula_or_near_miss(rng);
   case 0:
     return std::to_string(rng() % 100000);
   case 1:
@@ -102,6 +160,7 @@ std::string sheet_state() {
       s += cell->label ? "label[" + std::string(cell->label) + "] " : "no-label ";
       s += cell->format ? "format[" + std::string(cell->format) + "] " : "";
       if (cell->expr) {
+        s += "tree" + trees::dump(cell->expr) + " ";
         line_pos = 0;
         line_buf[0] = '\0';
         expr_to_text(cell->expr, 0);
@@ -170,6 +229,38 @@ TEST(LoadFastLines, GiveTheCellsTheParserGives) {
     ASSERT_EQ(fast, slow) << "seed " << seed << ", file:\n" << text;
     ASSERT_EQ(fast_saved, slow_saved) << "seed " << seed << ", file:\n" << text;
   }
+}
+
+// Each formula read by load_fast_formula and by the parser: the same tree, node
+// by node, with the same cells created; every simple formula is taken, and a near
+// miss only when the parser reads it too, as the same tree.
+TEST(LoadFastLines, SimpleFormulasGiveTheParsersTree) {
+  int taken = 0, near = 0;
+  for (unsigned seed = 1; seed <= 3000; seed++) {
+    std::mt19937 rng(seed);
+    bool simple = rng() % 2;
+    std::string text = simple ? simple_formula(rng, 0) : formula_or_near_miss(rng);
+    reset_sheet();
+    ExprNode *fast = load_fast_formula(text.c_str());
+    std::string fast_tree = fast ? trees::dump(fast) : "";
+    std::string fast_table = fast ? std::to_string(table.alloc_rows) + "x" + std::to_string(table.alloc_cols) : "";
+    free_expr(fast);
+    reset_sheet();
+    ExprNode *parsed = trees::parse_text(text.c_str());
+    std::string parsed_tree = parsed ? trees::dump(parsed) : "";
+    std::string parsed_table = std::to_string(table.alloc_rows) + "x" + std::to_string(table.alloc_cols);
+    free_expr(parsed);
+    if (simple) {
+      ASSERT_NE(fast, nullptr) << "a simple formula left to the parser: " << text;
+    }
+    if (!fast)
+      continue;
+    (simple ? taken : near)++;
+    ASSERT_EQ(fast_tree, parsed_tree) << text;
+    ASSERT_EQ(fast_table, parsed_table) << text;
+  }
+  EXPECT_GT(taken, 1000);
+  EXPECT_GT(near, 100);  // near misses that stay simple ("A0+1" with a '$' or digit put in)
 }
 
 // The fast lines are taken: a file of them leaves no expression node behind and
