@@ -31,6 +31,14 @@ inline void block_put(BlockWriter *w, const char *text, size_t n) {
   memcpy(w->block + w->used, text, n);
   w->used += n;
 }
+// Room for n bytes (n at most BLOCK_WRITER_SIZE) at the end of the block, drained
+// first when it lacks them: the caller writes there and counts with block_commit.
+inline char *block_room(BlockWriter *w, size_t n) {
+  if (__builtin_expect(w->used + n > sizeof w->block, 0))
+    block_drain(w);
+  return w->block + w->used;
+}
+inline void block_commit(BlockWriter *w, size_t n) { w->used += n; }
 inline void block_puts(BlockWriter *w, const char *text) { block_put(w, text, strlen(text)); }
 inline void block_putc(BlockWriter *w, char c) {
   if (__builtin_expect(w->used == sizeof w->block, 0))

@@ -9,6 +9,8 @@
 #include "files/export.h"
 #include "files/files.h"
 #include "files/table_export.h"
+#include "format/format.h"
+#include "format/number_chars.h"
 #include "sheet/sheet.h"
 
 // Default extensions by style; the frame style has none. ORDER TBL_*.
@@ -152,6 +154,23 @@ static void table_row(FILE *out, int style, int row, int col0, int col1, int las
   putc('\n', out);
 }
 
+// The commonest field of the plain style, a number without error or picture
+// format in a column of the fixed kind, written by number_chars straight into the
+// block: the text export_number_text makes of it. False, with nothing written,
+// for any other cell.
+static bool table_plain_fixed(BlockWriter *block, const Cell *cell, int c) {
+  if (!(cell->flags & CELL_VALID) || cell->error || cell->format || table.col_format[c] != FMT_FIXED)
+    return false;
+  int width = table.col_width[c], precision = table.col_precision[c];
+  if (width < 0 || width >= EXPORT_TEXT_SIZE || precision < 0)
+    return false;
+  double value = cell->value == 0.0 ? 0.0 : cell->value;  // no "-0.00"
+  char *text = block_room(block, EXPORT_TEXT_SIZE);
+  int n = number_chars(text, EXPORT_TEXT_SIZE, width, precision, 'f', value);
+  block_commit(block, n >= 0 && n < EXPORT_TEXT_SIZE ? size_t(n) : strlen(text));  // cut as the buffer cuts it
+  return true;
+}
+
 // The rows of the plain style (none) through the block writer: the same text as
 // table_row gives for it (fields as they are, ':' between them), without a call
 // on the stream per field.
@@ -162,7 +181,9 @@ static void table_plain_rows(FILE *out, int row0, int col0, int row1, int col1) 
     for (int c = col0; c <= col1; c++) {
       if (const Cell *cell = cell_peek(r, c)) {
         char text[EXPORT_TEXT_SIZE];
-        if ((cell->flags & CELL_VALID) && export_number_text(cell, c, text))
+        if (table_plain_fixed(&block, cell, c))
+          ;
+        else if ((cell->flags & CELL_VALID) && export_number_text(cell, c, text))
           block_puts(&block, text[0] == '\\' ? text + 1 : text);
         else if (cell->flags & CELL_VALID)
           block_printf(&block, "%*s", table.col_width[c], text);

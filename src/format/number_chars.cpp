@@ -36,17 +36,42 @@ static std::chars_format number_chars_kind(char conv) {
 // has 309 integer digits).
 enum { NUMBER_CHARS_ROOM = 512 };
 
+// "00" to "99", for writing a number two digits at a time.
+static constexpr struct NumberPairs {
+  char text[200];
+  constexpr NumberPairs() : text() {
+    for (int i = 0; i < 100; i++) {
+      text[2 * i] = char('0' + i / 10);
+      text[2 * i + 1] = char('0' + i % 10);
+    }
+  }
+} number_pairs;
+
+// The decimal digits of u written backwards from end; returns where they begin.
+static char *number_digits_before(char *end, unsigned long long u) {
+  char *p = end;
+  while (u >= 100) {
+    unsigned pair = unsigned(u % 100);
+    u /= 100;
+    p -= 2;
+    memcpy(p, number_pairs.text + 2 * pair, 2);
+  }
+  if (u >= 10) {
+    p -= 2;
+    memcpy(p, number_pairs.text + 2 * u, 2);
+  } else {
+    *--p = char('0' + u);
+  }
+  return p;
+}
+
 // "%*.*f" of a whole number below 10^15 in magnitude, the commonest value of a
 // sheet, written straight into buf: blanks, its digits, the point and precision
 // zeros. -1 when it does not fit (then snprintf cuts it).
 static int number_chars_whole(char *buf, size_t size, int width, int precision, double value) {
   char digits[24];
-  char *end = digits + sizeof digits, *p = end;
-  auto u = static_cast<unsigned long long>(std::fabs(value));
-  do {
-    *--p = char('0' + u % 10);
-    u /= 10;
-  } while (u);
+  char *end = digits + sizeof digits;
+  char *p = number_digits_before(end, static_cast<unsigned long long>(std::fabs(value)));
   if (std::signbit(value))
     *--p = '-';
   size_t ndigits = size_t(end - p);
