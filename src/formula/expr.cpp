@@ -5,26 +5,29 @@
 
 // --- constructors ---
 
-// Nodes come from the heap this many at a time, in one zarnxmalloc block: a node
-// is never returned to the heap (free_expr recycles it), so a block is never
-// freed, and a million-cell sheet saves the header and malloc overhead of each.
-enum { EXPR_NODES_PER_BLOCK = 1024 };
+// Nodes come from the heap in blocks of EXPR_NODES_PER_BLOCK (zarnxmalloc, 10
+// MiB, which the allocator maps with huge pages): a node is never returned to the
+// heap (free_expr recycles it), so a block is never freed, and a million-cell
+// sheet saves the header and malloc overhead of each. A block's nodes are handed
+// out in order and touched only then, so the unused rest costs no memory.
+enum { EXPR_NODES_PER_BLOCK = 1 << 18 };
+static ExprNode *expr_fresh, *expr_fresh_end;  // the nodes of the last block not yet used
 
-// Pushes a fresh block's nodes onto free_expr_nodes, the lowest address on top.
-static void expr_refill_free_list() {
-  ExprNode *block = static_cast<ExprNode *>(zarnxmalloc(sizeof(ExprNode) * EXPR_NODES_PER_BLOCK));
-  for (int i = EXPR_NODES_PER_BLOCK - 1; i >= 0; i--) {
-    block[i].e.free_next = free_expr_nodes;
-    free_expr_nodes = &block[i];
-  }
+static void expr_new_block() {
+  expr_fresh = static_cast<ExprNode *>(zarnxmalloc(sizeof(ExprNode) * EXPR_NODES_PER_BLOCK));
+  expr_fresh_end = expr_fresh + EXPR_NODES_PER_BLOCK;
 }
 
-// A node from free_expr_nodes, refilled from the heap when it is empty.
+// A node from free_expr_nodes, else the next fresh one.
 static ExprNode *expr_take_node(int op) {
-  if (!free_expr_nodes)
-    expr_refill_free_list();
   ExprNode *node = free_expr_nodes;
-  free_expr_nodes = node->e.free_next;
+  if (node) {
+    free_expr_nodes = node->e.free_next;
+  } else {
+    if (expr_fresh == expr_fresh_end)
+      expr_new_block();
+    node = expr_fresh++;
+  }
   node->op = op;
   return node;
 }

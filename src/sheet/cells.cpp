@@ -10,28 +10,29 @@
 
 // --- finding and creating cells ---
 
-// Records come from the heap this many at a time, in one zarnxmalloc block: a
-// record is never returned to the heap (it is recycled through free_cells), so a
-// block is never freed, and a million cells save the header and malloc overhead
-// of each.
-enum { CELLS_PER_BLOCK = 1024 };
+// Records come from the heap in blocks of CELLS_PER_BLOCK (zarnxmalloc, 15 MiB,
+// which the allocator maps with huge pages): a record is never returned to the
+// heap (it is recycled through free_cells), so a block is never freed, and a
+// million cells save the header and malloc overhead of each and fault in a few
+// large pages. A block's records are handed out in order and touched only then,
+// so the unused rest of the last block costs no memory.
+enum { CELLS_PER_BLOCK = 1 << 18 };
+static Cell *cells_fresh, *cells_fresh_end;  // the records of the last block not yet used
 
-// Pushes a fresh block's records onto free_cells, the lowest address on top.
-static void cell_refill_free_list() {
-  Cell *block = static_cast<Cell *>(zarnxmalloc(sizeof(Cell) * CELLS_PER_BLOCK));
-  for (int i = CELLS_PER_BLOCK - 1; i >= 0; i--) {
-    block[i].next = free_cells;
-    free_cells = &block[i];
-  }
+static void cell_new_block() {
+  cells_fresh = static_cast<Cell *>(zarnxmalloc(sizeof(Cell) * CELLS_PER_BLOCK));
+  cells_fresh_end = cells_fresh + CELLS_PER_BLOCK;
 }
 
-// A record from the free list, refilled from the heap when it is empty.
+// A record from the free list, else the next fresh one.
 static Cell *cell_take_record() {
-  if (!free_cells)
-    cell_refill_free_list();
-  Cell *cell = free_cells;
-  free_cells = cell->next;
-  return cell;
+  if (Cell *cell = free_cells) {
+    free_cells = cell->next;
+    return cell;
+  }
+  if (cells_fresh == cells_fresh_end)
+    cell_new_block();
+  return cells_fresh++;
 }
 
 // The slow part of lookup_cell (sheet.h): clamping, growth and creation.
