@@ -112,7 +112,7 @@ static const char *fast_call(const char *p, FastPlan *plan) {
 // lexer reads it.
 static const char *fast_number(const char *p, FastPlan *plan) {
   FastStep *s = fast_step(plan, OP_NUMBER);
-  return s ? scan_number(p, &s->k) : nullptr;
+  return s ? scan_number_untrapped(p, &s->k) : nullptr;
 }
 
 static const char *fast_sum(const char *p, FastPlan *plan);

@@ -50,7 +50,7 @@ static bool fast_let(const char *p) {
     return false;
   undo_begin_step(line_buf);  // the line's undo step, as parse_line makes it
   double v;
-  if (fast_is_digit(*p) && *scan_number(p, &v) == '\0') {
+  if (fast_is_digit(*p) && *scan_number_untrapped(p, &v) == '\0') {
     assign_number(lookup_cell(row, col), v);
   } else {
     Cell *cell = lookup_cell(row, col);

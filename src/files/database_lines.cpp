@@ -4,6 +4,7 @@
 // refusing the statements that write files, asking before a file may switch
 // external functions on, and reading a line that is not UTF-8 as ISO 8859-1.
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include "files/files.h"
@@ -40,13 +41,15 @@ static bool load_refill(FILE *in, LoadBlock *b) {
 }
 
 // Reads the next line into line_buf without its newline, growing line_buf to hold
-// it. LINE_TOO_LONG once the line passes FILE_LINE_MAX bytes (the rest of it is
-// not read); LINE_END_OF_INPUT at the end of the input with nothing read.
-static LineRead load_read_line(FILE *in, LoadBlock *b) {
+// it, and its length into *length. LINE_TOO_LONG once the line passes
+// FILE_LINE_MAX bytes (the rest of it is not read); LINE_END_OF_INPUT at the end
+// of the input with nothing read.
+static LineRead load_read_line(FILE *in, LoadBlock *b, size_t *length) {
   size_t n = 0;
   for (;;) {
     if (b->start == b->end && !load_refill(in, b)) {
       line_buf[n] = '\0';
+      *length = n;
       return n == 0 ? LINE_END_OF_INPUT : LINE_READ;
     }
     const char *from = b->data + b->start;
@@ -64,15 +67,35 @@ static LineRead load_read_line(FILE *in, LoadBlock *b) {
     if (newline) {
       b->start++;
       line_buf[n] = '\0';
+      *length = n;
       return LINE_READ;
     }
   }
 }
 
+// Whether the n bytes at s are all ASCII and none of them NUL, read eight at a
+// time (a byte is NUL when subtracting one borrows into its high bit).
+static bool load_is_plain_ascii(const char *s, size_t n) {
+  const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  uint64_t found = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    memcpy(&word, s + i, 8);
+    found |= word | ((word - ones) & ~word);
+  }
+  for (; i < n; i++)
+    found |= s[i] == 0 ? highs : static_cast<unsigned char>(s[i]);
+  return (found & highs) == 0;
+}
+
 // A line that is not valid UTF-8 was written as ISO 8859-1 (older files): it is
-// converted in place, line_buf growing to hold it.
-static void load_convert_latin1() {
-  size_t n = strlen(line_buf);
+// converted in place, line_buf growing to hold it. n is the length read; a NUL in
+// the line ends it for everything after.
+static void load_convert_latin1(size_t n) {
+  if (load_is_plain_ascii(line_buf, n))
+    return;
+  n = strlen(line_buf);
   if (utf8_valid(line_buf, n))
     return;
   line_buf_reserve(utf8_latin1_size(line_buf, n) + 1);
@@ -183,9 +206,10 @@ bool load_lines(FILE *in, const char *name) {
   LoadState st = {name, 1, 0};
   LoadBlock block = {static_cast<char *>(zarnxmalloc(LOAD_BLOCK_SIZE)), 0, 0};
   LineRead got;
+  size_t length;
   loading_depth++;
-  while ((got = load_read_line(in, &block)) == LINE_READ) {
-    load_convert_latin1();
+  while ((got = load_read_line(in, &block, &length)) == LINE_READ) {
+    load_convert_latin1(length);
     load_execute_line(&st);
     st.line++;
   }

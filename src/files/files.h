@@ -123,6 +123,7 @@ extern int load_fast_lines;  // 1 (the default): use it; 0: every line to parse_
 // The tree of a simple formula (cells, numbers, + - * /, signs, parentheses, the
 // range functions of one range) that the parser would build from text, built as it
 // would; null, with nothing done, for anything else (database_fast_formula.cpp).
+// Floating-point traps must be off, as load_fast_line makes sure.
 struct ExprNode;
 ExprNode *load_fast_formula(const char *text);
 // 1 (the default): the table export of the plain style goes through the block

@@ -74,6 +74,9 @@ int lex_row_number(int *row);
 // Reads a number the language's way (repeated multiplication, not strtod);
 // returns the position just past it.
 const char *scan_number(const char *text, double *out);
+// scan_number for a caller that has found floating-point traps off (fegetexcept()
+// == 0), as the fast lines of a load have: the same value without asking again.
+const char *scan_number_untrapped(const char *text, double *out);
 // The keyword token of a word of length characters (not NUL-terminated), from the
 // statement table when statement is non-zero, else from the other table; 0 if none.
 int keyword_token(const char *word, int length, int statement);

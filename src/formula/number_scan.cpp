@@ -2,6 +2,7 @@
 // repeated multiplication, digit by digit, not by the C library's correctly rounded
 // conversion: "0.3" is 3 x 0.1. A floating-point trap while scanning is caught.
 #include <cfenv>
+#include <cstdint>
 #include "formula/fpe_recovery.h"
 #include "formula/lexer.h"
 #include "frontend.h"
@@ -25,12 +26,20 @@ static const char *scan_exponent(const char *p, int *exponent) {
   return p;
 }
 
+// While the digits summed so far stay below this bound, v * 10 + digit is exact in
+// a double, so summing them as integers gives the very value of the doubles' sum,
+// without waiting on a multiplication and an addition per digit.
+static const uint64_t SCAN_EXACT_LIMIT = ((uint64_t(1) << 53) - 9) / 10;
+
 // The scan proper: sign, integer digits, exponent, fraction, exponent again.
 static const char *scan_value(const char *p, double *out) {
-  double v = 0.0;
   int sign = 1, exponent = 0;
   if (*p == '+' || *p == '-')
     sign = *p++ == '-' ? -1 : 1;
+  uint64_t whole = 0;
+  for (; scan_is_digit(*p) && whole < SCAN_EXACT_LIMIT; p++)
+    whole = whole * 10 + uint64_t(*p - '0');
+  double v = double(whole);
   for (; scan_is_digit(*p); p++)
     v = v * 10.0 + (*p - '0');
   if (*p == 'e' || *p == 'E')
@@ -93,6 +102,8 @@ static const char *scan_guarded(const char *text, double *out) {
 
 // Arithmetic can raise SIGFPE only while floating-point traps are enabled, so the
 // recovery point (system calls for the handler and the signal mask) is set only then.
+const char *scan_number_untrapped(const char *text, double *out) { return scan_value(text, out); }
+
 const char *scan_number(const char *text, double *out) {
   if (fegetexcept() == 0)
     return scan_value(text, out);

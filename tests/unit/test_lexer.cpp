@@ -6,6 +6,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <random>
+#include <string>
 #include "fake_ui.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
@@ -221,6 +223,30 @@ TEST_F(LexTest, NumberScannerUsesRepeatedMultiplication) {
     EXPECT_EQ(end - c.text, c.used) << c.text;
   }
   EXPECT_NE(3 * 0.1, 0.3) << "the scanner is not strtod";
+}
+
+// The integer digits are summed digit by digit in doubles, v * 10 + d, however
+// the scanner gets there: every length up to and past the 2^53 where the sums stop
+// being exact, with a fraction after some, against that very loop.
+TEST_F(LexTest, IntegerDigitsSumAsRepeatedDoubles) {
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 20000; i++) {
+    std::string digits;
+    int n = 1 + int(rng() % 26);
+    for (int k = 0; k < n; k++)
+      digits += char('0' + (k == 0 && n > 1 ? 1 + rng() % 9 : rng() % 10));
+    if (rng() % 2)
+      digits = std::string(n, '9');  // the sums nearest the limits
+    double expected = 0;
+    for (char c : digits)
+      expected = expected * 10.0 + (c - '0');
+    std::string text = digits + (i % 3 == 0 ? ".25" : "");
+    if (i % 3 == 0)
+      expected = expected + 2 * 0.1 + 5 * (0.1 * 0.1);
+    double v;
+    EXPECT_EQ(scan_number(text.c_str(), &v), text.c_str() + text.size()) << text;
+    ASSERT_EQ(v, expected) << text;
+  }
 }
 
 TEST_F(LexTest, HugeExponentsEndQuickly) {
