@@ -55,6 +55,67 @@ static bool number_reads_back(const char *text, double value) {
   return number_bits(back) == number_bits(value);
 }
 
+static double number_next_up(double x) { return number_from_bits(number_bits(x) + 1); }
+static double number_next_down(double x) { return number_from_bits(number_bits(x) - 1); }
+
+// One step of the scanner's arithmetic undone: the least x >= 0 that x * c takes
+// to t or beyond (+inf when no finite x does), and the greatest finite x >= 0 that
+// it takes to t or below (t >= 0 finite), for c = 10.0 or 0.1 (inverse: 0.1 or
+// 10.0). t * inverse, nearly the quotient, lies within a step or two of each.
+static double number_least_reaching(double t, double c, double inverse) {
+  if (!(t <= DBL_MAX * c))
+    return INFINITY;  // (for c = 10.0 an infinite product reaches any t)
+  double x = std::fmin(t * inverse, DBL_MAX);
+  while (x > 0 && number_next_down(x) * c >= t)
+    x = number_next_down(x);
+  while (x * c < t)
+    x = number_next_up(x);
+  return x;
+}
+
+static double number_most_reaching(double t, double c, double inverse) {
+  double x = std::fmin(t * inverse, DBL_MAX);
+  while (x < DBL_MAX && number_next_up(x) * c <= t)
+    x = number_next_up(x);
+  while (x > 0 && x * c > t)
+    x = number_next_down(x);
+  return x;
+}
+
+// The mantissas that each exponent n takes to the value a being written: the
+// least that reaches a or beyond, the greatest that stays at a or below (those
+// between reach a exactly). The scanner's steps for n + 1 are those for n after
+// one more multiplication by 10 of the mantissa, and for n - 1 after one by 0.1,
+// so each pair is one step back from the one before, from n = 0 (a itself) out:
+// a few hundred quotients instead of a binary search through n multiplications
+// for every exponent.
+enum { NUMBER_CHAIN_SIZE = 700 };
+static struct {
+  int n_low, n_high;                 // the exponents worked out
+  double least[NUMBER_CHAIN_SIZE];   // [n - n_low]
+  double most[NUMBER_CHAIN_SIZE];
+} number_chain;
+
+static void number_chain_make(double a, int n_low, int n_high) {
+  number_chain.n_low = n_low;
+  number_chain.n_high = n_high;
+  double *least = number_chain.least - n_low, *most = number_chain.most - n_low;
+  least[0] = most[0] = a;
+  for (int n = 1; n <= n_high; n++) {
+    least[n] = number_least_reaching(least[n - 1], 10.0, 0.1);
+    most[n] = number_most_reaching(most[n - 1], 10.0, 0.1);
+  }
+  for (int n = -1; n >= n_low; n--) {
+    least[n] = number_least_reaching(least[n + 1], 0.1, 10.0);
+    most[n] = number_most_reaching(most[n + 1], 0.1, 10.0);
+  }
+}
+
+// Whether the search takes its way through the scanner's own steps: binary
+// searches over the mantissas through n multiplications, and the scanner reading
+// every candidate text (the reference the tests compare the shortcuts with).
+int number_text_reference = 0;
+
 // Positive doubles are ordered as their bit patterns. The first mantissa, as bits,
 // that the exponent n takes to a or beyond (a > 0); one past the largest finite
 // double when none does. The search starts from a narrow bracket around
@@ -199,13 +260,139 @@ static uint64_t number_digits(const NumberDigits &d, int p, int *exp10) {
   return digits;
 }
 
-// The value the scanner reads from digits x 10^exp10 in fixed notation, and the
-// length of that text (0 when it would not fit in room characters).
-static int number_fixed_value(uint64_t digits, int exp10, int room, double *value, char *text) {
-  int n = number_fixed(digits, exp10, text, room);
-  if (n)
-    scan_number(text, value);
-  return n;
+// --- what the scanner reads from a fixed-notation text ---
+
+// The number scanner's own steps (number_scan.cpp) on the text number_fixed would
+// write, without writing it: the integer digits summed as integers while the sum
+// stays below NUMBER_EXACT_SUM (exact, so the doubles' sum), then v * 10 + digit;
+// the k-th fraction digit added times number_fraction_weight[k], the 0.1 that the
+// scanner multiplies by 0.1 once per digit. A zero's step changes nothing but the
+// multiplications: v + 0 * f is v. The search reads thousands of texts of up to
+// some 330 digits per value, so this saves it the text and the reading of it.
+static const uint64_t NUMBER_EXACT_SUM = ((uint64_t(1) << 53) - 9) / 10;
+
+static struct {
+  bool made;
+  double of[NUMBER_TEXT_SIZE + 1];  // [k] for the k-th digit after the point
+} number_fraction_weight;
+
+static const double *number_fraction_weights() {
+  if (!number_fraction_weight.made) {
+    double f = 0.1;
+    for (int k = 1; k <= NUMBER_TEXT_SIZE; k++) {
+      number_fraction_weight.of[k] = f;
+      f = f * 0.1;
+    }
+    number_fraction_weight.made = true;
+  }
+  return number_fraction_weight.of;
+}
+
+// The scanner's integer part of nd digits d followed by zeros zeros.
+static double number_read_whole(const char *d, int nd, int zeros) {
+  int total = nd + zeros, i = 0;
+  uint64_t whole = 0;
+  for (; i < total && whole < NUMBER_EXACT_SUM; i++)
+    whole = whole * 10 + uint64_t(i < nd ? d[i] - '0' : 0);
+  double v = double(whole);
+  for (; i < nd; i++)
+    v = v * 10.0 + (d[i] - '0');
+  for (; i < total; i++)
+    v = v * 10.0;
+  return v;
+}
+
+// Where the value read from a text lies against the bounds [lo, hi] of
+// number_mantissa. A whole number's zeros are the scanner's multiplications by 10
+// of the value of its digits, x, and such a multiplication never reverses the
+// order of two values, so x scaled by z zeros reaches lo exactly when x reaches
+// least[z], the least value that z multiplications take to lo or beyond, and
+// stays within hi exactly when x is at most most[z]. Each bound follows from the
+// one before by one step back through a multiplication: so every candidate, of
+// however many zeros, is placed with a comparison.
+struct NumberBounds {
+  double lo, hi;
+  int chain_n;  // >= 0: [lo, hi] holds the mantissas number_chain has for this n
+  int known;    // least[z] and most[z] are worked out for z < known
+  double least[NUMBER_TEXT_SIZE], most[NUMBER_TEXT_SIZE];
+};
+
+// When [lo, hi] are the mantissas that a whole exponent n >= 0 takes to the value
+// (chain_n = n), z more multiplications by 10 make the exponent n + z: the bounds
+// are number_chain's for it.
+static void number_bounds_start(NumberBounds *b, double lo, double hi, int chain_n) {
+  b->lo = lo;
+  b->hi = hi;
+  b->chain_n = chain_n;
+  b->least[0] = lo;
+  b->most[0] = hi;
+  b->known = 1;
+}
+
+static void number_bounds_reach(NumberBounds *b, int z) {
+  for (; b->known <= z && b->chain_n >= 0 && b->chain_n + b->known <= number_chain.n_high; b->known++) {
+    b->least[b->known] = number_chain.least[b->chain_n + b->known - number_chain.n_low];
+    b->most[b->known] = number_chain.most[b->chain_n + b->known - number_chain.n_low];
+  }
+  for (; b->known <= z; b->known++) {
+    b->least[b->known] = number_least_reaching(b->least[b->known - 1], 10.0, 0.1);
+    b->most[b->known] = number_most_reaching(b->most[b->known - 1], 10.0, 0.1);
+  }
+}
+
+// -1, 0 or 1 as v lies below lo, within [lo, hi] or above hi.
+static int number_place_of(const NumberBounds *b, double v) { return v < b->lo ? -1 : v > b->hi ? 1 : 0; }
+
+// The length of the text of digits x 10^exp10 in fixed notation (0 when it would
+// not fit in room characters), and in *place where the scanner's value of it lies
+// against the bounds (as number_place_of says).
+static int number_fixed_place(NumberBounds *b, uint64_t digits, int exp10, int room, int *place) {
+  if (number_text_reference) {
+    char text[NUMBER_TEXT_SIZE];
+    double v;
+    int n = number_fixed(digits, exp10, text, room);
+    if (n) {
+      scan_number(text, &v);
+      *place = number_place_of(b, v);
+    }
+    return n;
+  }
+  char d[24];
+  if (exp10 >= 0) {
+    // A whole number: its digits and exp10 zeros, whichever of its own zeros the
+    // text moves among them. Below 2^53 the scanner's sum of the digits is exact.
+    int nd = 1;
+    for (uint64_t power = 10; nd < 20 && digits >= power; power *= 10)
+      nd++;
+    if (nd + exp10 >= room)
+      return 0;
+    double x = digits < (uint64_t(1) << 53) ? double(digits) : number_read_whole(d, number_decimal(digits, d), 0);
+    number_bounds_reach(b, exp10);
+    *place = x < b->least[exp10] ? -1 : x > b->most[exp10] ? 1 : 0;
+    return nd + exp10;
+  }
+  int nd = number_decimal(digits, d);
+  while (nd > 1 && d[nd - 1] == '0') {  // as number_fixed writes it
+    nd--;
+    exp10++;
+  }
+  int length = exp10 >= 0 ? nd + exp10 : (nd > -exp10 ? nd + 1 : 2 - exp10);
+  if (length >= room)
+    return 0;
+  if (exp10 >= 0) {
+    double x = number_read_whole(d, nd, 0);
+    number_bounds_reach(b, exp10);
+    *place = x < b->least[exp10] ? -1 : x > b->most[exp10] ? 1 : 0;
+    return length;
+  }
+  const double *weight = number_fraction_weights();
+  int whole = nd > -exp10 ? nd + exp10 : 0;  // digits before the point ("0." has none but 0)
+  int first = whole > 0 ? 1 : -exp10 - nd + 1;  // the place after the point of d[whole]
+  double v = number_read_whole(d, whole, 0);
+  for (int i = whole; i < nd; i++)
+    v = v + (d[i] - '0') * weight[first + i - whole];
+  *place = number_place_of(b, v);
+  return length;
 }
 
 // With fewer significant digits than this, decimals lie farther apart than the
@@ -223,8 +410,11 @@ static int number_digits_needed(double lo, double hi) {
 // rounding may miss by more than a unit of the last digit, a binary search for the
 // first p-digit decimal that it reads as lo or more (what it reads grows with the
 // digits, but for a few units of the last place) with the neighbours of that one.
-static int number_mantissa(double lo, double hi, int limit, char *out) {
-  int best = 0, needed = number_digits_needed(lo, hi);
+// chain_n as number_bounds_start takes it (-1: none).
+static int number_mantissa(double lo, double hi, int chain_n, int limit, char *out) {
+  int best = 0, needed = number_digits_needed(lo, hi), place = 0;
+  NumberBounds bounds;
+  number_bounds_start(&bounds, lo, hi, chain_n);
   NumberDigits lo_digits = number_digits_of(lo), hi_digits = number_digits_of(hi);
   for (int p = 1; p <= 18 && p < (best ? best : limit); p++) {
     if (p < needed && !number_round_at(lo_digits, p, needed) &&
@@ -240,17 +430,14 @@ static int number_mantissa(double lo, double hi, int limit, char *out) {
       // The first decimal read as lo or more lies in [a, b]: mostly within 64 units
       // of the nearest one, else anywhere up to twice hi.
       uint64_t a = 1, b = 2 * end + 2, below = start > 64 ? start - 64 : 1;
-      char text[NUMBER_TEXT_SIZE];
-      double v_below, v_above;
-      if (number_fixed_value(below, exp10, NUMBER_TEXT_SIZE, &v_below, text) && v_below < lo &&
-          number_fixed_value(end + 64, exp10, NUMBER_TEXT_SIZE, &v_above, text) && v_above >= lo) {
+      if (number_fixed_place(&bounds, below, exp10, NUMBER_TEXT_SIZE, &place) && place < 0 &&
+          number_fixed_place(&bounds, end + 64, exp10, NUMBER_TEXT_SIZE, &place) && place >= 0) {
         a = below + 1;
         b = end + 64;
       }
       while (a < b) {
         uint64_t mid = a + (b - a) / 2;
-        double v;
-        if (number_fixed_value(mid, exp10, NUMBER_TEXT_SIZE, &v, text) && v >= lo)
+        if (number_fixed_place(&bounds, mid, exp10, NUMBER_TEXT_SIZE, &place) && place >= 0)
           b = mid;
         else
           a = mid + 1;
@@ -263,12 +450,8 @@ static int number_mantissa(double lo, double hi, int limit, char *out) {
     }
     for (uint64_t d = start > uint64_t(window) ? start - uint64_t(window) : 1;
          d <= end + uint64_t(window); d++) {
-      char text[NUMBER_TEXT_SIZE];
-      double v;
-      int n = number_fixed_value(d, exp10, best ? best : limit, &v, text);
-      if (n && v >= lo && v <= hi) {
-        memcpy(out, text, size_t(n) + 1);
-        best = n;
+      if (number_fixed_place(&bounds, d, exp10, best ? best : limit, &place) && place == 0) {
+        best = number_fixed(d, exp10, out, best ? best : limit);
         break;
       }
     }
@@ -304,14 +487,23 @@ static int number_exponent_text(int n, char *out) {
 // Exact texts with the exponent n (0: none): a mantissa that the exponent takes to
 // a (> 0) exactly. Returns whether one was found.
 static bool number_try_exponent(double a, int n, NumberFound *best) {
-  uint64_t lo = number_first_reaching(a, n);
-  if (lo > number_bits(DBL_MAX) || number_scale(number_from_bits(lo), n) != a)
-    return false;
-  uint64_t hi = number_last_reaching(a, n, lo);
+  uint64_t lo, hi;
+  if (number_text_reference) {
+    lo = number_first_reaching(a, n);
+    if (lo > number_bits(DBL_MAX) || number_scale(number_from_bits(lo), n) != a)
+      return false;
+    hi = number_last_reaching(a, n, lo);
+  } else {
+    lo = number_bits(number_chain.least[n - number_chain.n_low]);
+    hi = number_bits(number_chain.most[n - number_chain.n_low]);
+    if (lo > number_bits(DBL_MAX) || lo > hi)
+      return false;
+  }
   char exponent[8], text[NUMBER_TEXT_SIZE];
   int e = number_exponent_text(n, exponent);
   int limit = best->length && best->distance == 0 ? best->length - e : NUMBER_MANTISSA_ROOM;
-  int m = number_mantissa(number_from_bits(lo), number_from_bits(hi), limit, text);
+  int chain_n = !number_text_reference && n >= 0 ? n : -1;
+  int m = number_mantissa(number_from_bits(lo), number_from_bits(hi), chain_n, limit, text);
   if (m == 0)
     return false;
   memcpy(text + m, exponent, size_t(e) + 1);
@@ -324,7 +516,8 @@ static bool number_try_exponent(double a, int n, NumberFound *best) {
 // No text reads back exactly: with the exponent n, the texts of the mantissas on
 // either side of those that would.
 static void number_try_nearest(double a, int n, NumberFound *best) {
-  uint64_t first = number_first_reaching(a, n);
+  uint64_t first = number_text_reference ? number_first_reaching(a, n)
+                                         : number_bits(number_chain.least[n - number_chain.n_low]);
   char exponent[8];
   int e = number_exponent_text(n, exponent);
   for (uint64_t bits = first - 1; bits <= first && bits <= number_bits(DBL_MAX); bits++) {
@@ -332,7 +525,7 @@ static void number_try_nearest(double a, int n, NumberFound *best) {
     if (m == 0)
       continue;
     char text[NUMBER_TEXT_SIZE];
-    int length = number_mantissa(m, m, NUMBER_MANTISSA_ROOM, text);
+    int length = number_mantissa(m, m, -1, NUMBER_MANTISSA_ROOM, text);
     if (length == 0)
       continue;
     memcpy(text + length, exponent, size_t(e) + 1);
@@ -354,6 +547,7 @@ static void number_try_nearest(double a, int n, NumberFound *best) {
 // grow, the first found being the shortest of them. Failing all, the nearest.
 static void number_search(double a, NumberFound *best) {
   int e0 = int(std::floor(std::log10(a)));
+  number_chain_make(a, e0 - DBL_MAX_10_EXP, e0 + 2 > 0 ? e0 + 2 : 0);
   for (int n = e0 + 1; n >= e0 - 17; n--)
     number_try_exponent(a, n, best);
   for (int n = e0 + 2; n <= 0; n++) {

@@ -15,3 +15,8 @@ int number_text(double value, char out[NUMBER_TEXT_SIZE]);
 // The same search without the "%.15g" shortcut: the shortest text found that reads
 // back as value, else the nearest; what number_text falls back on.
 int number_text_searched(double value, char out[NUMBER_TEXT_SIZE]);
+// 1: the search goes the plain way, through binary searches over the scanner's
+// multiplications and the scanner reading every candidate text; 0 (the default):
+// through the same arithmetic worked backwards and done without the texts, which
+// gives the same text faster (the tests compare the two).
+extern int number_text_reference;

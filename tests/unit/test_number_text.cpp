@@ -253,6 +253,27 @@ TEST(NumberText, EveryDoubleComesBackFromALoad) {
   EXPECT_EQ(check_table_invariants(), "");
 }
 
+// The search's shortcuts (the scanner's arithmetic worked backwards, candidate
+// texts read without the scanner) against the plain search: the same text for
+// every kind of value.
+TEST(NumberText, SearchReadsItsTextsAsTheScannerDoes) {
+  std::mt19937_64 random(20261226);
+  std::vector<double> values = property_values();
+  for (int i = 0; i < 200; i++) {
+    double q = double(1 + random() % 99999) / double(1 + random() % 997);
+    values.push_back(q * std::pow(10.0, double(int(random() % 600) - 300)));
+  }
+  for (double v : values) {
+    char fast[NUMBER_TEXT_SIZE], scanned[NUMBER_TEXT_SIZE];
+    number_text_reference = 0;
+    number_text_searched(v, fast);
+    number_text_reference = 1;
+    number_text_searched(v, scanned);
+    number_text_reference = 0;
+    ASSERT_STREQ(fast, scanned) << c_library_text(v);
+  }
+}
+
 // --- whole numbers ---
 
 TEST(NumberText, WholeNumbersAsPrintfWritesThem) {
