@@ -3,7 +3,9 @@
 # plexa-batch and, when they are installed, through Gnumeric's ssconvert --recalc
 # and headless LibreOffice: each loads the sheet, recalculates it and writes its
 # values (plexa-batch -t none, the others CSV); the values are checked to agree and
-# the times printed side by side with the ratio to the faster of the two.
+# the times printed side by side with the ratio to the faster of the two. Each
+# program runs PEER_RUNS times (default 3) and its median time is printed: on a
+# shared machine one run of a tenth of a second says more about the others' work.
 # Targets: plexa-batch at least 20x faster than the faster peer at 10^5, 10x at 10^6.
 #
 # The peers are for this benchmark only (scripts/install-deps does not install
@@ -12,11 +14,23 @@ set -eu
 cd "$(dirname "$0")/.."
 batch=${PLEXA_BATCH:-build/plexa-batch}
 sizes=${PEER_SIZES:-${PEER_CELLS:-"100000 1000000"}}
+runs=${PEER_RUNS:-3}
 work=$(mktemp -d /tmp/plexa-peers-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 now() { date +%s.%N; }
 elapsed() { awk -v s="$1" -v e="$2" 'BEGIN { printf "%.3f", e - s }'; }
+
+# median COMMAND...: runs it $runs times (output as the command directs it) and
+# prints the median of the wall-clock seconds.
+median() {
+  local i s e
+  for i in $(seq "$runs"); do
+    s=$(now); "$@" >/dev/null 2>&1 || true; e=$(now)
+    elapsed "$s" "$e"; echo
+  done | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+}
+ours_run() { "$batch" -t none "$1" > "$2"; }
 
 # The sheet as CSV for the other programs: formulas in their notation (rows from 1,
 # SUM for @sum), each cell at its place.
@@ -68,8 +82,7 @@ for n in $sizes; do
 for kind in flat chain sums; do
   sheet="$work/$kind.zarn"
   bash bench/make_sheets "$kind" "$n" "$sheet"
-  s=$(now); "$batch" -t none "$sheet" > "$work/ours.cln" 2>/dev/null || true; e=$(now)
-  ours=$(elapsed "$s" "$e")
+  ours=$(median ours_run "$sheet" "$work/ours.cln")
   gn="-" lo="-" agree="-" best=""
   if [ $have_ssconvert = 1 ] || [ $have_soffice = 1 ]; then
     to_csv "$sheet" > "$work/$kind.csv"
@@ -77,14 +90,12 @@ for kind in flat chain sums; do
     agree=yes
   fi
   if [ $have_ssconvert = 1 ]; then
-    s=$(now); ssconvert --recalc "$work/$kind.csv" "$work/gn.csv" >/dev/null 2>&1; e=$(now)
-    gn=$(elapsed "$s" "$e"); best=$gn
+    gn=$(median ssconvert --recalc "$work/$kind.csv" "$work/gn.csv"); best=$gn
     csv_values "$work/gn.csv" | cmp -s - "$work/ours.txt" || agree="no(ssconvert)"
   fi
   if [ $have_soffice = 1 ]; then
     mkdir -p "$work/lo"
-    s=$(now); soffice --headless --convert-to csv --outdir "$work/lo" "$work/$kind.csv" >/dev/null 2>&1; e=$(now)
-    lo=$(elapsed "$s" "$e")
+    lo=$(median soffice --headless --convert-to csv --outdir "$work/lo" "$work/$kind.csv")
     if [ -z "$best" ] || awk -v a="$lo" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$lo; fi
     if ! csv_values "$work/lo/$kind.csv" | cmp -s - "$work/ours.txt"; then
       [ "$agree" = yes ] && agree="no(soffice)" || agree="$agree no(soffice)"
