@@ -364,3 +364,40 @@ TEST(GraphPlots, LinePlotCategoriesAndHorizontalGrid) {
   s.type("q");
   EXPECT_TRUE(graph_gone("PLEXA-Grapher (Line Plot)"));
 }
+
+// Range A's 0 in the first category is a bar (a stack segment) of no height. With a
+// grid on, drawing it must leave the category label under it (the part of the first
+// label below that bar; the third category's label for comparison).
+TEST(GraphPlots, ABarOfNoHeightKeepsItsCategoryLabel) {
+  struct Case {
+    const char *initial, *label, *title;
+    int zero_x0, zero_x1;  // the columns of the bar of no height
+  };
+  // The bar plot's label "one" is centred under its group (x 100..241), so its left
+  // half lies under range A's bar (x 100..170).
+  const Case cases[] = {
+      {"B", "Bar", "PLEXA-Grapher (Bar Plot)", 100, 170},
+      {"S", "Stack Bar", "PLEXA-Grapher (Stacked Bar Plot)", 100, 245},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    E2eSession s({"g.plx"}, {{"g.plx", sheet}});
+    open_graph_menu(s);
+    define_range(s, "X", "a", 0, 2);
+    define_range(s, "A", "b", 0, 2);
+    define_range(s, "B", "c", 0, 2);
+    choose_type(s, c.initial, c.label);
+    s.type("O");
+    s.type("G");
+    s.type("\n");
+    ASSERT_TRUE(s.wait_row(0, "Add Horizontal grids on the graph")) << s.dump();
+    s.type("\x1b");
+    s.type("V");
+    GraphPicture pic;
+    ASSERT_TRUE(grab_graph(c.title, &pic));
+    EXPECT_TRUE(pic.any(c.zero_x0, 452, c.zero_x1, 468)) << "the label \"one\" is gone";
+    EXPECT_TRUE(pic.any(400, 452, 545, 468));
+    s.type("q");
+    EXPECT_TRUE(graph_gone(c.title));
+  }
+}
