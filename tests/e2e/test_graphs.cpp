@@ -13,6 +13,7 @@
 #include <vector>
 #include "e2e_harness.h"
 #include "e2e_internal.h"
+#include "raw_keys.h"
 
 // A sheet: X labels in column A, range A in column B, range B in column C.
 static const char *const sheet =
@@ -400,4 +401,34 @@ TEST(GraphPlots, ABarOfNoHeightKeepsItsCategoryLabel) {
     s.type("q");
     EXPECT_TRUE(graph_gone(c.title));
   }
+}
+
+// A legend longer than the room right of its prompt scrolls sideways, "<" in the
+// column of the cut start and the mark in the last column but one; é and € come
+// through the input method whole, and RETURN takes the whole legend.
+TEST(GraphDialogs, ALongLegendScrollsInItsPrompt) {
+  E2eSession s({"g.plx"}, {{"g.plx", sheet}});
+  s.resize(56, 26);
+  open_graph_menu(s);
+  s.type("O");
+  s.type("\n");  // Legend
+  s.type("A");
+  ASSERT_TRUE(wait_prefix(s, 0, "Enter the legend for A :  _")) << s.dump();
+  s.type("Quarterly sales of the caf");
+  press_unmapped_keysym(XK_eacute);
+  s.wait_idle();
+  s.type(" in ");
+  press_unmapped_keysym(XK_EuroSign);
+  s.wait_idle();
+  s.read();
+  // 32 characters and the mark in the 30 columns right of "Enter the legend for A : ".
+  EXPECT_EQ(s.screen.utf8.at(0).substr(0, s.screen.utf8[0].find_last_not_of(' ') + 1),
+            "Enter the legend for A :  <erly sales of the caf\xc3\xa9 in \xe2\x82\xac_")
+      << s.dump();
+  std::string dir = std::string(getenv("E2E_FAILURE_DIR") ? getenv("E2E_FAILURE_DIR") : "e2e-failures") +
+                    "/../e2e-screens";
+  std::filesystem::create_directories(dir);
+  s.save_image(dir + "/scrolled_prompt");
+  s.type("\n");
+  EXPECT_TRUE(s.wait_row(0, "The legend for A  is:  Quarterly sales of the caf? in ?")) << s.dump();
 }
