@@ -39,6 +39,10 @@ void scrolled_line_draw(int row, int col, int width, const char *text, int lengt
                         int cursor) {
   if (width <= 0 || length <= 0)
     return;
+  if (at >= length)
+    at = length - 1;  // (an edit position past the line's end shows on its mark)
+  if (at < 0)
+    at = 0;
   at = scroll_cluster_start(text, length, at);
   int total = utf8_width(text, length);
   int at_col = utf8_byte_to_col(text, length, at);
@@ -59,7 +63,7 @@ void scrolled_line_draw(int row, int col, int width, const char *text, int lengt
     draw_text(row, col, "<", 1, TEXT_NORMAL);
   if (cut_right)
     draw_text(row, col + width - 1, ">", 1, TEXT_NORMAL);
-  if (cursor && at < length && at_col - from + at_cols <= width) {
+  if (cursor && at_col - from + at_cols <= width) {
     int n = static_cast<int>(utf8_cut(text + at, length - at, at_cols));
     draw_text(row, col + at_col - from, text + at, n > 0 ? n : 1, TEXT_INVERSE);
   }
