@@ -42,14 +42,18 @@ static void prompt_draw_all(PromptState *p) {
   screen_flush();
 }
 
-// Adds a typed character, UTF-8, when it is printable and the answer has room for it.
+// Adds the characters a key typed (UTF-8, n bytes) when all are printable and the
+// answer has room for them.
 static bool prompt_add(PromptState *p, const char *text, int n) {
-  unsigned cp;
-  bool valid = true;
-  if (n <= 0 || utf8_decode(text, n, &cp, &valid) != n || !valid)
+  if (n <= 0 || p->len + n > p->size - 1)
     return false;
-  if (cp < ' ' || cp == 127 || (cp >= 0x80 && cp < 0xA0) || p->len + n > p->size - 1)
-    return false;
+  for (int i = 0; i < n;) {
+    unsigned cp;
+    bool valid = true;
+    i += utf8_decode(text + i, n - i, &cp, &valid);
+    if (!valid || cp < ' ' || cp == 127 || (cp >= 0x80 && cp < 0xA0))
+      return false;
+  }
   memcpy(p->answer + p->len, text, n);
   p->len += n;
   return true;
