@@ -3,6 +3,7 @@
 // leaves too little room scrolls with it, and answers hold UTF-8 characters whole.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "frontend.h"
@@ -114,6 +115,20 @@ TEST_F(PromptTest, AnswersHoldUtf8Characters) {
     EXPECT_EQ(shown.empty() ? "" : shown.back(), c.shown) << c.name;
     EXPECT_EQ(fake_window.bells, c.bells) << c.name;
   }
+}
+
+// A key may type more than one character (a compose sequence): all of them count.
+TEST_F(PromptTest, AKeyTypingTwoCharactersAddsBoth) {
+  WindowEvent event{};
+  event.kind = EVENT_KEY;
+  event.has_char = 1;
+  event.key = 'a';
+  memcpy(event.text, "a\xc3\xa9", 3);
+  event.text_len = 3;
+  fake_window.events.push_back(event);
+  fake_keys("\r");
+  EXPECT_EQ(run_prompt("Title:", 40), "a\xc3\xa9");
+  EXPECT_EQ(fake_window.bells, 0);
 }
 
 // A byte that starts no character, typed alone, is refused.
