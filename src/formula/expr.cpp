@@ -6,10 +6,10 @@
 // --- constructors ---
 
 // Nodes come from the heap in blocks of EXPR_NODES_PER_BLOCK (zarnxmalloc, 10
-// MiB, which the allocator maps with huge pages): a node is never returned to the
-// heap (free_expr recycles it), so a block is never freed, and a million-cell
-// sheet saves the header and malloc overhead of each. A block's nodes are handed
-// out in order and touched only then, so the unused rest costs no memory.
+// MiB): a node is never returned to the heap (free_expr recycles it), so a block
+// is never freed, and a million-cell sheet saves the header and malloc overhead of
+// each. A block's nodes are handed out in order and touched only then, so the
+// unused rest costs no memory.
 enum { EXPR_NODES_PER_BLOCK = 1 << 18 };
 static ExprNode *expr_fresh, *expr_fresh_end;  // the nodes of the last block not yet used
 

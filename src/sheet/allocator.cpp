@@ -1,9 +1,7 @@
 // The checked allocator: every block handed out carries an 8-byte header holding
 // ALLOC_MAGIC just before the address the caller sees. Running out of memory and
 // releasing storage that did not come from here are fatal, except for
-// zarnxtry_realloc, whose caller can do without the memory. A block of several
-// megabytes (the record blocks of a big sheet) asks the kernel for huge pages.
-#include <sys/mman.h>
+// zarnxtry_realloc, whose caller can do without the memory.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -34,29 +32,10 @@ static size_t alloc_block_size(size_t n) {
   return n + ALLOC_HEADER;
 }
 
-// Huge pages of the processor, and the block size from which their whole pages
-// inside a block are asked for: a million cells then fault in some thirty pages
-// instead of seventeen thousand. Only advice: the kernel may decline.
-enum : size_t { ALLOC_HUGE_PAGE = size_t(2) << 20, ALLOC_HUGE_BLOCK = size_t(4) << 20 };
-
-static void alloc_advise_huge(void *block, size_t size) {
-#ifdef MADV_HUGEPAGE
-  uintptr_t start = (uintptr_t(block) + ALLOC_HUGE_PAGE - 1) & ~uintptr_t(ALLOC_HUGE_PAGE - 1);
-  uintptr_t end = (uintptr_t(block) + size) & ~uintptr_t(ALLOC_HUGE_PAGE - 1);
-  if (end > start)
-    madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
-#else
-  (void)block;
-  (void)size;
-#endif
-}
-
 void *zarnxmalloc(size_t size) {
   void *block = malloc(alloc_block_size(size));
   if (!block)
     fatal_error("zarnxmalloc: no memory");
-  if (size >= ALLOC_HUGE_BLOCK)
-    alloc_advise_huge(block, size);
   alloc_write_header(block);
   return static_cast<char *>(block) + ALLOC_HEADER;
 }

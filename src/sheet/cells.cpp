@@ -10,12 +10,11 @@
 
 // --- finding and creating cells ---
 
-// Records come from the heap in blocks of CELLS_PER_BLOCK (zarnxmalloc, 15 MiB,
-// which the allocator maps with huge pages): a record is never returned to the
-// heap (it is recycled through free_cells), so a block is never freed, and a
-// million cells save the header and malloc overhead of each and fault in a few
-// large pages. A block's records are handed out in order and touched only then,
-// so the unused rest of the last block costs no memory.
+// Records come from the heap in blocks of CELLS_PER_BLOCK (zarnxmalloc, 15 MiB):
+// a record is never returned to the heap (it is recycled through free_cells), so
+// a block is never freed, and a million cells save the header and malloc overhead
+// of each. A block's records are handed out in order and touched only then, so
+// the unused rest of the last block costs no memory.
 enum { CELLS_PER_BLOCK = 1 << 18 };
 static Cell *cells_fresh, *cells_fresh_end;  // the records of the last block not yet used
 
