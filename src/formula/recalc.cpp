@@ -171,62 +171,113 @@ static int sweep(FpeRecovery *point) {
 
 // --- one sweep over the pending cells ---
 
-static volatile long sweep_key;  // place (recalc_index.h) of the cell being evaluated
+// The place (recalc_index.h) of the cell being evaluated, and the places of its
+// word still pending after it, which the sweep keeps outside the set: a fault
+// puts them back and the sweep goes on after the place.
+static volatile long sweep_key;
+static volatile uint64_t sweep_word_left;
 
-// After the cell at key was evaluated: its readers follow a change, and a cell
-// that an unchanged input would not leave alone (one in error, which counts as
-// changed each time, one that showed a message, one that reads more than its
-// references) is evaluated again in the next sweep.
-static inline __attribute__((always_inline)) void pending_after(const Cell *cell, long key, bool again) {
-  if (cell_seen_changed)
-    readers_mark_slot(cell->row, cell->col);
-  if (again || cell->error != EVAL_OK)
-    readers_mark_again(key);
-}
+// While a sweep visits the pending cells, message_shown stays 0 so that a cell
+// that shows a message is seen (it must then be evaluated in every sweep, as
+// the message would be shown in every full sweep); this holds the flag as the
+// full sweep would have it. The cells that read more than their references may
+// clear the flag themselves (@ext): they see it as it is.
+static volatile int sweep_shown;
 
-// A cell that reads no more than its references is evaluated with the message
-// line cleared, to see whether it shows a message (then it must be evaluated in
-// every sweep, as the message would be shown in every full sweep). The others
-// may clear the line themselves (@ext) and are evaluated each sweep anyway.
-static inline void recalc_pending_cell(Cell *cell, int row, int col, long key) {
+// Whether the cell must be evaluated in the next sweep again, whatever its inputs do.
+static inline bool recalc_pending_cell(Cell *cell, int row, int col, long key, bool always) {
   cell_seen_changed = 0;
-  if (readers_always(key)) {
+  if (always) {
+    message_shown = sweep_shown;
     if (readers_wants_position(key))
       readers_position_before(key);
     recalc_cell(cell, row, col);
-    pending_after(cell, key, true);
-    return;
+    sweep_shown = message_shown;
+    message_shown = 0;
+    return true;
   }
-  int shown = message_shown;
-  message_shown = 0;
   recalc_cell(cell, row, col);
-  bool noisy = message_shown != 0;
-  message_shown = message_shown | shown;
-  pending_after(cell, key, noisy);
+  if (!message_shown)
+    return false;
+  sweep_shown = 1;
+  message_shown = 0;
+  return true;
 }
 
+// The pending places after key, word by word: the members of the word being
+// swept stay in a register, where a reader later in the same word joins them.
 // The next place is most often the one after the last: its row and column
-// follow without a division.
+// follow without a division. After a cell was evaluated its readers follow a
+// change, and a cell that an unchanged input would not leave alone (one in
+// error, which counts as changed each time, one that showed a message, one that
+// reads more than its references) is evaluated again in the next sweep.
 __attribute__((noinline)) static void sweep_pending_from(long key) {
+  const bool by_rows = calc_order == ORDER_BY_ROWS;
+  const int rows = readers.rows, cols = readers.cols;
   int r = 0, c = 0;
   long at = -2;
-  bool by_rows = calc_order == ORDER_BY_ROWS;
-  for (long k = readers_next_pending(key); k >= 0; at = k, k = readers_next_pending(k)) {
-    Cell *cell;
-    if (k == at + 1 && by_rows && c + 1 < readers.cols) {
-      cell = table.rows[r][++c];
-    } else if (k == at + 1 && !by_rows && r + 1 < readers.rows) {
-      cell = table.rows[++r][c];
-    } else {
-      cell = readers_cell_at(k, &r, &c);
-    }
-    if (!cell_wants_recalc(cell))
+  Cell **slots = table.rows[0];
+  for (long w = place_set_next_word(&readers.now, (key + 1) >> 6); w >= 0;
+       w = place_set_next_word(&readers.now, w + 1)) {
+    uint64_t left = place_set_take_word(&readers.now, w);
+    const uint64_t always = readers.always.bits[w];
+    if (!left)
       continue;
-    sweep_key = k;
-    sweep_row = r;
-    sweep_col = c;
-    recalc_pending_cell(cell, r, c, k);
+    int bit = __builtin_ctzll(left);
+    for (;;) {
+      left &= left - 1;  // bit is the lowest member left
+      long k = (w << 6) + bit;
+      if (k == at + 1 && by_rows && c + 1 < cols) {
+        c++;
+      } else if (k == at + 1 && !by_rows && r + 1 < rows) {
+        slots = table.rows[++r];
+      } else {
+        int row, col;
+        readers_place_cell(k, &row, &col);
+        r = row;
+        c = col;
+        slots = table.rows[r];
+      }
+      at = k;
+      Cell *cell = slots[c];
+      if (cell_wants_recalc(cell)) {
+        sweep_key = k;
+        sweep_word_left = left;
+        bool again = recalc_pending_cell(cell, r, c, k, (always >> bit) & 1);
+        if (cell_seen_changed)
+          readers_mark(k, r, c, k, w, &left);
+        if (again || cell->error != EVAL_OK)
+          readers_mark_again(k);
+      }
+      // Most often the next place is the one after: a test, not a count of the
+      // bits, finds it, so that the next cell is fetched before this one is done.
+      if (bit < 63 && ((left >> (bit + 1)) & 1))
+        bit++;
+      else if (left)
+        bit = __builtin_ctzll(left);
+      else
+        break;
+    }
   }
+}
+
+// The cell at sweep_key faulted: the rest of its word is pending again, the
+// cell gets an error and is evaluated again in the next sweep.
+static void sweep_pending_fault(FpeRecovery *point) {
+  long key = sweep_key;
+  place_set_put_word(&readers.now, key >> 6, sweep_word_left);
+  sweep_word_left = 0;
+  readers.sweep_at = key;
+  int row, col;
+  readers_place_cell(key, &row, &col);
+  sweep_row = row;
+  sweep_col = col;
+  cell_seen_changed = 0;
+  sweep_fault(point);
+  uint64_t none = 0;
+  if (cell_seen_changed)
+    readers_mark(key, row, col, key, -1, &none);
+  readers_mark_again(key);
 }
 
 // The same pass as sweep, visiting only the pending cells.
@@ -238,12 +289,16 @@ static int sweep_changed_only(FpeRecovery *point) {
   }
   readers_sweep_begin();
   sweep_key = -1;
+  sweep_word_left = 0;
+  sweep_shown = message_shown;
+  message_shown = 0;
   if (sigsetjmp(point->jump, 1) != 0) {
-    cell_seen_changed = 0;
-    sweep_fault(point);
-    pending_after(table.rows[sweep_row][sweep_col], sweep_key, true);
+    sweep_pending_fault(point);
+    sweep_shown = 1;
+    message_shown = 0;
   }
   sweep_pending_from(sweep_key);
+  message_shown = sweep_shown;
   readers_sweep_end();
   return sweep_changes;
 }

@@ -1,6 +1,7 @@
 // The index behind the recalculation that evaluates only what changed: for every
 // slot of the table the formula cells that read it (through a reference or a
-// range), and the sets of cells still to be evaluated. The sheet's commands
+// range; ranges of more than RANGE_LINK_LIMIT cells are noted in the tiles they
+// cover instead), and the sets of cells still to be evaluated. The sheet's commands
 // report their changes through the recalc_note_* functions of sheet.h: one cell
 // changed (its readers become pending), one cell got a formula (its references
 // join the index), or the layout changed (the index is built afresh at the next
@@ -30,16 +31,19 @@ static void place_set_release(PlaceSet *set) {
 
 // --- the index ---
 
-// Ranges of more cells than this are not indexed cell by cell: their readers are
+// Ranges of more cells than this are not linked cell by cell but noted in the
+// tiles they cover; past BIG_ENTRY_LIMIT tile entries their readers are
 // evaluated in every sweep, as a full sweep would.
-enum { RANGE_LINK_LIMIT = 1024 };
+enum { RANGE_LINK_LIMIT = 1024, BIG_ENTRY_LIMIT = 1 << 20 };
 // Links are only added (a replaced formula leaves its old ones, which at worst
 // make a cell pending that needs nothing); past this many since the last build
 // the index is built afresh.
 enum { LINK_SLACK = 1 << 16 };
 
 static bool index_stale = true;     // built from nothing at the next readers_prepare
-static long link_count, link_capacity, links_at_build;
+static long link_count, link_capacity;
+static long big_count, big_capacity;
+static long noted_count, noted_at_build;  // readers noted (links, single readers, tile entries)
 ReadersIndex readers;
 // Place of the last unlocked numeric formula, -1 for none; when unknown, no
 // numeric formula lies after it and it must be looked for from there downwards.
@@ -50,15 +54,6 @@ static inline long place_of(int row, int col) {
   return readers.order == ORDER_BY_COLS ? long(col) * readers.rows + row : long(row) * readers.cols + col;
 }
 
-static inline void place_cell(long place, int *row, int *col) {
-  if (readers.order == ORDER_BY_COLS) {
-    *col = int(place / readers.rows);
-    *row = int(place % readers.rows);
-  } else {
-    *row = int(place / readers.cols);
-    *col = int(place % readers.cols);
-  }
-}
 
 // Whether the record sits in the table at the slot its coordinates name.
 static bool cell_in_index(const Cell *cell) {
@@ -70,16 +65,74 @@ static bool cell_is_numeric_formula(const Cell *cell) {
   return cell && cell->expr && !(cell->flags & (CELL_STREXPR | CELL_LOCKED));
 }
 
-static void link_add(long slot, long reader) {
+static int32_t link_new(int32_t reader, int32_t next) {
   if (link_count == link_capacity) {
     link_capacity = link_capacity ? link_capacity * 2 : 4096;
     readers.link_next = static_cast<int32_t *>(zarnxrealloc(readers.link_next, sizeof(int32_t) * size_t(link_capacity)));
     readers.link_reader = static_cast<int32_t *>(zarnxrealloc(readers.link_reader, sizeof(int32_t) * size_t(link_capacity)));
   }
-  readers.link_next[link_count] = readers.slot_head[slot];
-  readers.link_reader[link_count] = int32_t(reader);
-  readers.slot_head[slot] = int32_t(link_count);
-  link_count++;
+  readers.link_next[link_count] = next;
+  readers.link_reader[link_count] = reader;
+  return int32_t(link_count++);
+}
+
+// The formula at place reader reads the slot at place; a place read by one
+// formula keeps it without a link.
+static void link_add(long place, long reader) {
+  int32_t h = readers.place_head[place];
+  noted_count++;
+  if (h == -1) {
+    readers.place_head[place] = int32_t(-2 - reader);
+    return;
+  }
+  if (h <= -2)
+    h = link_new(-2 - h, -1);
+  readers.place_head[place] = link_new(int32_t(reader), h);
+}
+
+static long tile_count() {
+  long tile_rows = (long(readers.rows) >> RANGE_TILE_ROW_SHIFT) + 1;
+  return tile_rows * readers.tile_cols;
+}
+
+static void big_entry_add(const CellRect &b, int tile, long reader) {
+  if (big_count == big_capacity) {
+    big_capacity = big_capacity ? big_capacity * 2 : 256;
+    readers.big = static_cast<BigRangeEntry *>(zarnxrealloc(readers.big, sizeof(BigRangeEntry) * size_t(big_capacity)));
+  }
+  readers.big[big_count] = BigRangeEntry{b.r1, b.c1, b.r2, b.c2, int32_t(reader), readers.tile_head[tile]};
+  readers.tile_head[tile] = int32_t(big_count++);
+  noted_count++;
+}
+
+// A large range joins every tile it covers; false when there would be too many
+// entries.
+static bool big_range_add(const CellRect &b, long reader) {
+  int t_r1 = b.r1 >> RANGE_TILE_ROW_SHIFT, t_r2 = b.r2 >> RANGE_TILE_ROW_SHIFT;
+  int t_c1 = b.c1 >> RANGE_TILE_COL_SHIFT, t_c2 = b.c2 >> RANGE_TILE_COL_SHIFT;
+  long tiles = long(t_r2 - t_r1 + 1) * (t_c2 - t_c1 + 1);
+  if (big_count + tiles > BIG_ENTRY_LIMIT)
+    return false;
+  if (!readers.tile_head) {
+    long n = tile_count();
+    readers.tile_head = static_cast<int32_t *>(zarnxmalloc(sizeof(int32_t) * size_t(n)));
+    memset(readers.tile_head, 0xff, sizeof(int32_t) * size_t(n));
+  }
+  for (int tr = t_r1; tr <= t_r2; tr++)
+    for (int tc = t_c1; tc <= t_c2; tc++)
+      big_entry_add(b, tr * readers.tile_cols + tc, reader);
+  return true;
+}
+
+uint64_t readers_mark_big(int row, int col, long at, long word) {
+  uint64_t left = 0;
+  int tile = (row >> RANGE_TILE_ROW_SHIFT) * readers.tile_cols + (col >> RANGE_TILE_COL_SHIFT);
+  for (int32_t e = readers.tile_head[tile]; e >= 0; e = readers.big[e].next) {
+    const BigRangeEntry *b = &readers.big[e];
+    if (row >= b->r1 && row <= b->r2 && col >= b->c1 && col <= b->c2)
+      readers_mark_one(b->reader, at, word, &left);
+  }
+  return left;
 }
 
 static void index_range(const RangeRef *range, long reader) {
@@ -90,13 +143,14 @@ static void index_range(const RangeRef *range, long reader) {
   if (b.r1 < 0 || b.c1 < 0 || b.r1 > b.r2 || b.c1 > b.c2)
     return;
   long area = long(b.r2 - b.r1 + 1) * (b.c2 - b.c1 + 1);
-  if (area > RANGE_LINK_LIMIT || link_count + area >= INT32_MAX) {
-    place_set_add(&readers.always, reader);
+  if (area > RANGE_LINK_LIMIT || link_count + 2 * area >= INT32_MAX) {
+    if (!big_range_add(b, reader))
+      place_set_add(&readers.always, reader);
     return;
   }
   for (int r = b.r1; r <= b.r2; r++)
     for (int c = b.c1; c <= b.c2; c++)
-      link_add(readers_slot(r, c), reader);
+      link_add(place_of(r, c), reader);
 }
 
 // Adds the links of one formula, and notes what makes it evaluated every sweep.
@@ -111,8 +165,8 @@ static void index_expr(const ExprNode *node, long reader, bool string_formula) {
   case OP_NUMBER: case OP_STRING:
     return;
   case OP_REF:
-    if (cell_in_index(node->e.v.cell) && link_count < INT32_MAX)
-      link_add(readers_slot(node->e.v.cell->row, node->e.v.cell->col), reader);
+    if (cell_in_index(node->e.v.cell) && link_count + 2 < INT32_MAX)
+      link_add(place_of(node->e.v.cell->row, node->e.v.cell->col), reader);
     else if (node->e.v.cell)
       place_set_add(&readers.always, reader);
     return;
@@ -142,14 +196,19 @@ static void index_formula(const Cell *cell, long place) {
 }
 
 static void index_release() {
-  if (readers.slot_head)
-    zarnxfree(readers.slot_head);
-  readers.slot_head = nullptr;
+  if (readers.place_head)
+    zarnxfree(readers.place_head);
+  readers.place_head = nullptr;
+  if (readers.tile_head)
+    zarnxfree(readers.tile_head);
+  readers.tile_head = nullptr;
   place_set_release(&readers.now);
   place_set_release(&readers.next);
   place_set_release(&readers.always);
   place_set_release(&readers.wants_position);
   link_count = 0;
+  big_count = 0;
+  noted_count = 0;
 }
 
 // Every formula cell is indexed and pending.
@@ -158,9 +217,10 @@ static void index_build() {
   readers.rows = table.alloc_rows;
   readers.cols = table.alloc_cols;
   readers.order = calc_order;
+  readers.tile_cols = (readers.cols >> RANGE_TILE_COL_SHIFT) + 1;
   long slots = long(readers.rows) * readers.cols;
-  readers.slot_head = static_cast<int32_t *>(zarnxmalloc(sizeof(int32_t) * size_t(slots > 0 ? slots : 1)));
-  memset(readers.slot_head, 0xff, sizeof(int32_t) * size_t(slots > 0 ? slots : 1));
+  readers.place_head = static_cast<int32_t *>(zarnxmalloc(sizeof(int32_t) * size_t(slots > 0 ? slots : 1)));
+  memset(readers.place_head, 0xff, sizeof(int32_t) * size_t(slots > 0 ? slots : 1));
   place_set_make(&readers.now, slots);
   place_set_make(&readers.next, slots);
   place_set_make(&readers.always, slots);
@@ -176,7 +236,7 @@ static void index_build() {
       index_formula(cell, place);
       place_set_add(&readers.now, place);
     }
-  links_at_build = link_count;
+  noted_at_build = noted_count;
   index_stale = false;
 }
 
@@ -203,8 +263,9 @@ void recalc_note_cell(Cell *cell) {
   }
   if (!cell_in_index(cell))
     return;
-  readers_mark_slot(cell->row, cell->col);
   long place = place_of(cell->row, cell->col);
+  uint64_t none = 0;
+  readers_mark(place, cell->row, cell->col, readers.in_sweep ? readers.sweep_at : -1, -1, &none);
   place_set_add(&readers.now, place);
   if (place == last_numeric && !cell_is_numeric_formula(cell))
     last_numeric_unknown = true;
@@ -215,7 +276,7 @@ void recalc_note_formula(Cell *cell) {
   if (index_stale || !cell->expr || !cell_in_index(cell))
     return;
   index_formula(cell, place_of(cell->row, cell->col));
-  if (link_count > 2 * links_at_build + LINK_SLACK)
+  if (noted_count > 2 * noted_at_build + LINK_SLACK)
     index_stale = true;
 }
 
@@ -224,17 +285,6 @@ void recalc_note_formula(Cell *cell) {
 void readers_sweep_begin() {
   readers.in_sweep = true;
   readers.sweep_at = -1;
-}
-
-Cell *readers_cell_at(long key, int *row, int *col) {
-  if (readers.order == ORDER_BY_COLS) {
-    *col = int(key / readers.rows);
-    *row = int(key % readers.rows);
-  } else {
-    *row = int(key / readers.cols);
-    *col = int(key % readers.cols);
-  }
-  return table.rows[*row][*col];
 }
 
 // What is left pending now was met in this sweep: the next sweep's set takes over.
@@ -249,7 +299,7 @@ void readers_sweep_end() {
 
 static bool place_is_numeric_formula(long place) {
   int row, col;
-  place_cell(place, &row, &col);
+  readers_place_cell(place, &row, &col);
   return cell_is_numeric_formula(table.rows[row][col]);
 }
 
@@ -264,7 +314,7 @@ static long last_numeric_place() {
 
 static void position_take(long place) {
   int row, col;
-  place_cell(place, &row, &col);
+  readers_place_cell(place, &row, &col);
   my_row = row;
   my_col = col;
 }
