@@ -18,9 +18,6 @@
 // out of the sweep: volatile, so that no update waits in a register.
 static volatile int sweep_changes;  // cells of this sweep whose value changed without error
 static volatile int run_changes;    // cells marked changed during this recalculation
-// The cell just evaluated changed what its readers see: its value, its text, its
-// error state or whether it holds a number.
-static volatile int cell_seen_changed;
 
 static void cell_mark_changed(Cell *cell) {
   cell->flags |= CELL_CHANGED;
@@ -34,24 +31,26 @@ static bool value_differs(double a, double b) { return a != b && !(std::isnan(a)
 // The same bits: -0 and 0, or two NaNs, still read differently or alike.
 static bool value_same_bits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
 
-static void cell_take_number(Cell *cell, double x) {
-  if (cell->error != eval_error)
-    cell_seen_changed = 1;
+// These give whether the cell now reads differently to its readers: its value,
+// its text, its error state or whether it holds a number changed.
+static bool cell_take_number(Cell *cell, double x) {
+  bool seen = cell->error != eval_error;
   cell->error = static_cast<uint8_t>(eval_error);
   if (eval_error != EVAL_OK || value_differs(x, cell->value)) {
     if (!(cell->flags & CELL_VALID) || !value_same_bits(x, cell->value))
-      cell_seen_changed = 1;
+      seen = true;
     cell->value = x;
     cell->flags |= CELL_VALID;
     cell_mark_changed(cell);
     if (eval_error == EVAL_OK)
       sweep_changes = sweep_changes + 1;
   }
+  return seen;
 }
 
 // A text cell has changed when its text or its error state has: one that stays in
 // error with the same text must not keep the sweeps going.
-static void cell_take_text(Cell *cell, char *text) {
+static bool cell_take_text(Cell *cell, char *text) {
   bool changed = cell->error != eval_error;
   cell->error = static_cast<uint8_t>(eval_error);
   char *old = cell->label;
@@ -60,24 +59,23 @@ static void cell_take_text(Cell *cell, char *text) {
   if (changed) {
     sweep_changes = sweep_changes + 1;
     cell_mark_changed(cell);
-    cell_seen_changed = 1;
   }
   if (old)
     zarnxfree(old);
   cell->label = text;
+  return changed;
 }
 
-static void recalc_cell(Cell *cell, int row, int col) {
+// Whether its readers see a change.
+static bool recalc_cell(Cell *cell, int row, int col) {
   recalc_evaluations++;
   eval_error = EVAL_OK;
-  if (cell->flags & CELL_STREXPR) {
-    cell_take_text(cell, eval_string(cell->expr));
-    return;
-  }
+  if (cell->flags & CELL_STREXPR)
+    return cell_take_text(cell, eval_string(cell->expr));
   my_row = row;
   my_col = col;
   double x = eval_number(cell->expr);
-  cell_take_number(cell, eval_cell_value(x));
+  return cell_take_number(cell, eval_cell_value(x));
 }
 
 // --- one sweep ---
@@ -120,15 +118,15 @@ __attribute__((noinline)) static void sweep_by_cols(int row, int col) {
 }
 
 // The cell at (sweep_row, sweep_col) faulted: it gets an error and no value.
-static void sweep_fault(const FpeRecovery *point) {
+// Whether its readers see a change.
+static bool sweep_fault(const FpeRecovery *point) {
   fpe_recovered(point);
   Cell *cell = table.rows[sweep_row][sweep_col];
   show_error("Floating point exception %s", cell_name(sweep_row, sweep_col));
   eval_error = EVAL_ERROR;
   if (cell->flags & CELL_STREXPR)
-    cell_take_text(cell, zarnxstrdup(""));
-  else
-    cell_take_number(cell, 0.0);
+    return cell_take_text(cell, zarnxstrdup(""));
+  return cell_take_number(cell, 0.0);
 }
 
 // The place after (sweep_row, sweep_col) in the order of the sweep.
@@ -184,24 +182,26 @@ static volatile uint64_t sweep_word_left;
 // clear the flag themselves (@ext): they see it as it is.
 static volatile int sweep_shown;
 
-// Whether the cell must be evaluated in the next sweep again, whatever its inputs do.
-static inline bool recalc_pending_cell(Cell *cell, int row, int col, long key, bool always) {
-  cell_seen_changed = 0;
+// What evaluating a pending cell gives: its readers see a change, and it must be
+// evaluated in the next sweep again, whatever its inputs do.
+enum { PENDING_SEEN = 1, PENDING_AGAIN = 2 };
+
+static inline int recalc_pending_cell(Cell *cell, int row, int col, long key, bool always) {
   if (always) {
     message_shown = sweep_shown;
     if (readers_wants_position(key))
       readers_position_before(key);
-    recalc_cell(cell, row, col);
+    bool seen = recalc_cell(cell, row, col);
     sweep_shown = message_shown;
     message_shown = 0;
-    return true;
+    return PENDING_AGAIN | seen;
   }
-  recalc_cell(cell, row, col);
+  int seen = recalc_cell(cell, row, col);
   if (!message_shown)
-    return false;
+    return seen;
   sweep_shown = 1;
   message_shown = 0;
-  return true;
+  return PENDING_AGAIN | seen;
 }
 
 // The pending places after key, word by word: the members of the word being
@@ -214,9 +214,10 @@ static inline bool recalc_pending_cell(Cell *cell, int row, int col, long key, b
 __attribute__((noinline)) static void sweep_pending_from(long key) {
   const bool by_rows = calc_order == ORDER_BY_ROWS;
   const int rows = readers.rows, cols = readers.cols;
+  const int32_t *head = readers.place_head;
+  const bool big = readers.tile_head != nullptr;
   int r = 0, c = 0;
-  long at = -2;
-  Cell **slots = table.rows[0];
+  Cell **slots = nullptr;
   for (long w = place_set_next_word(&readers.now, (key + 1) >> 6); w >= 0;
        w = place_set_next_word(&readers.now, w + 1)) {
     uint64_t left = place_set_take_word(&readers.now, w);
@@ -224,39 +225,47 @@ __attribute__((noinline)) static void sweep_pending_from(long key) {
     if (!left)
       continue;
     int bit = __builtin_ctzll(left);
+    readers_place_cell((w << 6) + bit, &r, &c);
+    slots = table.rows[r];
     for (;;) {
       left &= left - 1;  // bit is the lowest member left
       long k = (w << 6) + bit;
-      if (k == at + 1 && by_rows && c + 1 < cols) {
-        c++;
-      } else if (k == at + 1 && !by_rows && r + 1 < rows) {
-        slots = table.rows[++r];
-      } else {
-        int row, col;
-        readers_place_cell(k, &row, &col);
-        r = row;
-        c = col;
-        slots = table.rows[r];
-      }
-      at = k;
       Cell *cell = slots[c];
       if (cell_wants_recalc(cell)) {
         sweep_key = k;
         sweep_word_left = left;
-        bool again = recalc_pending_cell(cell, r, c, k, (always >> bit) & 1);
-        if (cell_seen_changed)
-          readers_mark(k, r, c, k, w, &left);
-        if (again || cell->error != EVAL_OK)
+        int done = recalc_pending_cell(cell, r, c, k, (always >> bit) & 1);
+        if (done & PENDING_SEEN) {
+          int32_t h = head[k];
+          if (h <= -2)
+            readers_mark_one(-2 - long(h), k, w, &left);
+          else
+            readers_mark_list(h, k, w, &left);
+          if (big)
+            left |= readers_mark_big(r, c, k, w);
+        }
+        if ((done & PENDING_AGAIN) || cell->error != EVAL_OK)
           readers_mark_again(k);
       }
       // Most often the next place is the one after: a test, not a count of the
       // bits, finds it, so that the next cell is fetched before this one is done.
-      if (bit < 63 && ((left >> (bit + 1)) & 1))
+      if (bit < 63 && ((left >> (bit + 1)) & 1)) {
         bit++;
-      else if (left)
+        if (by_rows && c + 1 < cols) {
+          c++;
+          continue;
+        }
+        if (!by_rows && r + 1 < rows) {
+          slots = table.rows[++r];
+          continue;
+        }
+      } else if (left) {
         bit = __builtin_ctzll(left);
-      else
+      } else {
         break;
+      }
+      readers_place_cell((w << 6) + bit, &r, &c);
+      slots = table.rows[r];
     }
   }
 }
@@ -272,10 +281,8 @@ static void sweep_pending_fault(FpeRecovery *point) {
   readers_place_cell(key, &row, &col);
   sweep_row = row;
   sweep_col = col;
-  cell_seen_changed = 0;
-  sweep_fault(point);
   uint64_t none = 0;
-  if (cell_seen_changed)
+  if (sweep_fault(point))
     readers_mark(key, row, col, key, -1, &none);
   readers_mark_again(key);
 }

@@ -120,15 +120,19 @@ __attribute__((always_inline)) inline void readers_mark_one(long reader, long at
 // them that join the sweep's current word.
 uint64_t readers_mark_big(int row, int col, long at, long word);
 
+// The readers on the list of links from h.
+inline void readers_mark_list(int32_t h, long at, long word, uint64_t *left) {
+  for (; h >= 0; h = readers.link_next[h])
+    readers_mark_one(readers.link_reader[h], at, word, left);
+}
+
 // The cell at (row, col), place `place`, changed what its readers see.
-__attribute__((always_inline)) inline void readers_mark(long place, int row, int col, long at, long word, uint64_t *left) {
+inline void readers_mark(long place, int row, int col, long at, long word, uint64_t *left) {
   int32_t h = readers.place_head[place];
-  if (h <= -2) {
+  if (h <= -2)
     readers_mark_one(-2 - long(h), at, word, left);
-  } else {
-    for (; h >= 0; h = readers.link_next[h])
-      readers_mark_one(readers.link_reader[h], at, word, left);
-  }
+  else
+    readers_mark_list(h, at, word, left);
   if (readers.tile_head)
     *left |= readers_mark_big(row, col, at, word);
 }
