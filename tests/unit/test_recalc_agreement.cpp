@@ -37,12 +37,16 @@ std::string cell_text(Rng &rng) {
   if (rng(6) == 0) s += "$";
   s += char('A' + rng(SHEET_COLS));
   if (rng(6) == 0) s += "$";
+  if (rng(30) == 0)  // far down, in another part of the large ranges below
+    return s + std::to_string(600 + rng(2));
   return s + std::to_string(rng(SHEET_ROWS));
 }
 
 std::string range_text(Rng &rng) {
-  if (rng(12) == 0)
-    return "A0:F230";  // more cells than the index keeps one by one
+  if (rng(12) == 0) {  // more cells than the index keeps one by one
+    const char *const large[] = {"A0:F230", "C2:D700", "B300:C900", "$E$601:A4"};
+    return rng.pick(large);
+  }
   if (rng(10) == 0)
     return "tot";      // a range name, when it is defined
   return cell_text(rng) + ":" + cell_text(rng);
@@ -262,6 +266,11 @@ TEST_F(RecalcAgreement, ScriptedSheetsAgree) {
        {"let C0 = @sum(A0:B3)", "let A2 = 5", "let B3 = A2*2", "erase A2", "let A2 = 1"}},
       {"locked formulas keep their values until unlocked",
        {"let A0 = B0+1", "lock A0", "let B0 = 5", "unlock A0", "let B0 = 6"}},
+      {"large ranges see changes at their edges and none beyond them",
+       {"let A0 = @sum(B2:C700)", "let A1 = @sum(O255:Q800)", "let A2 = A0+A1", "let B2 = 1", "let C700 = 2",
+        "let B1 = 4", "let D2 = 3", "let A700 = 1", "let B701 = 5", "let O255 = 1", "let Q800 = 2",
+        "let O254 = 9", "let N300 = 9", "let R300 = 9", "let P801 = 9", "let P256 = 3", "set bycols",
+        "let C2 = 8", "let Q255 = 4", "erase B2"}},
       {"string cells follow their texts",
        {"label A0 = B0#\"x\"", "label B0 = \"y\"", "leftstring B0 = \"z\"", "let A1 = @eqs(A0,\"zx\")"}},
   };
@@ -298,6 +307,37 @@ TEST_F(RecalcAgreement, OnlyTheReadersOfAChangeAreEvaluated) {
   EXPECT_EQ(before + 4, recalc_evaluations);  // B7..E7, once each
   EXPECT_EQ(400, lookup_cell(7, 4)->value);
   EXPECT_EQ(2, numiter);
+}
+
+// A range too large to link cell by cell costs nothing to a change outside it,
+// and a change inside it evaluates only its readers.
+TEST_F(RecalcAgreement, AChangeInALargeRangeEvaluatesOnlyItsReaders) {
+  start(0);
+  for (const char *line : {"let B0 = @sum(A0:A1999)", "let C0 = @sum(D0:E999)", "let F0 = B0+C0", "let G0 = 1",
+                           "let G1 = G0*2"})
+    run_step(Step{line, 0, 0, 0, 1});
+  struct Case {
+    const char *line;
+    int evaluated;  // formulas evaluated by the recalculation after it
+    double f0;
+  } cases[] = {
+      {"let G0 = 2", 1, 0},         // G1 only
+      {"let A1500 = 3", 2, 3},      // B0, F0
+      {"let E999 = 4", 2, 7},       // C0, F0
+      {"let A2000 = 5", 0, 7},      // below the first range
+      {"let F999 = 6", 0, 7},       // right of the second
+      {"let D1000 = 7", 0, 7},      // below the second
+      // B0 (before the new formula has a value, as the full sweep does), the
+      // formula, then B0 and F0 in the next sweep.
+      {"let A1999 = A1500*2", 4, 13},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.line);
+    long before = recalc_evaluations;
+    run_step(Step{c.line, 0, 0, 0, 1});
+    EXPECT_EQ(before + c.evaluated, recalc_evaluations);
+    EXPECT_EQ(c.f0, lookup_cell(0, 5)->value);
+  }
 }
 
 }  // namespace
