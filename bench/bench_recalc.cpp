@@ -184,4 +184,38 @@ static void BM_EditFeedsAll(benchmark::State &state) {
 }
 BENCHMARK(BM_EditFeedsAll)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// 10^5 numbers in A0:D24999 and ten sums over nearly all of them, each range too
+// large to be linked cell by cell, beside a number with one reader. The edit
+// changes that number (argument 0: the sums cost nothing) or one of the summed
+// numbers (argument 1: the ten sums and nothing else are evaluated).
+static void BM_EditBigRanges(benchmark::State &state) {
+  reset_sheet();
+  recalc_full = 0;
+  enum { ROWS = 25000, COLS = 4, SUMS = 10 };
+  for (int r = 0; r < ROWS; r++)
+    for (int c = 0; c < COLS; c++)
+      bench_enter_number(lookup_cell(r, c), r + c);
+  for (int i = 0; i < SUMS; i++) {
+    RangeRef range{{0, lookup_cell(i, 0)}, {0, lookup_cell(ROWS - 1, COLS - 1)}};
+    assign_formula(lookup_cell(i, COLS + 1), new_range_node(OP_SUM, range));
+  }
+  bench_enter_number(lookup_cell(0, COLS + 3), 1);
+  assign_formula(lookup_cell(1, COLS + 3), new_node(OP_MUL, bench_ref(0, COLS + 3), new_number_node(OP_NUMBER, 2)));
+  recalc();
+  Cell *edited = state.range(0) ? lookup_cell(ROWS / 2, 1) : lookup_cell(0, COLS + 3);
+  double v = 0;
+  long evaluated = recalc_evaluations;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench_enter_number(edited, ++v);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(recalc());
+  }
+  state.counters["evaluated_per_recalc"] =
+      static_cast<double>(recalc_evaluations - evaluated) / static_cast<double>(state.iterations());
+  state.counters["sweeps"] = numiter;
+  recalc_full = 1;
+}
+BENCHMARK(BM_EditBigRanges)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_MAIN();
