@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include "formula/formula.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
 #include "heap_count.h"
 #include "sheet_fixture.h"
@@ -217,5 +218,31 @@ static void BM_EditBigRanges(benchmark::State &state) {
   recalc_full = 1;
 }
 BENCHMARK(BM_EditBigRanges)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One row inserted in the middle of the scale sheet of 10^6 formulas, and the
+// recalculation after it; the row is deleted again, away from the timed part.
+static void BM_InsertRow(benchmark::State &state) {
+  long cells = state.range(0);
+  bench_build_sheet(FORM_SCALE, cells);
+  recalc_full = 0;
+  recalc();
+  int rows = static_cast<int>(cells / BENCH_FORMULA_COLS);
+  double command_seconds = 0;
+  for (auto _ : state) {
+    cursor_row = rows / 2;
+    auto t0 = std::chrono::steady_clock::now();
+    insert_rows(1);
+    command_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    benchmark::DoNotOptimize(recalc());
+    state.PauseTiming();
+    delete_rows(1);
+    recalc();
+    state.ResumeTiming();
+  }
+  state.counters["command_us"] = command_seconds * 1e6 / static_cast<double>(state.iterations());
+  state.counters["sweeps"] = numiter;
+  recalc_full = 1;
+}
+BENCHMARK(BM_InsertRow)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

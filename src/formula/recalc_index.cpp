@@ -6,7 +6,9 @@
 // changed (its readers become pending), one cell got a formula (its references
 // join the index), or the layout changed (the index is built afresh at the next
 // recalculation, every formula pending). Start at readers_prepare.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include "formula/formula.h"
 #include "formula/recalc_index.h"
 
@@ -19,6 +21,13 @@ static void place_set_make(PlaceSet *set, long places) {
   set->summary = static_cast<uint64_t *>(zarnxmalloc(sizeof(uint64_t) * size_t(set->summary_words)));
   memset(set->bits, 0, sizeof(uint64_t) * size_t(set->words));
   memset(set->summary, 0, sizeof(uint64_t) * size_t(set->summary_words));
+}
+
+static void place_set_remove(PlaceSet *set, long k) {
+  long w = k >> 6;
+  set->bits[w] &= ~(uint64_t(1) << (k & 63));
+  if (!set->bits[w])
+    set->summary[w >> 6] &= ~(uint64_t(1) << (w & 63));
 }
 
 static void place_set_release(PlaceSet *set) {
@@ -41,6 +50,11 @@ enum { RANGE_LINK_LIMIT = 1024, BIG_ENTRY_LIMIT = 1 << 20 };
 enum { LINK_SLACK = 1 << 16 };
 
 static bool index_stale = true;     // built from nothing at the next readers_prepare
+// A range with a corner outside the table was indexed: where it lies after rows
+// or columns move cannot be told from the index, which is then built afresh.
+static bool index_unmovable;
+// Numeric formulas that read @myrow or @mycol: their value follows their place.
+static PlaceSet reads_position;
 static long link_count, link_capacity;
 static long big_count, big_capacity;
 static long noted_count, noted_at_build;  // readers noted (links, single readers, tile entries)
@@ -142,6 +156,8 @@ static void index_range(const RangeRef *range, long reader) {
   if (b.c2 >= readers.cols) b.c2 = readers.cols - 1;
   if (b.r1 < 0 || b.c1 < 0 || b.r1 > b.r2 || b.c1 > b.c2)
     return;
+  if (!cell_in_index(range->first.cell) || !cell_in_index(range->second.cell))
+    index_unmovable = true;
   long area = long(b.r2 - b.r1 + 1) * (b.c2 - b.c1 + 1);
   if (area > RANGE_LINK_LIMIT || link_count + 2 * area >= INT32_MAX) {
     if (!big_range_add(b, reader))
@@ -180,6 +196,8 @@ static void index_expr(const ExprNode *node, long reader, bool string_formula) {
     if (string_formula) {
       place_set_add(&readers.always, reader);
       place_set_add(&readers.wants_position, reader);
+    } else {
+      place_set_add(&reads_position, reader);
     }
     break;
   default:
@@ -206,6 +224,7 @@ static void index_release() {
   place_set_release(&readers.next);
   place_set_release(&readers.always);
   place_set_release(&readers.wants_position);
+  place_set_release(&reads_position);
   link_count = 0;
   big_count = 0;
   noted_count = 0;
@@ -225,6 +244,8 @@ static void index_build() {
   place_set_make(&readers.next, slots);
   place_set_make(&readers.always, slots);
   place_set_make(&readers.wants_position, slots);
+  place_set_make(&reads_position, slots);
+  index_unmovable = false;
   last_numeric = -1;
   last_numeric_unknown = false;
   for (int r = 0; r <= table.last_row && r < readers.rows; r++)
@@ -279,6 +300,145 @@ void recalc_note_formula(Cell *cell) {
   if (noted_count > 2 * noted_at_build + LINK_SLACK)
     index_stale = true;
 }
+
+// --- rows or columns opened ---
+
+// Lines are rows when the sweep goes by rows, columns when it goes by columns:
+// opening n of them at line `at` moves every place from there by n lines, which
+// the index follows place by place. Opened the other way, they move places
+// within each line, and the index is built afresh.
+
+static long open_from, open_by;  // places from open_from move by open_by
+
+static inline long place_moved(long place) { return place >= open_from ? place + open_by : place; }
+
+static void place_set_open(PlaceSet *set, long places) {
+  std::vector<long> moved;
+  for (long w = place_set_next_word(set, open_from >> 6); w >= 0; w = place_set_next_word(set, w + 1)) {
+    uint64_t m = set->bits[w];
+    if (w == open_from >> 6)
+      m &= ~uint64_t(0) << (open_from & 63);
+    for (; m; m &= m - 1)
+      moved.push_back((w << 6) + __builtin_ctzll(m));
+  }
+  for (long k : moved)
+    place_set_remove(set, k);
+  for (long k : moved)
+    if (k + open_by < places)
+      place_set_add(set, k + open_by);
+}
+
+static inline int32_t head_moved(int32_t h) { return h <= -2 ? int32_t(-2 - place_moved(-2 - long(h))) : h; }
+
+// The heads of the places from open_from move by open_by (the last lines of the
+// table, which hold nothing, drop out), every reader's place follows, and the
+// opened places have no readers yet.
+static void heads_open(long places) {
+  int32_t *head = readers.place_head;
+  for (long p = 0; p < open_from; p++)
+    head[p] = head_moved(head[p]);
+  for (long p = places - 1; p >= open_from + open_by; p--)
+    head[p] = head_moved(head[p - open_by]);
+  for (long p = open_from; p < open_from + open_by && p < places; p++)
+    head[p] = -1;
+  for (long i = 0; i < link_count; i++)
+    readers.link_reader[i] = int32_t(place_moved(readers.link_reader[i]));
+}
+
+static void readers_of(long place, std::vector<long> *out) {
+  out->clear();
+  int32_t h = readers.place_head[place];
+  if (h <= -2) {
+    out->push_back(-2 - long(h));
+    return;
+  }
+  for (; h >= 0; h = readers.link_next[h])
+    out->push_back(readers.link_reader[h]);
+}
+
+// A range across the opening reads both the place before it and the one after
+// it in the same position of the line: it now reads the opened places too, and
+// it reads a different shape, so it is evaluated again. (A formula that reads
+// both places through two references gets links it does not need: harmless.)
+static void gap_link_ranges(long line, long n, long per_line) {
+  if (line == 0)
+    return;
+  std::vector<long> before, after;
+  for (long j = 0; j < per_line; j++) {
+    readers_of((line - 1) * per_line + j, &before);
+    if (before.empty())
+      continue;
+    readers_of((line + n) * per_line + j, &after);
+    std::sort(before.begin(), before.end());
+    for (long reader : after) {
+      if (!std::binary_search(before.begin(), before.end(), reader))
+        continue;
+      for (long i = 0; i < n; i++)
+        link_add((line + i) * per_line + j, reader);
+      place_set_add(&readers.now, reader);
+    }
+  }
+}
+
+// The large ranges move with their corners and are noted again in their tiles;
+// those across the opening are evaluated again.
+static void big_ranges_open(bool rows, int at, int n) {
+  std::vector<BigRangeEntry> ranges;
+  for (long e = 0; e < big_count; e++) {
+    BigRangeEntry b = readers.big[e];
+    if (!ranges.empty()) {
+      const BigRangeEntry &l = ranges.back();
+      if (l.r1 == b.r1 && l.c1 == b.c1 && l.r2 == b.r2 && l.c2 == b.c2 && l.reader == b.reader)
+        continue;  // the same range in another tile
+    }
+    ranges.push_back(b);
+  }
+  big_count = 0;
+  memset(readers.tile_head, 0xff, sizeof(int32_t) * size_t(tile_count()));
+  for (BigRangeEntry b : ranges) {
+    int32_t &lo = rows ? b.r1 : b.c1, &hi = rows ? b.r2 : b.c2;
+    long reader = place_moved(b.reader);
+    if (lo < at && hi >= at)
+      place_set_add(&readers.now, reader);
+    if (lo >= at)
+      lo += n;
+    if (hi >= at)
+      hi += n;
+    if (!big_range_add(CellRect{b.r1, b.c1, b.r2, b.c2}, reader))
+      place_set_add(&readers.always, reader);
+  }
+}
+
+static void index_open_lines(bool rows, int at, int n) {
+  if (index_stale)
+    return;
+  if (recalc_full || index_unmovable || readers.in_sweep || rows != (readers.order == ORDER_BY_ROWS) ||
+      table.alloc_rows != readers.rows || table.alloc_cols != readers.cols) {
+    index_stale = true;
+    return;
+  }
+  long per_line = rows ? readers.cols : readers.rows;
+  long places = long(readers.rows) * readers.cols;
+  open_from = at * per_line;
+  open_by = n * per_line;
+  heads_open(places);
+  place_set_open(&readers.now, places);
+  place_set_open(&readers.next, places);
+  place_set_open(&readers.always, places);
+  place_set_open(&readers.wants_position, places);
+  place_set_open(&reads_position, places);
+  if (last_numeric >= 0)
+    last_numeric = place_moved(last_numeric);
+  gap_link_ranges(at, n, per_line);
+  if (readers.tile_head)
+    big_ranges_open(rows, at, n);
+  for (long w = place_set_next_word(&reads_position, 0); w >= 0; w = place_set_next_word(&reads_position, w + 1))
+    place_set_put_word(&readers.now, w, reads_position.bits[w]);
+}
+
+void recalc_note_rows_opened(int row, int n) { index_open_lines(true, row, n); }
+
+void recalc_note_cols_opened(int col, int n) { index_open_lines(false, col, n); }
 
 // --- one sweep ---
 

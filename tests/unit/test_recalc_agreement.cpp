@@ -289,6 +289,47 @@ TEST_F(RecalcAgreement, ScriptedSheetsAgree) {
   }
 }
 
+// Rows and columns opened across ranges and before formulas that read their own
+// place: the shape of a range and such a formula's value change although no
+// cell does, and the opened slots are read by the ranges across them.
+TEST_F(RecalcAgreement, OpenedRowsAndColumnsAgree) {
+  auto line = [](const char *text) { return Step{text, 0, 0, 0, 1}; };
+  auto rows_at = [](int row, int n) { return Step{"", INSERT_ROWS, row, 0, n}; };
+  auto cols_at = [](int col, int n) { return Step{"", INSERT_COLS, 0, col, n}; };
+  struct Case {
+    const char *name;
+    std::vector<Step> steps;
+  } cases[] = {
+      // An opening changes no cell, so no recalculation follows it: each is
+      // followed by a change elsewhere (F9), then by one inside.
+      {"@index over a range across an opened row",
+       {line("let A0 = 1"), line("let A1 = 2"), line("let A2 = 3"), line("let B0 = @index(2,A0:A2)"),
+        rows_at(1, 1), line("let F9 = 1"), line("let A1 = 7"), rows_at(0, 2), line("let F9 = 2"),
+        line("let A3 = 8")}},
+      {"@index over a large range across opened rows",
+       {line("let A0 = 1"), line("let A1 = 2"), line("let B0 = @index(2,A0:A1500)*@sum(A0:A1500)"),
+        rows_at(1, 2), line("let F9 = 1"), line("let A2 = 5"), line("let A1 = 4")}},
+      {"@myrow and @mycol follow their cell",
+       {line("let C5 = @myrow*10+@mycol"), line("let D5 = C5+1"), rows_at(2, 1), line("let F9 = 1"),
+        rows_at(9, 1), line("let F9 = 2"), line("set bycols"), cols_at(1, 2), line("let F9 = 3"), cols_at(7, 1),
+        line("let F9 = 4")}},
+      {"ranges across opened columns",
+       {line("set bycols"), line("let A0 = 1"), line("let B0 = 2"), line("let C0 = 3"),
+        line("let A1 = @index(2,A0:C0)"), line("let A2 = @index(1,2,B0:AZ30)+@count(A0:AZ30)"), cols_at(1, 1),
+        line("let F9 = 1"), line("let B0 = 9"), cols_at(2, 3), line("let F9 = 2"), line("let C0 = 4")}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> expected;
+    start(1);
+    for (const Step &s : c.steps)
+      expected.push_back(run_step(s));
+    start(0);
+    for (size_t i = 0; i < c.steps.size(); i++)
+      ASSERT_EQ(expected[i], run_step(c.steps[i])) << "after " << step_text(c.steps[i]);
+  }
+}
+
 // What the mode is for: a change evaluates its readers and nothing else, and the
 // sweep that confirms nothing changed evaluates nothing.
 TEST_F(RecalcAgreement, OnlyTheReadersOfAChangeAreEvaluated) {
