@@ -66,8 +66,11 @@ static bool cell_take_text(Cell *cell, char *text) {
   return changed;
 }
 
-// Whether its readers see a change.
-static bool recalc_cell(Cell *cell, int row, int col) {
+// What evaluating a cell gives: its readers see a change, and (for the pending
+// sweep) it must be evaluated in the next sweep again.
+enum { CELL_SEEN = 1, CELL_AGAIN = 2 };
+
+static int recalc_cell(Cell *cell, int row, int col) {
   recalc_evaluations++;
   eval_error = EVAL_OK;
   if (cell->flags & CELL_STREXPR)
@@ -182,37 +185,35 @@ static volatile uint64_t sweep_word_left;
 // clear the flag themselves (@ext): they see it as it is.
 static volatile int sweep_shown;
 
-// What evaluating a pending cell gives: its readers see a change, and it must be
-// evaluated in the next sweep again, whatever its inputs do.
-enum { PENDING_SEEN = 1, PENDING_AGAIN = 2 };
-
-static inline int recalc_pending_cell(Cell *cell, int row, int col, long key, bool always) {
-  if (always) {
-    message_shown = sweep_shown;
-    if (readers_wants_position(key))
-      readers_position_before(key);
-    bool seen = recalc_cell(cell, row, col);
-    sweep_shown = message_shown;
-    message_shown = 0;
-    return PENDING_AGAIN | seen;
-  }
-  int seen = recalc_cell(cell, row, col);
-  if (!message_shown)
-    return seen;
-  sweep_shown = 1;
+// A cell that reads more than its references, evaluated in every sweep.
+static int recalc_always_cell(Cell *cell, int row, int col, long key) {
+  message_shown = sweep_shown;
+  if (readers_wants_position(key))
+    readers_position_before(key);
+  int done = recalc_cell(cell, row, col);
+  sweep_shown = message_shown;
   message_shown = 0;
-  return PENDING_AGAIN | seen;
+  return done | CELL_AGAIN;
+}
+
+// The cell at key is evaluated again in the next sweep: it is in error (which
+// counts as a change each time), it showed a message, or it reads more than its
+// references.
+static void recalc_again(long key) {
+  if (message_shown) {
+    sweep_shown = 1;
+    message_shown = 0;
+  }
+  readers_mark_again(key);
 }
 
 // The pending places after key, word by word: the members of the word being
 // swept stay in a register, where a reader later in the same word joins them.
 // The next place is most often the one after the last: its row and column
 // follow without a division. After a cell was evaluated its readers follow a
-// change, and a cell that an unchanged input would not leave alone (one in
-// error, which counts as changed each time, one that showed a message, one that
-// reads more than its references) is evaluated again in the next sweep.
-__attribute__((noinline)) static void sweep_pending_from(long key) {
-  const bool by_rows = calc_order == ORDER_BY_ROWS;
+// change, and a cell that an unchanged input would not leave alone is evaluated
+// again in the next sweep. One copy for each order of the sweep.
+static inline __attribute__((always_inline)) void sweep_pending_in_order(long key, const bool by_rows) {
   const int rows = readers.rows, cols = readers.cols;
   const int32_t *head = readers.place_head;
   const bool big = readers.tile_head != nullptr;
@@ -234,8 +235,8 @@ __attribute__((noinline)) static void sweep_pending_from(long key) {
       if (cell_wants_recalc(cell)) {
         sweep_key = k;
         sweep_word_left = left;
-        int done = recalc_pending_cell(cell, r, c, k, (always >> bit) & 1);
-        if (done & PENDING_SEEN) {
+        int done = (always >> bit) & 1 ? recalc_always_cell(cell, r, c, k) : recalc_cell(cell, r, c);
+        if (done & CELL_SEEN) {
           int32_t h = head[k];
           if (h <= -2)
             readers_mark_one(-2 - long(h), k, w, &left);
@@ -244,8 +245,8 @@ __attribute__((noinline)) static void sweep_pending_from(long key) {
           if (big)
             left |= readers_mark_big(r, c, k, w);
         }
-        if ((done & PENDING_AGAIN) || cell->error != EVAL_OK)
-          readers_mark_again(k);
+        if ((done & CELL_AGAIN) | cell->error | message_shown)
+          recalc_again(k);
       }
       // Most often the next place is the one after: a test, not a count of the
       // bits, finds it, so that the next cell is fetched before this one is done.
@@ -268,6 +269,13 @@ __attribute__((noinline)) static void sweep_pending_from(long key) {
       slots = table.rows[r];
     }
   }
+}
+
+__attribute__((noinline)) static void sweep_pending_from(long key) {
+  if (calc_order == ORDER_BY_ROWS)
+    sweep_pending_in_order(key, true);
+  else
+    sweep_pending_in_order(key, false);
 }
 
 // The cell at sweep_key faulted: the rest of its word is pending again, the
