@@ -235,17 +235,17 @@ static inline __attribute__((always_inline)) void sweep_pending_in_order(long ke
       if (cell_wants_recalc(cell)) {
         sweep_key = k;
         sweep_word_left = left;
-        int done = (always >> bit) & 1 ? recalc_always_cell(cell, r, c, k) : recalc_cell(cell, r, c);
+        int done = __builtin_expect((always >> bit) & 1, 0) ? recalc_always_cell(cell, r, c, k) : recalc_cell(cell, r, c);
         if (done & CELL_SEEN) {
           int32_t h = head[k];
-          if (h <= -2)
+          if (__builtin_expect(h <= -2, 1))
             readers_mark_one(-2 - long(h), k, w, &left);
           else
             readers_mark_list(h, k, w, &left);
-          if (big)
+          if (__builtin_expect(big, 0))
             left |= readers_mark_big(r, c, k, w);
         }
-        if ((done & CELL_AGAIN) | cell->error | message_shown)
+        if (__builtin_expect((done & CELL_AGAIN) | cell->error | message_shown, 0))
           recalc_again(k);
       }
       // Most often the next place is the one after: a test, not a count of the
