@@ -58,6 +58,8 @@ extern int undo_fail_allocs;
 
 // Non-zero while a step is open and being recorded.
 extern int undo_recording;
+// Id of the open step; a cell whose before-image it holds carries it in undo_mark.
+extern unsigned undo_serial;
 
 void undo_record_cell(Cell *cell);
 void undo_record_create(Cell *cell);
@@ -91,7 +93,7 @@ void undo_settle_marks();
 // A cell's contents (value, label, formula, flags, format, error) are about to
 // change. Only a cell that sits in its table slot is recorded, once per step.
 inline void undo_note_cell(Cell *cell) {
-  if (undo_recording)
+  if (undo_recording && cell && cell->undo_mark != undo_serial)
     undo_record_cell(cell);
 }
 // An option that the saved sheet carries ("set", "mdir") is about to change; the

@@ -7,9 +7,11 @@
 // Every state has an id: the id of the step that led to it, or base_id below the
 // oldest kept step.
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "formula/lexer.h"
 #include "frontend.h"
 #include "session/session.h"
 #include "sheet/undo.h"
@@ -51,13 +53,16 @@ static unsigned state_id() { return done_count ? step_at(done_count - 1)->id : b
 
 // --- steps ---
 
+// A step in effect whose records hold nothing of their own (most typed lines) is
+// dropped without a walk over them.
 static void step_release(UndoStep *s, int done) {
-  for (int i = s->n - 1; i >= 0; i--)
-    undo_release(&s->records[i], done);
+  if (!done || (s->kinds & UNDO_KINDS_OWNING_DONE))
+    for (int i = s->n - 1; i >= 0; i--)
+      undo_release(&s->records[i], done);
   if (s->records != s->inline_records)
     free(s->records);
   history_bytes -= s->bytes;
-  if (spare_count < SPARE_STEPS)
+  if (__builtin_expect(spare_count < SPARE_STEPS, 1))
     spare[spare_count++] = s;
   else
     free(s);
@@ -137,6 +142,7 @@ static bool step_open_object() {
   memcpy(s->cursor_before, pending.cursor_before, sizeof s->cursor_before);
   memcpy(s->last_before, pending.last_before, sizeof s->last_before);
   s->id = undo_serial;
+  s->kinds = 0;
   s->records = s->inline_records;
   s->n = 0;
   s->cap = UNDO_INLINE_RECORDS;
@@ -169,6 +175,7 @@ UndoRecord *undo_new_record(int kind) {
     return nullptr;
   UndoRecord *r = &open_step->records[open_step->n++];
   r->kind = kind;
+  open_step->kinds |= 1u << kind;
   return r;
 }
 
@@ -184,6 +191,9 @@ static void history_trim() {
   while (step_count > 1 && (step_count > undo_max_steps || history_bytes > undo_max_bytes))
     step_drop_oldest();
 }
+
+// Kinds of record that can leave a step that changed nothing.
+enum : unsigned { UNDO_KINDS_MAYBE_NOTHING = 1u << UNDO_CREATE | 1u << UNDO_OPTIONS };
 
 // A step that only made empty cells (a goto, a name looked up, a refused define)
 // or set options as they were changed nothing: its cells stay, as strays.
@@ -210,7 +220,7 @@ static void step_finish() {
   open_step = nullptr;
   if (!s)
     return;
-  if (step_changed_nothing(s)) {
+  if (!(s->kinds & ~UNDO_KINDS_MAYBE_NOTHING) && step_changed_nothing(s)) {
     step_forget(s);
     return;
   }
@@ -218,8 +228,9 @@ static void step_finish() {
   s->cursor_after[1] = cursor_col;
   s->last_after[0] = table.last_row;
   s->last_after[1] = table.last_col;
-  steps_drop_from(done_count);  // the undone steps cannot be redone over this one
-  if (!ring_reserve()) {
+  if (done_count < step_count)
+    steps_drop_from(done_count);  // the undone steps cannot be redone over this one
+  if (step_count == ring_cap && !ring_reserve()) {
     step_release(s, 1);
     return;
   }
@@ -238,23 +249,52 @@ void undo_enable(int on) {
   undo_settle_marks();
 }
 
-// The step's name: the text up to its end of line, blanks at the end dropped.
+// --- the step's name ---
+//
+// Every typed line is a step named by its text, so the name is taken cheaply: when
+// the text lies inside line_buf with room after it, its first UNDO_TEXT_SIZE bytes
+// are copied as they are (what follows the end of the line too), and the name is
+// cut at the end of the line only when it is shown.
+
 static void step_name_from(const char *text) {
-  size_t n = text ? strnlen(text, sizeof pending.text - 1) : 0;
-  if (const void *eol = n ? memchr(text, '\n', n) : nullptr)
-    n = size_t(static_cast<const char *>(eol) - text);
+  if (!text) {
+    pending.text[0] = '\0';
+    return;
+  }
+  uintptr_t at = reinterpret_cast<uintptr_t>(text), buf = reinterpret_cast<uintptr_t>(line_buf);
+  if (at >= buf && at + UNDO_TEXT_SIZE <= buf + size_t(line_buf_size)) {
+    memcpy(pending.text, text, UNDO_TEXT_SIZE);
+    return;
+  }
+  size_t n = strnlen(text, UNDO_TEXT_SIZE - 1);
+  memcpy(pending.text, text, n);
+  pending.text[n] = '\0';
+}
+
+// A name given after the step's begin; the open step may have its record already.
+static void step_name_take(const char *text) {
+  step_name_from(text);
+  if (open_step)
+    memcpy(open_step->text, pending.text, sizeof open_step->text);
+}
+
+// The name as shown, in place: up to the end of the line, blanks at the end
+// dropped. Cutting it again changes nothing.
+static const char *name_cut(char *text) {
+  text[UNDO_TEXT_SIZE - 1] = '\0';
+  size_t n = strcspn(text, "\n");
   while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t'))
     n--;
-  memcpy(pending.text, text ? text : "", n);
-  pending.text[n] = '\0';
+  text[n] = '\0';
+  return text;
 }
 
 void undo_begin_step(const char *text) {
   if (!history_on)
     return;
   if (step_depth++ > 0) {
-    if (!pending.text[0] && text)
-      step_name_from(text);
+    if (!name_cut(pending.text)[0] && text)
+      step_name_take(text);
     return;
   }
   step_dead = 0;
@@ -269,14 +309,14 @@ void undo_begin_step(const char *text) {
 }
 
 void undo_name_step(const char *fmt, ...) {
-  if (!history_on || step_depth == 0 || pending.text[0])
+  if (!history_on || step_depth == 0 || name_cut(pending.text)[0])
     return;
   char text[UNDO_TEXT_SIZE];
   va_list args;
   va_start(args, fmt);
   vsnprintf(text, sizeof text, fmt, args);
   va_end(args);
-  step_name_from(text);
+  step_name_take(text);
 }
 
 void undo_end_step() {
@@ -314,7 +354,7 @@ static void step_applied() {
     modified = 1;
 }
 
-static const char *step_name(UndoStep *s) { return s->text[0] ? s->text : "change"; }
+static const char *step_name(UndoStep *s) { return name_cut(s->text)[0] ? s->text : "change"; }
 
 const char *undo_step() {
   if (!history_on)

@@ -82,6 +82,7 @@ enum { UNDO_TEXT_SIZE = 48, UNDO_INLINE_RECORDS = 1 };
 
 struct UndoStep {
   unsigned id;                 // names the state after the step
+  unsigned kinds;              // bit 1 << kind for each kind of record it holds
   int n, cap;
   UndoRecord *records;         // inline_records, or a heap array when it grew
   size_t bytes;                // everything the step holds, for the bound
@@ -89,6 +90,14 @@ struct UndoStep {
   int last_before[2], last_after[2];  // last_row, last_col
   char text[UNDO_TEXT_SIZE];   // shown after "Undid: "
   UndoRecord inline_records[UNDO_INLINE_RECORDS];
+};
+
+// The kinds whose records hold memory of their own while their step is in effect:
+// a step of none of them (a typed line that made a cell) is dropped without a walk.
+enum : unsigned {
+  UNDO_KINDS_OWNING_DONE = 1u << UNDO_CELL | 1u << UNDO_FLUSH | 1u << UNDO_NAME_REMOVE |
+                           1u << UNDO_ROWS_OPEN | 1u << UNDO_ROWS_CLOSE | 1u << UNDO_COL_ATTRS |
+                           1u << UNDO_ROW_FLAGS | 1u << UNDO_OPTIONS,
 };
 
 // --- undo_history.cpp ---
@@ -100,7 +109,6 @@ void undo_count_bytes(size_t bytes);
 // malloc for the history's own arrays; null (the history gone, the user told) when
 // memory is short.
 void *undo_alloc(size_t size);
-extern unsigned undo_serial;  // id of the open step; cells noted in it carry it
 
 // --- undo_records.cpp ---
 // Applies one record: forward 0 undoes it, 1 redoes it.
