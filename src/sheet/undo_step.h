@@ -80,15 +80,20 @@ struct UndoOptions {
 // lines stays in the cache.
 enum { UNDO_TEXT_SIZE = 48, UNDO_INLINE_RECORDS = 1 };
 
+// What a step sees at its begin, copied whole into the step at its first record.
+struct UndoStepStart {
+  int cursor[2], last[2];      // cursor row and column; last_row, last_col
+  char text[UNDO_TEXT_SIZE];   // shown after "Undid: "; cut at the end of line when shown
+};
+
 struct UndoStep {
+  UndoStepStart before;
+  int cursor_after[2], last_after[2];
   unsigned id;                 // names the state after the step
   unsigned kinds;              // bit 1 << kind for each kind of record it holds
   int n, cap;
   UndoRecord *records;         // inline_records, or a heap array when it grew
   size_t bytes;                // everything the step holds, for the bound
-  int cursor_before[2], cursor_after[2];
-  int last_before[2], last_after[2];  // last_row, last_col
-  char text[UNDO_TEXT_SIZE];   // shown after "Undid: "
   UndoRecord inline_records[UNDO_INLINE_RECORDS];
 };
 
@@ -101,11 +106,29 @@ enum : unsigned {
 };
 
 // --- undo_history.cpp ---
-// A new record in the open step (created on the first one), or null when the step
-// cannot be recorded (memory short: the history is gone and the user told).
-UndoRecord *undo_new_record(int kind);
+extern UndoStep *undo_open_step;  // made at the open step's first record; null before
+extern size_t undo_held_bytes;    // memory the history holds, the open step's included
+
+// The open step made, or its records grown, first: null when the step cannot be
+// recorded (memory short: the history is gone and the user told).
+UndoRecord *undo_new_record_slow(int kind);
+// A new record in the open step (created on the first one), or null as above.
+inline UndoRecord *undo_new_record(int kind) {
+  UndoStep *s = undo_open_step;
+  if (__builtin_expect(!s || s->n == s->cap, 0))
+    return undo_new_record_slow(kind);
+  UndoRecord *r = &s->records[s->n++];
+  r->kind = kind;
+  s->kinds |= 1u << kind;
+  return r;
+}
 // Adds to the open step's size the memory a record holds besides itself.
-void undo_count_bytes(size_t bytes);
+inline void undo_count_bytes(size_t bytes) {
+  if (undo_open_step) {
+    undo_open_step->bytes += bytes;
+    undo_held_bytes += bytes;
+  }
+}
 // malloc for the history's own arrays; null (the history gone, the user told) when
 // memory is short.
 void *undo_alloc(size_t size);
