@@ -76,8 +76,11 @@ static void steps_drop_from(int from) {
     done_count = step_count;
 }
 
+// The next oldest is fetched ahead: with a full history every step drops one, and
+// the oldest was last touched a thousand steps ago.
 static void step_drop_oldest() {
   UndoStep *s = step_at(0);
+  __builtin_prefetch(&step_at(1)->id);  // with kinds, records and bytes
   base_id = s->id;
   step_release(s, 1);
   ring_first = (ring_first + 1) & (ring_cap - 1);
