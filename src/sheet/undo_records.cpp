@@ -81,11 +81,6 @@ void undo_settle_marks() {
         cell->undo_mark = 0;
 }
 
-bool undo_cell_is_empty(const Cell *cell) {
-  return !cell->label && !cell->expr && !cell->format && cell->value == 0.0 &&
-         !(cell->flags & (CELL_VALID | CELL_STREXPR | CELL_LOCKED));
-}
-
 // --- hooks ---
 
 // A stray becomes a cell this step created: undo takes it out of the sheet again.
@@ -134,6 +129,8 @@ void undo_record_cell(Cell *cell) {
   r->u.cell.format = text_clone(cell->format, &bytes);
   r->u.cell.flags = cell->flags;
   r->u.cell.error = cell->error;
+  if (bytes)
+    undo_open_step->kinds |= UNDO_KIND_CELL_HOLDS;
   undo_count_bytes(bytes);
 }
 

@@ -98,9 +98,12 @@ struct UndoStep {
 };
 
 // The kinds whose records hold memory of their own while their step is in effect:
-// a step of none of them (a typed line that made a cell) is dropped without a walk.
+// a step of none of them (a typed line that made a cell, or changed a number) is
+// dropped without a walk. A cell record sets UNDO_KIND_CELL_HOLDS only when its
+// before-image has a label, a formula or a format.
 enum : unsigned {
-  UNDO_KINDS_OWNING_DONE = 1u << UNDO_CELL | 1u << UNDO_FLUSH | 1u << UNDO_NAME_REMOVE |
+  UNDO_KIND_CELL_HOLDS = 1u << 31,
+  UNDO_KINDS_OWNING_DONE = UNDO_KIND_CELL_HOLDS | 1u << UNDO_FLUSH | 1u << UNDO_NAME_REMOVE |
                            1u << UNDO_ROWS_OPEN | 1u << UNDO_ROWS_CLOSE | 1u << UNDO_COL_ATTRS |
                            1u << UNDO_ROW_FLAGS | 1u << UNDO_OPTIONS,
 };
@@ -142,7 +145,10 @@ void undo_release(UndoRecord *record, int done);
 // Frees a cell record's contents and pushes it onto free_cells.
 void undo_free_cell(Cell *cell);
 // Whether a cell holds nothing a saved sheet would keep.
-bool undo_cell_is_empty(const Cell *cell);
+inline bool undo_cell_is_empty(const Cell *cell) {
+  return !cell->label && !cell->expr && !cell->format && cell->value == 0.0 &&
+         !(cell->flags & (CELL_VALID | CELL_STREXPR | CELL_LOCKED));
+}
 // Frees the stray cell at a slot that the state being restored has empty.
 void undo_drop_stray(int row, int col);
 // Sets the used extent to the one recorded, but never below a (stray) cell.
