@@ -267,14 +267,30 @@ static void step_name_take(const char *text) {
     memcpy(undo_open_step->before.text, pending.text, sizeof pending.text);
 }
 
-// The name as shown, in place: up to the end of the line, blanks at the end
-// dropped. Cutting it again changes nothing.
+// The name as shown, in place: up to the end of the line, without the "[...]" hints
+// that a menu leaves in the line (outside strings, each with the blank after it, as
+// the lexer skips them), blanks at the end dropped. Cutting it again changes nothing.
 static const char *name_cut(char *text) {
   text[UNDO_TEXT_SIZE - 1] = '\0';
-  size_t n = strcspn(text, "\n");
-  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t'))
-    n--;
-  text[n] = '\0';
+  size_t to = 0;
+  bool quoted = false;
+  for (size_t from = 0; text[from] && text[from] != '\n'; from++) {
+    char c = text[from];
+    if (c == '"' && (from == 0 || text[from - 1] != '\\'))
+      quoted = !quoted;
+    if (c == '[' && !quoted) {
+      from += strcspn(text + from, "]\n");
+      if (text[from] != ']')
+        break;  // not closed: the lexer skips the rest of the line
+      if (text[from + 1] == ' ')
+        from++;
+      continue;
+    }
+    text[to++] = c;
+  }
+  while (to > 0 && (text[to - 1] == ' ' || text[to - 1] == '\t'))
+    to--;
+  text[to] = '\0';
   return text;
 }
 

@@ -3,6 +3,7 @@
 // point, a replacing load ending the history, the bounds, a step that cannot be
 // recorded, and values after undo and recalculation.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "fake_ui.h"
@@ -83,6 +84,46 @@ TEST_F(Undo, KeysNameWhatTheyUndidAndSayWhenThereIsNothing) {
   undo_end_step();
   EXPECT_EQ(undo_count(), 1);
   EXPECT_EQ(redo_count(), 1);
+}
+
+// A step is named by its line as typed: the end of the line and blanks before it,
+// and the hints a menu leaves ("[range] "), are not part of the name; a hint's
+// brackets inside a string are. The name keeps at most 47 characters.
+TEST_F(Undo, AStepIsNamedByItsLineWithoutTheMenusHints) {
+  struct Case {
+    const char *line;
+    const char *name;
+  } cases[] = {
+      {"let A0 = 1   ", "let A0 = 1"},
+      {"erase [range] A0:B1", "erase A0:B1"},
+      {"fill [range start inc] A0:A3 1 1", "fill A0:A3 1 1"},
+      {"label A0 = \"[x] y\"", "label A0 = \"[x] y\""},
+      {"label A0 = \"a\\\"[b]\"", "label A0 = \"a\\\"[b]\""},
+      {"let A0 = 1234567890+1234567890+1234567890+1234567890",
+       "let A0 = 1234567890+1234567890+1234567890+12345"},
+      {"let A0 = 2", "let A0 = 2"},  // after a longer line in the same buffer
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.line);
+    run(c.line);
+    const char *name = undo_step();
+    EXPECT_EQ(std::string(name ? name : "(none)"), c.name);
+    redo_step();
+  }
+}
+
+// A name that starts close to the end of line_buf is copied only as far as it goes.
+TEST_F(Undo, ANameAtTheEndOfTheLineBufferIsReadNoFurther) {
+  const char text[] = "fill B2:B2 7 0";
+  memset(line_buf, 'x', size_t(line_buf_size));
+  char *at = line_buf + line_buf_size - sizeof text;
+  memcpy(at, text, sizeof text);
+  undo_begin_step(at);
+  assign_number(lookup_cell(2, 1), 7);
+  undo_end_step();
+  const char *name = undo_step();
+  EXPECT_EQ(std::string(name ? name : "(none)"), text);
+  EXPECT_EQ(slot(2, 1), nullptr);
 }
 
 TEST_F(Undo, ANewChangeDropsTheRedoSteps) {
