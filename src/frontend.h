@@ -21,9 +21,9 @@ extern int message_shown;
 int ask_yes_no(const char *question);
 
 // A blocking prompt: buf holds the prompt text on entry and the answer on return;
-// the answer has at most size-1 characters. Returns buf, or null (buf empty) when
-// ESC or ^G cancelled it. When echo is 0 the typed characters are not drawn
-// (encryption keys).
+// the answer has at most size-1 bytes (typed characters are UTF-8). Returns buf, or
+// null (buf empty) when ESC or ^G cancelled it. When echo is 0 the typed characters
+// are not drawn (encryption keys).
 char *prompt_string(char *buf, int size, int echo = 1);
 
 // Closes a stream opened by open_output; when pid is not 0 waits for that child,

@@ -78,24 +78,11 @@ static void top_contents(TopLine *line, Cell *cell) {
     top_add(line, " locked");
 }
 
-// The line being edited: scrolled sideways so the edit position shows, with "<" or
-// ">" in the column of a side that is cut; the character at the edit position in
-// inverse video, as a block cursor (at the end of the line, the "_" after it).
+// The line being edited: scrolled sideways so the edit position shows, the
+// character there in inverse video, as a block cursor (at the end of the line, the
+// "_" after it).
 static void top_draw_edited(const char *text, int length) {
-  int at = 3 + line_pos;  // after "%c> "
-  int width = screen_cols;
-  int from = 0;
-  if (length > width && at > width - 2)
-    from = at - (width - 2);  // the position in the last column but one
-  int shown = length - from < width ? length - from : width;
-  if (shown > 0)
-    draw_text(0, 0, text + from, shown, TEXT_NORMAL);
-  if (from > 0)
-    draw_text(0, 0, "<", 1, TEXT_NORMAL);
-  if (from + width < length && width > 0)
-    draw_text(0, width - 1, ">", 1, TEXT_NORMAL);
-  if (at < length && at - from < width)
-    draw_text(0, at - from, text + at, 1, TEXT_INVERSE);
+  scrolled_line_draw(0, 0, screen_cols, text, length, 3 + line_pos, 1);  // after "%c> "
 }
 
 void draw_top_line() {

@@ -1,47 +1,67 @@
 // The blocking text prompt on row 0 (encryption keys, graph titles, matrix
 // ranges): its own event loop, no line editor; ESC or ^G cancels it.
 #include <cstring>
+#include "format/utf8.h"
 #include "frontend.h"
 #include "session/screen.h"
 #include "sheet/sheet.h"
 
 // What is on row 0 while the prompt runs.
 struct PromptState {
-  char prompt[256];   // the prompt text (a copy: the caller's buffer gets the answer)
+  char *line;         // the prompt text, a blank, then the answer and room for the mark
+                      // (from the checked allocator: prompt_len + size + 2 bytes)
   int prompt_len;
-  char *answer;       // from the checked allocator, size bytes
-  int len;            // characters typed
-  int limit;          // most characters the answer may hold
-  int size;
+  char *answer;       // line + prompt_len + 1; UTF-8, not ended
+  int len;            // bytes typed
+  int size;           // the answer holds at most size - 1 bytes
   int echo;
 };
 
-// The answer may hold size - 1 characters, and no more than fit right of the prompt.
-static void prompt_set_limit(PromptState *p) {
-  int room = screen_cols - p->prompt_len;
-  p->limit = p->size - 1 < room ? p->size - 1 : room;
-  if (p->limit < 0)
-    p->limit = 0;
-}
+// Narrowest band right of the prompt in which the answer scrolls; a longer prompt
+// scrolls with its answer across the whole row.
+enum { PROMPT_MIN_BAND = 8 };
+// The longest prompt text taken from the caller's buffer.
+enum { PROMPT_TEXT_MAX = 255 };
 
-// The answer starts one column right of the prompt, the mark "_" follows it.
-static int prompt_column(const PromptState *p, int i) { return p->prompt_len + 1 + i; }
-
-static void prompt_draw_mark(const PromptState *p) {
-  draw_text(0, prompt_column(p, p->echo ? p->len : 0), "_", 1, TEXT_NORMAL);
-}
-
-static void prompt_draw_all(const PromptState *p) {
+// The row: the prompt, a blank, the answer (with echo) and the mark "_" after it,
+// scrolled sideways so the mark shows.
+static void prompt_draw_all(PromptState *p) {
   clear_rows(0, 0);
-  draw_text(0, 0, p->prompt, p->prompt_len, TEXT_NORMAL);
-  if (p->echo)
-    draw_text(0, prompt_column(p, 0), p->answer, p->len, TEXT_NORMAL);
-  prompt_draw_mark(p);
+  int shown = p->echo ? p->len : 0;
+  char kept = p->answer[shown];
+  p->answer[shown] = '_';
+  int band = utf8_width(p->line, p->prompt_len) + 1;
+  if (screen_cols - band >= PROMPT_MIN_BAND) {
+    draw_text(0, 0, p->line, p->prompt_len, TEXT_NORMAL);
+    scrolled_line_draw(0, band, screen_cols - band, p->answer, shown + 1, shown, 0);
+  } else {
+    scrolled_line_draw(0, 0, screen_cols, p->line, p->prompt_len + 2 + shown,
+                       p->prompt_len + 1 + shown, 0);
+  }
+  p->answer[shown] = kept;
   screen_flush();
 }
 
-// One typed character; returns 1 when it ends the prompt, 2 when it cancels it.
-static int prompt_char(PromptState *p, int c) {
+// Adds the characters a key typed (UTF-8, n bytes) when all are printable and the
+// answer has room for them.
+static bool prompt_add(PromptState *p, const char *text, int n) {
+  if (n <= 0 || p->len + n > p->size - 1)
+    return false;
+  for (int i = 0; i < n;) {
+    unsigned cp;
+    bool valid = true;
+    i += utf8_decode(text + i, n - i, &cp, &valid);
+    if (!valid || cp < ' ' || cp == 127 || (cp >= 0x80 && cp < 0xA0))
+      return false;
+  }
+  memcpy(p->answer + p->len, text, n);
+  p->len += n;
+  return true;
+}
+
+// One key; returns 1 when it ends the prompt, 2 when it cancels it. text holds the
+// character it typed, UTF-8 (n bytes).
+static int prompt_char(PromptState *p, int c, const char *text, int n) {
   if (c == '\r' || c == '\n')
     return 1;
   if (c == 27 || c == ('G' & 0x1f))
@@ -51,18 +71,11 @@ static int prompt_char(PromptState *p, int c) {
       screen_bell(50);
       return 0;
     }
-    p->len--;
-    if (p->echo)
-      draw_text(0, prompt_column(p, p->len), "_ ", 2, TEXT_NORMAL);
-  } else if (c >= ' ' && c <= '~' && p->len < p->limit) {
-    p->answer[p->len++] = (char)c;
-    if (p->echo)
-      draw_text(0, prompt_column(p, p->len - 1), p->answer + p->len - 1, 1, TEXT_NORMAL);
-    prompt_draw_mark(p);
-  } else {
+    p->len = static_cast<int>(utf8_prev(p->answer, p->len, p->len));
+  } else if (!prompt_add(p, text, n)) {
     screen_bell(50);
   }
-  screen_flush();
+  prompt_draw_all(p);
   return 0;
 }
 
@@ -72,9 +85,14 @@ static int prompt_read(PromptState *p) {
     WindowEvent event = wait_event();
     switch (event.kind) {
     case EVENT_KEY:
-      if (event.has_char)
-        if (int end = prompt_char(p, (unsigned char)event.key))
+      if (event.has_char) {
+        // Without the event's text (a key code alone), the code is the character.
+        char byte = static_cast<char>(event.key);
+        const char *text = event.text_len > 0 ? event.text : &byte;
+        int n = event.text_len > 0 ? event.text_len : 1;
+        if (int end = prompt_char(p, (unsigned char)event.key, text, n))
           return end == 1;
+      }
       break;
     case EVENT_EXPOSE:
       if (event.last) {
@@ -86,7 +104,6 @@ static int prompt_read(PromptState *p) {
       break;
     case EVENT_RESIZE:
       resize_screen(&event);
-      prompt_set_limit(p);
       break;
     default:
       break;
@@ -98,20 +115,22 @@ char *prompt_string(char *buf, int size, int echo) {
   if (size <= 0)
     return buf;
   PromptState p{};
-  strncpy(p.prompt, buf, sizeof p.prompt - 1);
-  p.prompt_len = (int)strlen(p.prompt);
+  p.prompt_len = static_cast<int>(strnlen(buf, PROMPT_TEXT_MAX));
   p.size = size;
   p.echo = echo;
-  p.answer = static_cast<char *>(zarnxmalloc(size));
-  prompt_set_limit(&p);
+  int line_size = p.prompt_len + size + 2;
+  p.line = static_cast<char *>(zarnxmalloc(line_size));
+  memcpy(p.line, buf, p.prompt_len);  // a copy: buf gets the answer
+  p.line[p.prompt_len] = ' ';
+  p.answer = p.line + p.prompt_len + 1;
   prompt_draw_all(&p);
   int answered = prompt_read(&p);
   if (!answered)
     p.len = 0;
   memcpy(buf, p.answer, p.len);
   buf[p.len] = '\0';
-  explicit_bzero(p.answer, size);  // it may have held a key
-  zarnxfree(p.answer);
+  explicit_bzero(p.line, line_size);  // it may have held a key
+  zarnxfree(p.line);
   clear_rows(0, 0);
   draw_top_line();
   return answered ? buf : nullptr;

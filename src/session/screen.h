@@ -14,6 +14,14 @@ extern char title_text[100];         // start-up title, shown once then emptied
 // Set by the first exposure: drawing before it is not seen, so the title waits for it.
 extern int screen_exposed;
 
+// --- a line scrolled sideways (top_line_scroll.cpp) ---
+// Draws text[0..length) in the columns col .. col + width - 1 of the text row, scrolled
+// sideways so that the character at byte offset at (< length) shows; a side that is
+// cut shows "<" or ">" in its column. With cursor, that character is drawn inverse
+// (with the one before it when it is a combining mark). Draws nothing outside the band.
+void scrolled_line_draw(int row, int col, int width, const char *text, int length, int at,
+                        int cursor);
+
 // --- events (keys.cpp) ---
 // The next event, a noted signal served first (the emergency save and exit).
 WindowEvent read_event();

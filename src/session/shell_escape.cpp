@@ -1,5 +1,6 @@
 // The shell escape (!): one command line read on the terminal the program was
-// started from, run by the user's shell, then a key in the window to go on.
+// started from, run by the user's shell, then a key in the window to go on (asked for
+// on both).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -71,8 +72,5 @@ void shell_escape() {
   }
   if (pid == 0)
     shell_child(shell, line);
-  wait_for_child(pid);
-  fputs("Press RETURN to continue ", stdout);
-  fflush(stdout);
-  get_key();
+  finish_child(nullptr, pid);  // "Press RETURN to continue" on the terminal and the window
 }

@@ -93,6 +93,26 @@ TEST(CommandKeys, EscapeThenQAbandonsTheLine) {
   EXPECT_EQ(s.row_text(0), empty_cell("A0"));
 }
 
+// '.' repeats the last change command; text typed into a new line is none, so '.'
+// after it leaves the line as it is (the last case shows '.' repeating an x).
+TEST(CommandKeys, DotWithoutAnEarlierChangeDoesNothing) {
+  struct Case {
+    const char *keys;  // typed into the empty line RETURN opens
+    const char *want;
+  };
+  const Case cases[] = {
+      {"abc\x1b.", "e> abc_"},
+      {"xyz\x1b.", "e> xyz_"},
+      {"abc\x1bx.", "e> a_"},
+  };
+  for (const Case &c : cases) {
+    E2eSession s;
+    s.type("\n");
+    s.type(c.keys);
+    EXPECT_EQ(s.row_text(0), c.want) << c.keys;
+  }
+}
+
 TEST(CommandKeys, CursorKeysMoveWhileALineIsEdited) {
   E2eSession s;
   s.type("=");

@@ -13,6 +13,7 @@
 #include <vector>
 #include "e2e_harness.h"
 #include "e2e_internal.h"
+#include "raw_keys.h"
 
 // A sheet: X labels in column A, range A in column B, range B in column C.
 static const char *const sheet =
@@ -363,4 +364,71 @@ TEST(GraphPlots, LinePlotCategoriesAndHorizontalGrid) {
   EXPECT_TRUE(pic.any(312, 452, 338, 466));
   s.type("q");
   EXPECT_TRUE(graph_gone("PLEXA-Grapher (Line Plot)"));
+}
+
+// Range A's 0 in the first category is a bar (a stack segment) of no height. With a
+// grid on, drawing it must leave the category label under it (the part of the first
+// label below that bar; the third category's label for comparison).
+TEST(GraphPlots, ABarOfNoHeightKeepsItsCategoryLabel) {
+  struct Case {
+    const char *initial, *label, *title;
+    int zero_x0, zero_x1;  // the columns of the bar of no height
+  };
+  // The bar plot's label "one" is centred under its group (x 100..241), so its left
+  // half lies under range A's bar (x 100..170).
+  const Case cases[] = {
+      {"B", "Bar", "PLEXA-Grapher (Bar Plot)", 100, 170},
+      {"S", "Stack Bar", "PLEXA-Grapher (Stacked Bar Plot)", 100, 245},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    E2eSession s({"g.plx"}, {{"g.plx", sheet}});
+    open_graph_menu(s);
+    define_range(s, "X", "a", 0, 2);
+    define_range(s, "A", "b", 0, 2);
+    define_range(s, "B", "c", 0, 2);
+    choose_type(s, c.initial, c.label);
+    s.type("O");
+    s.type("G");
+    s.type("\n");
+    ASSERT_TRUE(s.wait_row(0, "Add Horizontal grids on the graph")) << s.dump();
+    s.type("\x1b");
+    s.type("V");
+    GraphPicture pic;
+    ASSERT_TRUE(grab_graph(c.title, &pic));
+    EXPECT_TRUE(pic.any(c.zero_x0, 452, c.zero_x1, 468)) << "the label \"one\" is gone";
+    EXPECT_TRUE(pic.any(400, 452, 545, 468));
+    s.type("q");
+    EXPECT_TRUE(graph_gone(c.title));
+  }
+}
+
+// A legend longer than the room right of its prompt scrolls sideways, "<" in the
+// column of the cut start and the mark in the last column but one; é and € come
+// through the input method whole, and RETURN takes the whole legend.
+TEST(GraphDialogs, ALongLegendScrollsInItsPrompt) {
+  E2eSession s({"g.plx"}, {{"g.plx", sheet}});
+  s.resize(56, 26);
+  open_graph_menu(s);
+  s.type("O");
+  s.type("\n");  // Legend
+  s.type("A");
+  ASSERT_TRUE(wait_prefix(s, 0, "Enter the legend for A :  _")) << s.dump();
+  s.type("Quarterly sales of the caf");
+  press_unmapped_keysym(XK_eacute);
+  s.wait_idle();
+  s.type(" in ");
+  press_unmapped_keysym(XK_EuroSign);
+  s.wait_idle();
+  s.read();
+  // 32 characters and the mark in the 30 columns right of "Enter the legend for A : ".
+  EXPECT_EQ(s.screen.utf8.at(0).substr(0, s.screen.utf8[0].find_last_not_of(' ') + 1),
+            "Enter the legend for A :  <erly sales of the caf\xc3\xa9 in \xe2\x82\xac_")
+      << s.dump();
+  std::string dir = std::string(getenv("E2E_FAILURE_DIR") ? getenv("E2E_FAILURE_DIR") : "e2e-failures") +
+                    "/../e2e-screens";
+  std::filesystem::create_directories(dir);
+  s.save_image(dir + "/scrolled_prompt");
+  s.type("\n");
+  EXPECT_TRUE(s.wait_row(0, "The legend for A  is:  Quarterly sales of the caf? in ?")) << s.dump();
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 #include "e2e_harness.h"
+#include "e2e_internal.h"
 // After gtest: Xlib's macros (None, Bool) would break its templates.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -151,6 +152,22 @@ struct TerminalSession {
 
   std::string output() { return read_file(folder + "/.stdout"); }
 
+  // Waits until the window's text row shows text (trailing blanks cut).
+  bool wait_row(int row, const std::string &text) {
+    E2eScreen screen;
+    for (int i = 0; i < 150; i++) {
+      e2e_decode_window(window, &screen);
+      if (row < (int)screen.text.size()) {
+        std::string shown = screen.text[row];
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        if (shown == text)
+          return true;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
   // Waits until standard output has shown text count times.
   bool wait_output(const std::string &text, int count = 1) {
     for (int i = 0; i < 150; i++) {
@@ -187,6 +204,20 @@ TEST(ShellEscape, RunsTheCommandThenWaitsForAKey) {
   EXPECT_EQ(t.output(), "! Press RETURN to continue ");
   EXPECT_EQ(read_file(t.folder + "/shell_out.txt"), "hi\n");
   t.type("\n");  // the key that continues
+  t.type("q");
+  EXPECT_EQ(t.wait_exit(), 0);
+}
+
+// Whoever watches only the window is told what it waits for, until the key comes.
+TEST(ShellEscape, TheMessageLineSaysItWaitsForReturn) {
+  TerminalSession t;
+  ASSERT_NE(t.window, 0u);
+  t.terminal_line("true");
+  t.type("!");
+  ASSERT_TRUE(t.wait_output("Press RETURN to continue ")) << t.output();
+  EXPECT_TRUE(t.wait_row(1, "Press RETURN to continue"));
+  t.type("\n");
+  EXPECT_TRUE(t.wait_row(1, ""));
   t.type("q");
   EXPECT_EQ(t.wait_exit(), 0);
 }

@@ -70,4 +70,71 @@ TEST_F(DisplayUtf8, TheTopLineShowsTheLabel) {
   EXPECT_NE(fake_row_utf8(0).find("\"Caf\xc3\xa9 \xe2\x82\xac" "5\""), std::string::npos) << fake_row_utf8(0);
 }
 
+// The edited line counts display columns: the block cursor covers the character at
+// the edit position whole (both columns of a wide one, a letter with its combining
+// mark), and the "_" follows the last column.
+TEST_F(DisplayUtf8, TheEditedLineCountsColumns) {
+  struct Case {
+    const char *name;
+    const char *typed;  // after the RETURN that opens a line
+    std::string top, inverse;
+  };
+  const Case cases[] = {
+      {"typing: the mark after a two-byte letter", "Caf\xc3\xa9", "i> Caf\xc3\xa9_", ".......#"},
+      {"after ESC: on that letter", "Caf\xc3\xa9\x1b", "e> Caf\xc3\xa9_", "......#"},
+      {"moved back over it", "Caf\xc3\xa9!\x1bh", "e> Caf\xc3\xa9!_", "......#"},
+      {"on a combining mark: its letter", "Cafe\xcc\x81\x1b", "e> Cafe\xcc\x81_", "......#"},
+      {"a wide character: both its columns", "\xe4\xb8\x80\xe4\xba\x8c\x1b",
+       "e> \xe4\xb8\x80\xe4\xba\x8c_", ".....##"},
+      {"the mark after wide characters", "\xe4\xb8\x80\xe4\xba\x8c",
+       "i> \xe4\xb8\x80\xe4\xba\x8c_", ".......#"},
+  };
+  for (const Case &c : cases) {
+    reset_window_session();
+    redraw_screen();
+    fake_keys("\r");
+    fake_type(c.typed);
+    fake_run_loop();
+    EXPECT_EQ(fake_row_utf8(0), c.top) << c.name;
+    EXPECT_EQ(fake_inverse_row(0), c.inverse) << c.name;
+  }
+}
+
+TEST_F(DisplayUtf8, TheCursorOnACombiningMarkShowsItsLetterWhole) {
+  fake_keys("\r");
+  fake_type("Cafe\xcc\x81\x1b");
+  fake_run_loop();
+  EXPECT_EQ(fake_window.chars[0][6], "e\xcc\x81");
+  EXPECT_TRUE(fake_inverse_at(0, 6));
+}
+
+// A long line of wide characters scrolls by columns: the mark stays in the last
+// column but one, and a character cut by the "<" or the ">" is not drawn in half.
+TEST_F(DisplayUtf8, ALongLineOfWideCharactersScrollsByColumns) {
+  std::string wide;
+  for (int i = 0; i < 50; i++)
+    wide += "\xe4\xb8\x80";  // 100 columns after "i> "
+  auto times = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; i++)
+      s += "\xe4\xb8\x80";
+    return s;
+  };
+  fake_keys("\r");
+  fake_type(wide);
+  fake_run_loop();
+  // The line's 104 columns from its column 25 on: "<" there, the wide character in
+  // 25..26 not drawn, then those from 27 to 102 and the mark in column 78.
+  EXPECT_EQ(fake_row_utf8(0), "< " + times(38) + "_");
+  EXPECT_EQ(fake_inverse_row(0), std::string(78, '.') + "#");
+  fake_keys("\x1b" "0");  // the start: "e> ", 38 of them in columns 3..78, ">" in 79
+  fake_run_loop();
+  EXPECT_EQ(fake_row_utf8(0), "e> " + times(38) + ">");
+  EXPECT_EQ(fake_inverse_row(0), "...##");
+  fake_keys("l");  // one more column would not fit before ">": a blank before it
+  fake_keys("i!");
+  fake_run_loop();
+  EXPECT_EQ(fake_row_utf8(0), "i> " + std::string("\xe4\xb8\x80!") + times(36) + " >");
+}
+
 }  // namespace

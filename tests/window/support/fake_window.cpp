@@ -96,7 +96,10 @@ void invert_box(int row, int col, int width) {
 }
 
 void screen_bell(int) { fake_window.bells++; }
-void screen_flush() { fake_window.flushed_top.push_back(fake_row(0)); }
+void screen_flush() {
+  fake_window.flushed_top.push_back(fake_row(0));
+  fake_window.flushed_top_utf8.push_back(fake_row_utf8(0));
+}
 void screen_forget_in_child() {}
 
 std::string fake_row(int row) {
@@ -157,6 +160,20 @@ void fake_key(int key, bool has_char) {
 void fake_keys(const std::string &keys) {
   for (char c : keys)
     fake_key(static_cast<signed char>(c), true);
+}
+
+void fake_type(const std::string &utf8) {
+  for (size_t i = 0; i < utf8.size();) {
+    WindowEvent event{};
+    event.kind = EVENT_KEY;
+    event.has_char = 1;
+    unsigned cp;
+    event.text_len = utf8_decode(utf8.data() + i, utf8.size() - i, &cp);
+    memcpy(event.text, utf8.data() + i, event.text_len);
+    event.key = static_cast<signed char>(cp <= 0xFF ? static_cast<char>(cp) : event.text[0]);
+    fake_window.events.push_back(event);
+    i += event.text_len;
+  }
 }
 
 void fake_click(int text_row, int text_col, int button) {

@@ -18,6 +18,7 @@ struct FakeWindow {
   std::deque<WindowEvent> events;        // what window_next_event returns next
   std::vector<std::string> graph;        // graph primitives since the window opened
   std::vector<std::string> flushed_top;  // row 0 at each screen_flush (prompts between keys)
+  std::vector<std::string> flushed_top_utf8;  // the same in UTF-8 (fake_row_utf8)
   int bells = 0;
   int quits = 0;          // calls of quit_program (which never exits here)
   int graph_opens = 0;
@@ -44,6 +45,9 @@ void fake_window_reset(int cols = 80, int lines = 25);
 // --- queueing events ---
 void fake_keys(const std::string &keys);  // each byte a key with its character
 void fake_key(int key, bool has_char);    // e.g. KEY_HOME without a character
+// Each character of the UTF-8 text one key with its text, as the input method gives
+// it: the key code is the ISO 8859-1 one where there is one, else the first byte.
+void fake_type(const std::string &utf8);
 void fake_click(int text_row, int text_col, int button = 1);
 void fake_motion(int x, int y);           // pixels
 void fake_expose();
