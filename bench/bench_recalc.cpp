@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include "formula/formula.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
 #include "heap_count.h"
 #include "sheet_fixture.h"
@@ -183,5 +184,65 @@ static void BM_EditFeedsAll(benchmark::State &state) {
   recalc_full = 1;
 }
 BENCHMARK(BM_EditFeedsAll)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// 10^5 numbers in A0:D24999 and ten sums over nearly all of them, each range too
+// large to be linked cell by cell, beside a number with one reader. The edit
+// changes that number (argument 0: the sums cost nothing) or one of the summed
+// numbers (argument 1: the ten sums and nothing else are evaluated).
+static void BM_EditBigRanges(benchmark::State &state) {
+  reset_sheet();
+  recalc_full = 0;
+  enum { ROWS = 25000, COLS = 4, SUMS = 10 };
+  for (int r = 0; r < ROWS; r++)
+    for (int c = 0; c < COLS; c++)
+      bench_enter_number(lookup_cell(r, c), r + c);
+  for (int i = 0; i < SUMS; i++) {
+    RangeRef range{{0, lookup_cell(i, 0)}, {0, lookup_cell(ROWS - 1, COLS - 1)}};
+    assign_formula(lookup_cell(i, COLS + 1), new_range_node(OP_SUM, range));
+  }
+  bench_enter_number(lookup_cell(0, COLS + 3), 1);
+  assign_formula(lookup_cell(1, COLS + 3), new_node(OP_MUL, bench_ref(0, COLS + 3), new_number_node(OP_NUMBER, 2)));
+  recalc();
+  Cell *edited = state.range(0) ? lookup_cell(ROWS / 2, 1) : lookup_cell(0, COLS + 3);
+  double v = 0;
+  long evaluated = recalc_evaluations;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench_enter_number(edited, ++v);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(recalc());
+  }
+  state.counters["evaluated_per_recalc"] =
+      static_cast<double>(recalc_evaluations - evaluated) / static_cast<double>(state.iterations());
+  state.counters["sweeps"] = numiter;
+  recalc_full = 1;
+}
+BENCHMARK(BM_EditBigRanges)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One row inserted in the middle of the scale sheet of 10^6 formulas, and the
+// recalculation after it; the row is deleted again, away from the timed part.
+static void BM_InsertRow(benchmark::State &state) {
+  long cells = state.range(0);
+  bench_build_sheet(FORM_SCALE, cells);
+  recalc_full = 0;
+  recalc();
+  int rows = static_cast<int>(cells / BENCH_FORMULA_COLS);
+  double command_seconds = 0;
+  for (auto _ : state) {
+    cursor_row = rows / 2;
+    auto t0 = std::chrono::steady_clock::now();
+    insert_rows(1);
+    command_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    benchmark::DoNotOptimize(recalc());
+    state.PauseTiming();
+    delete_rows(1);
+    recalc();
+    state.ResumeTiming();
+  }
+  state.counters["command_us"] = command_seconds * 1e6 / static_cast<double>(state.iterations());
+  state.counters["sweeps"] = numiter;
+  recalc_full = 1;
+}
+BENCHMARK(BM_InsertRow)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -3,8 +3,10 @@
 // what recording costs while 100,000 lines are entered through parse_line. The
 // counters give the memory one step holds ("step_bytes").
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "session/session.h"
@@ -93,25 +95,34 @@ double enter_lines(int history) {
   return took.count();
 }
 
+double median_of(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Rounds without and with the history alternate, and the medians are compared, so
+// that a burst of other work on the machine does not decide the figure.
 void BM_EnterLinesRecording(benchmark::State &state) {
-  double off = 0, on = 0, steps = 0, bytes = 0;
+  std::vector<double> off, on;
+  double steps = 0, bytes = 0;
   for (auto _ : state) {
-    off += enter_lines(0);
-    on += enter_lines(1);
+    off.push_back(enter_lines(0));
+    on.push_back(enter_lines(1));
     steps = undo_count();
     bytes = double(undo_history_bytes());
   }
   undo_enable(0);
-  double rounds = double(state.iterations());
-  state.counters["off_ms"] = off / rounds;
-  state.counters["on_ms"] = on / rounds;
-  state.counters["overhead_pct"] = 100.0 * (on - off) / off;
+  double off_ms = median_of(off), on_ms = median_of(on);
+  state.counters["off_ms"] = off_ms;
+  state.counters["on_ms"] = on_ms;
+  state.counters["overhead_pct"] = 100.0 * (on_ms - off_ms) / off_ms;
+  state.counters["overhead_ns_per_line"] = (on_ms - off_ms) * 1e6 / 100000;
   state.counters["step_bytes"] = steps ? bytes / steps : 0;
 }
 
 BENCHMARK(BM_UndoOneCell)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UndoDelete1000Rows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EnterLinesRecording)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnterLinesRecording)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

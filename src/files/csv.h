@@ -83,6 +83,10 @@ const char *csv_error_text(int error);
 
 // --- files ---
 
+// A file's text (from zarnxmalloc, NUL-terminated at *length) in UTF-8: a text
+// that is not valid UTF-8 and has no byte order mark was written as ISO 8859-1 and
+// is converted whole, the buffer reallocated (*length grows). Returns the buffer.
+char *csv_text_to_utf8(char *text, size_t *length);
 // ',' for a name ending in ".csv", '\t' for ".tsv" (any case), else 0.
 int csv_file_separator(const char *name);
 // Loads a .csv or .tsv file for load_file (path resolved, not yet "~"-expanded):

@@ -1,11 +1,13 @@
-// Loading .csv and .tsv files: which names are such files, reading one whole,
-// and putting it into the sheet for get (from A0, replacing the sheet) and merge
-// (from the cursor). load_file hands these files here.
+// Loading .csv and .tsv files: which names are such files, reading one whole (an
+// ISO 8859-1 file converted to UTF-8), and putting it into the sheet for get
+// (from A0, replacing the sheet) and merge (from the cursor). load_file hands
+// these files here.
 #include <cerrno>
 #include <cstring>
 #include <strings.h>
 #include "files/csv.h"
 #include "files/files.h"
+#include "format/utf8.h"
 #include "formula/formula.h"
 #include "frontend.h"
 #include "session/session.h"
@@ -60,7 +62,26 @@ static char *csv_read_all(FILE *in, size_t *length) {
   return buf;
 }
 
-// The text of an open file, or null (the reason shown, the failure counted).
+// --- the encoding ---
+
+// The file is decided as a whole, unlike a database's lines: a table comes from
+// one program in one encoding, a record may span lines, and the whole text tells
+// ISO 8859-1 apart from UTF-8 better than a line whose accented letters happen to
+// form a valid sequence ("Ã©"). A byte order mark says UTF-8 whatever follows.
+char *csv_text_to_utf8(char *text, size_t *length) {
+  size_t n = *length;
+  if (csv_bom_length(text, n) > 0 || utf8_valid(text, n))
+    return text;
+  size_t m = utf8_latin1_size(text, n);
+  text = static_cast<char *>(zarnxrealloc(text, m + 1));
+  utf8_from_latin1(text, n);
+  text[m] = '\0';
+  *length = m;
+  return text;
+}
+
+// The text of an open file in UTF-8, or null (the reason shown, the failure
+// counted).
 static char *csv_read_file(FILE *in, const char *expanded, size_t *length) {
   errno = 0;
   char *text = csv_read_all(in, length);
@@ -68,8 +89,9 @@ static char *csv_read_file(FILE *in, const char *expanded, size_t *length) {
   if (!text) {
     load_failures++;
     show_error("Can't read file \"%s\": %s", expanded, strerror(error));
+    return nullptr;
   }
-  return text;
+  return csv_text_to_utf8(text, length);
 }
 
 // --- after the load ---

@@ -9,8 +9,10 @@ struct Cell;
 
 enum { EXPORT_TEXT_SIZE = 1024 };  // the number formatters' output buffer
 
-// 1 (the default): the listing puts runs of ASCII characters in at once; 0: one
-// character at a time, the slower path that the tests compare it with.
+// 1 (the default): the listing writes a row that is all ASCII straight into its
+// bytes, and puts runs of ASCII characters in at once in the others; 0: every row
+// in display columns, one character at a time, the slower path that the tests
+// compare it with.
 extern int listing_ascii_runs;
 
 // An open export: the stream, the child of a "|command" and the name used (owned

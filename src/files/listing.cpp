@@ -1,7 +1,7 @@
 // The listing export ("write"): the sheet as it looks on the screen, one line per
 // visible row, numbers formatted as displayed, labels aligned and spilling into
-// empty neighbours. Widths and positions count display columns of UTF-8 text.
-// Start at printfile.
+// empty neighbours. Widths and positions count display columns of UTF-8 text; a
+// row of ASCII text only is written straight into its bytes. Start at printfile.
 #include <cstdio>
 #include <cstring>
 #include "files/export.h"
@@ -19,6 +19,12 @@ struct ListingLine {
   int pos;
   int len;
 };
+
+// A row is first built straight into print_buf, one byte per column, as the
+// listing was before it knew of display columns; the first text that is not all
+// ASCII stops that (row_failed) and the row is built again in display columns.
+static bool row_direct;  // the row goes straight into print_buf
+static bool row_failed;  // a text that is not ASCII came: build the row again
 
 // Makes print_buf hold at least size bytes, growing it 1024 bytes at a time.
 static void listing_reserve(size_t size) {
@@ -143,12 +149,50 @@ static void listing_fill(int from, int k, int off) {
     row_slots_used = from + k + 1;
 }
 
-static void listing_blanks(int from, int to) { listing_fill(from, to - from, -1); }
+static void listing_blanks(int from, int to) {
+  if (!row_direct) {
+    listing_fill(from, to - from, -1);
+  } else if (to > from) {
+    listing_reserve(static_cast<size_t>(to) + 2);
+    memset(print_buf + from, ' ', to - from);
+  }
+}
+
+static bool listing_is_ascii(const char *text, size_t n) {
+  unsigned char any = 0;
+  for (size_t i = 0; i < n; i++)
+    any |= static_cast<unsigned char>(text[i]);
+  return any < 0x80;
+}
+
+// Display columns of text[0..n). Every text is measured before it is put (its
+// width decides where it goes, or whether a number shows as asterisks): for a row
+// going straight into print_buf this is where a text that is not ASCII stops it.
+static int listing_width(const char *text, size_t n) {
+  if (!row_direct)
+    return utf8_width(text, n);
+  if (!listing_is_ascii(text, n))
+    row_failed = true;
+  return static_cast<int>(n);
+}
+
+// listing_put for a row going straight into print_buf: the text was measured, so
+// it is ASCII unless the row is to be built again.
+static int listing_put_direct(int at, const char *text, size_t n, int cols) {
+  if (row_failed)
+    return cols;
+  int k = n < static_cast<size_t>(cols) ? static_cast<int>(n) : cols;
+  listing_reserve(static_cast<size_t>(at) + k + 2);
+  memcpy(print_buf + at, text, k);
+  return k;
+}
 
 // Writes text[0..n) at column at, at most cols columns of it; when a wide
 // character does not fit in what is left, a blank fills that column. Returns the
 // columns filled.
 static int listing_put(int at, const char *text, size_t n, int cols) {
+  if (row_direct)
+    return listing_put_direct(at, text, n, cols);
   int col = at;
   int base = listing_add_text(text, n);  // the slots point into this copy
   size_t i = 0;
@@ -211,12 +255,12 @@ static void listing_number(const Cell *cell, int col, int w, ListingLine *line) 
   char text[EXPORT_TEXT_SIZE];
   int is_number = export_number_text(cell, col, text);
   size_t bytes = strlen(text);
-  if (is_number && utf8_width(text, bytes) > w) {
+  if (is_number && w > 0 && listing_width(text, bytes) > w) {  // w < bytes < the buffer
     memset(text, '*', w);
     text[w] = '\0';
     bytes = w;
   }
-  int n = utf8_width(text, bytes);
+  int n = listing_width(text, bytes);
   int pad = w > n ? w - n : 0;
   listing_blanks(line->pos, line->pos + pad);
   listing_put(line->pos + pad, text, bytes, n);
@@ -263,7 +307,7 @@ static void listing_label_text(const char *label, int repeat, int start, int n) 
   }
   const char *pattern = label + 1;
   size_t k = strlen(pattern);
-  if (utf8_width(pattern, k) == 0) {  // nothing that takes a column to repeat
+  if (listing_width(pattern, k) == 0) {  // nothing that takes a column to repeat
     listing_blanks(start, start + n);
     return;
   }
@@ -276,7 +320,7 @@ static void listing_label_text(const char *label, int repeat, int start, int n) 
 static int listing_label(const Cell *cell, int row, int col, int col1, int *w, ListingLine *line) {
   const char *label = cell->label;
   int repeat = label[0] == '\\' && label[1] != '\0';
-  int n = repeat ? *w : utf8_width(label, strlen(label));
+  int n = repeat ? *w : listing_width(label, strlen(label));
   int last = listing_spill(row, col, col1, w, &n);
   int start = listing_label_start(cell, col, line->pos, *w, n);
   listing_blanks(line->pos, start);
@@ -291,10 +335,10 @@ static int listing_label(const Cell *cell, int row, int col, int col1, int *w, L
   return last;
 }
 
-// Builds one row of the listing in print_buf; returns its length in bytes.
-static size_t listing_row(int row, int col0, int col1) {
+// Lays out the cells of one row; returns its length in columns.
+static int listing_row_layout(int row, int col0, int col1) {
   ListingLine line{0, 0};
-  for (int c = col0; c <= col1; c++) {
+  for (int c = col0; c <= col1 && !row_failed; c++) {
     int w = listing_col_width(c);
     const Cell *cell = w ? cell_peek(row, c) : nullptr;
     if (cell && ((cell->flags & CELL_VALID) || cell->label)) {
@@ -307,7 +351,21 @@ static size_t listing_row(int row, int col0, int col1) {
     }
     line.pos += w;
   }
-  return listing_emit(line.len);
+  return line.len;
+}
+
+// Builds one row of the listing in print_buf; returns its length in bytes.
+static size_t listing_row(int row, int col0, int col1) {
+  if (listing_ascii_runs) {
+    row_direct = true;
+    row_failed = false;
+    int len = listing_row_layout(row, col0, col1);
+    row_direct = false;
+    if (!row_failed)
+      return static_cast<size_t>(len);
+    row_failed = false;
+  }
+  return listing_emit(listing_row_layout(row, col0, col1));
 }
 
 void printfile(const char *name, int row0, int col0, int row1, int col1) {

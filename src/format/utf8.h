@@ -58,6 +58,10 @@ bool utf8_is_lower(unsigned cp);
 // A letter or digit of the scripts above (combining marks count, so that a
 // decomposed accent stays inside its word).
 bool utf8_is_alnum(unsigned cp);
+// A letter or digit of Chinese, Japanese or Korean (ideographs, kana, Hangul, the
+// fullwidth Latin letters and digits). Kept apart from utf8_is_alnum, whose
+// words decide the letters @capital raises.
+bool utf8_is_cjk_letter(unsigned cp);
 
 // ---- ISO 8859-1 ----
 

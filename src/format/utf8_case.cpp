@@ -101,4 +101,21 @@ bool utf8_is_alnum(unsigned cp) {
   return false;
 }
 
-static_assert(std::size(case_ranges) > 0 && std::size(letter_ranges) > 0);
+// Letters and digits of the East Asian scripts, which have no case (sorted).
+static const LetterRange cjk_ranges[] = {
+    {0x1100, 0x11FF}, {0x3005, 0x3007}, {0x3041, 0x3096}, {0x309D, 0x309F}, {0x30A1, 0x30FA},
+    {0x30FC, 0x30FF}, {0x3131, 0x318E}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xAC00, 0xD7A3},
+    {0xF900, 0xFAFF}, {0xFF10, 0xFF19}, {0xFF21, 0xFF3A}, {0xFF41, 0xFF5A}, {0xFF66, 0xFF9F},
+    {0x20000, 0x3FFFD},
+};
+
+bool utf8_is_cjk_letter(unsigned cp) {
+  if (cp < cjk_ranges[0].first)
+    return false;
+  for (const LetterRange &r : cjk_ranges)
+    if (cp >= r.first && cp <= r.last)
+      return true;
+  return false;
+}
+
+static_assert(std::size(case_ranges) > 0 && std::size(letter_ranges) > 0 && std::size(cjk_ranges) > 0);

@@ -86,23 +86,36 @@ static double prescaled(double v) {
   return v;
 }
 
-static void cell_store_constant(Cell *cell, ExprNode *expr, double v) {
+// The cell's old formula goes: to the undo record that was lent it, or freed.
+static void cell_drop_expr(Cell *cell, UndoExprLoan *loan) {
+  ExprNode *old = cell->expr;
+  cell->expr = nullptr;
+  if (!old || old != loan->expr || !undo_expr_take(loan))
+    free_expr(old);
+}
+
+// The old formula stays in the cell: the record lent it keeps a copy.
+static void cell_settle_loan(UndoExprLoan *loan) {
+  if (loan->expr)
+    undo_expr_copy(loan);
+}
+
+static void cell_store_constant(Cell *cell, ExprNode *expr, double v, UndoExprLoan *loan) {
   cell->value = prescaled(v);
-  if (!(cell->flags & CELL_STREXPR)) {
-    free_expr(cell->expr);
-    cell->expr = nullptr;
-  }
+  if (!(cell->flags & CELL_STREXPR))
+    cell_drop_expr(cell, loan);
   free_expr(expr);
 }
 
-static void cell_store_formula(Cell *cell, ExprNode *expr) {
-  free_expr(cell->expr);
+static void cell_store_formula(Cell *cell, ExprNode *expr, UndoExprLoan *loan) {
+  cell_drop_expr(cell, loan);
   cell->expr = expr;
   cell->flags &= static_cast<uint16_t>(~CELL_STREXPR);
 }
 
+// The cell's formula is lent to its undo record (no copy) until it is dropped.
 void assign_formula(Cell *cell, ExprNode *expr) {
-  undo_note_cell(cell);
+  UndoExprLoan loan = undo_note_cell_lending(cell);
   undo_note_refs(expr);
   int constant = is_constant_expr(expr);
   double v = 0.0;
@@ -118,13 +131,15 @@ void assign_formula(Cell *cell, ExprNode *expr) {
     cell_take_error(cell);
     if (expr_illegal) {
       free_expr(expr);
+      cell_settle_loan(&loan);
       return;
     }
   }
   if (constant)
-    cell_store_constant(cell, expr, v);
+    cell_store_constant(cell, expr, v, &loan);
   else
-    cell_store_formula(cell, expr);
+    cell_store_formula(cell, expr, &loan);
+  cell_settle_loan(&loan);
   changed_count++;
   modified++;
   cell->flags |= CELL_VALID | CELL_CHANGED;
@@ -134,12 +149,13 @@ void assign_formula(Cell *cell, ExprNode *expr) {
 // assign_formula of a plain number, without the node: what a loaded "let A0 = 5"
 // line does.
 void assign_number(Cell *cell, double v) {
-  undo_note_cell(cell);
+  UndoExprLoan loan = undo_note_cell_lending(cell);
   expr_illegal = 0;
   eval_error = EVAL_OK;
   v = eval_cell_value(v);
   cell_take_error(cell);
-  cell_store_constant(cell, nullptr, v);
+  cell_store_constant(cell, nullptr, v, &loan);
+  cell_settle_loan(&loan);
   changed_count++;
   modified++;
   cell->flags |= CELL_VALID | CELL_CHANGED;

@@ -259,18 +259,17 @@ static int parse_line_end() {
   return 0;
 }
 
-static int parse_line_steps() {
+// Each line is one undo step, named by its text (a line of a file being merged
+// joins the step of the merge). The first token is read before the step opens:
+// reading it changes nothing, and by then the line just written to line_buf has
+// left the store buffer, so that the step's copy of its name does not wait for it.
+int parse_line() {
+  const char *text = line_buf + (line_pos > 0 ? line_pos : 0);
   parser_start();
+  undo_begin_step(text);
   if (parser.tok != TOK_EOL)
     parse_statement();
-  return parse_line_end();
-}
-
-// Each line is one undo step, named by its text (a line of a file being merged
-// joins the step of the merge).
-int parse_line() {
-  undo_begin_step(line_buf + (line_pos > 0 ? line_pos : 0));
-  int result = parse_line_steps();
+  int result = parse_line_end();
   undo_end_step();
   return result;
 }

@@ -18,9 +18,6 @@
 // out of the sweep: volatile, so that no update waits in a register.
 static volatile int sweep_changes;  // cells of this sweep whose value changed without error
 static volatile int run_changes;    // cells marked changed during this recalculation
-// The cell just evaluated changed what its readers see: its value, its text, its
-// error state or whether it holds a number.
-static volatile int cell_seen_changed;
 
 static void cell_mark_changed(Cell *cell) {
   cell->flags |= CELL_CHANGED;
@@ -34,24 +31,26 @@ static bool value_differs(double a, double b) { return a != b && !(std::isnan(a)
 // The same bits: -0 and 0, or two NaNs, still read differently or alike.
 static bool value_same_bits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
 
-static void cell_take_number(Cell *cell, double x) {
-  if (cell->error != eval_error)
-    cell_seen_changed = 1;
+// These give whether the cell now reads differently to its readers: its value,
+// its text, its error state or whether it holds a number changed.
+static bool cell_take_number(Cell *cell, double x) {
+  bool seen = cell->error != eval_error;
   cell->error = static_cast<uint8_t>(eval_error);
   if (eval_error != EVAL_OK || value_differs(x, cell->value)) {
     if (!(cell->flags & CELL_VALID) || !value_same_bits(x, cell->value))
-      cell_seen_changed = 1;
+      seen = true;
     cell->value = x;
     cell->flags |= CELL_VALID;
     cell_mark_changed(cell);
     if (eval_error == EVAL_OK)
       sweep_changes = sweep_changes + 1;
   }
+  return seen;
 }
 
 // A text cell has changed when its text or its error state has: one that stays in
 // error with the same text must not keep the sweeps going.
-static void cell_take_text(Cell *cell, char *text) {
+static bool cell_take_text(Cell *cell, char *text) {
   bool changed = cell->error != eval_error;
   cell->error = static_cast<uint8_t>(eval_error);
   char *old = cell->label;
@@ -60,24 +59,26 @@ static void cell_take_text(Cell *cell, char *text) {
   if (changed) {
     sweep_changes = sweep_changes + 1;
     cell_mark_changed(cell);
-    cell_seen_changed = 1;
   }
   if (old)
     zarnxfree(old);
   cell->label = text;
+  return changed;
 }
 
-static void recalc_cell(Cell *cell, int row, int col) {
+// What evaluating a cell gives: its readers see a change, and (for the pending
+// sweep) it must be evaluated in the next sweep again.
+enum { CELL_SEEN = 1, CELL_AGAIN = 2 };
+
+static int recalc_cell(Cell *cell, int row, int col) {
   recalc_evaluations++;
   eval_error = EVAL_OK;
-  if (cell->flags & CELL_STREXPR) {
-    cell_take_text(cell, eval_string(cell->expr));
-    return;
-  }
+  if (cell->flags & CELL_STREXPR)
+    return cell_take_text(cell, eval_string(cell->expr));
   my_row = row;
   my_col = col;
   double x = eval_number(cell->expr);
-  cell_take_number(cell, eval_cell_value(x));
+  return cell_take_number(cell, eval_cell_value(x));
 }
 
 // --- one sweep ---
@@ -120,15 +121,15 @@ __attribute__((noinline)) static void sweep_by_cols(int row, int col) {
 }
 
 // The cell at (sweep_row, sweep_col) faulted: it gets an error and no value.
-static void sweep_fault(const FpeRecovery *point) {
+// Whether its readers see a change.
+static bool sweep_fault(const FpeRecovery *point) {
   fpe_recovered(point);
   Cell *cell = table.rows[sweep_row][sweep_col];
   show_error("Floating point exception %s", cell_name(sweep_row, sweep_col));
   eval_error = EVAL_ERROR;
   if (cell->flags & CELL_STREXPR)
-    cell_take_text(cell, zarnxstrdup(""));
-  else
-    cell_take_number(cell, 0.0);
+    return cell_take_text(cell, zarnxstrdup(""));
+  return cell_take_number(cell, 0.0);
 }
 
 // The place after (sweep_row, sweep_col) in the order of the sweep.
@@ -171,62 +172,127 @@ static int sweep(FpeRecovery *point) {
 
 // --- one sweep over the pending cells ---
 
-static volatile long sweep_key;  // place (recalc_index.h) of the cell being evaluated
+// The place (recalc_index.h) of the cell being evaluated, and the places of its
+// word still pending after it, which the sweep keeps outside the set: a fault
+// puts them back and the sweep goes on after the place.
+static volatile long sweep_key;
+static volatile uint64_t sweep_word_left;
 
-// After the cell at key was evaluated: its readers follow a change, and a cell
-// that an unchanged input would not leave alone (one in error, which counts as
-// changed each time, one that showed a message, one that reads more than its
-// references) is evaluated again in the next sweep.
-static inline __attribute__((always_inline)) void pending_after(const Cell *cell, long key, bool again) {
-  if (cell_seen_changed)
-    readers_mark_slot(cell->row, cell->col);
-  if (again || cell->error != EVAL_OK)
-    readers_mark_again(key);
-}
+// While a sweep visits the pending cells, message_shown stays 0 so that a cell
+// that shows a message is seen (it must then be evaluated in every sweep, as
+// the message would be shown in every full sweep); this holds the flag as the
+// full sweep would have it. The cells that read more than their references may
+// clear the flag themselves (@ext): they see it as it is.
+static volatile int sweep_shown;
 
-// A cell that reads no more than its references is evaluated with the message
-// line cleared, to see whether it shows a message (then it must be evaluated in
-// every sweep, as the message would be shown in every full sweep). The others
-// may clear the line themselves (@ext) and are evaluated each sweep anyway.
-static inline void recalc_pending_cell(Cell *cell, int row, int col, long key) {
-  cell_seen_changed = 0;
-  if (readers_always(key)) {
-    if (readers_wants_position(key))
-      readers_position_before(key);
-    recalc_cell(cell, row, col);
-    pending_after(cell, key, true);
-    return;
-  }
-  int shown = message_shown;
+// A cell that reads more than its references, evaluated in every sweep.
+static int recalc_always_cell(Cell *cell, int row, int col, long key) {
+  message_shown = sweep_shown;
+  if (readers_wants_position(key))
+    readers_position_before(key);
+  int done = recalc_cell(cell, row, col);
+  sweep_shown = message_shown;
   message_shown = 0;
-  recalc_cell(cell, row, col);
-  bool noisy = message_shown != 0;
-  message_shown = message_shown | shown;
-  pending_after(cell, key, noisy);
+  return done | CELL_AGAIN;
 }
 
-// The next place is most often the one after the last: its row and column
-// follow without a division.
-__attribute__((noinline)) static void sweep_pending_from(long key) {
-  int r = 0, c = 0;
-  long at = -2;
-  bool by_rows = calc_order == ORDER_BY_ROWS;
-  for (long k = readers_next_pending(key); k >= 0; at = k, k = readers_next_pending(k)) {
-    Cell *cell;
-    if (k == at + 1 && by_rows && c + 1 < readers.cols) {
-      cell = table.rows[r][++c];
-    } else if (k == at + 1 && !by_rows && r + 1 < readers.rows) {
-      cell = table.rows[++r][c];
-    } else {
-      cell = readers_cell_at(k, &r, &c);
-    }
-    if (!cell_wants_recalc(cell))
-      continue;
-    sweep_key = k;
-    sweep_row = r;
-    sweep_col = c;
-    recalc_pending_cell(cell, r, c, k);
+// The cell at key is evaluated again in the next sweep: it is in error (which
+// counts as a change each time), it showed a message, or it reads more than its
+// references.
+static void recalc_again(long key) {
+  if (message_shown) {
+    sweep_shown = 1;
+    message_shown = 0;
   }
+  readers_mark_again(key);
+}
+
+// The pending places after key, word by word: the members of the word being
+// swept stay in a register, where a reader later in the same word joins them.
+// The next place is most often the one after the last: its row and column
+// follow without a division. After a cell was evaluated its readers follow a
+// change, and a cell that an unchanged input would not leave alone is evaluated
+// again in the next sweep. One copy for each order of the sweep.
+static inline __attribute__((always_inline)) void sweep_pending_in_order(long key, const bool by_rows) {
+  const int rows = readers.rows, cols = readers.cols;
+  const int32_t *head = readers.place_head;
+  const bool big = readers.tile_head != nullptr;
+  int r = 0, c = 0;
+  Cell **slots = nullptr;
+  for (long w = place_set_next_word(&readers.now, (key + 1) >> 6); w >= 0;
+       w = place_set_next_word(&readers.now, w + 1)) {
+    uint64_t left = place_set_take_word(&readers.now, w);
+    const uint64_t always = readers.always.bits[w];
+    if (!left)
+      continue;
+    int bit = __builtin_ctzll(left);
+    readers_place_cell((w << 6) + bit, &r, &c);
+    slots = table.rows[r];
+    for (;;) {
+      left &= left - 1;  // bit is the lowest member left
+      long k = (w << 6) + bit;
+      Cell *cell = slots[c];
+      if (cell_wants_recalc(cell)) {
+        sweep_key = k;
+        sweep_word_left = left;
+        int done = __builtin_expect((always >> bit) & 1, 0) ? recalc_always_cell(cell, r, c, k) : recalc_cell(cell, r, c);
+        if (done & CELL_SEEN) {
+          int32_t h = head[k];
+          if (__builtin_expect(h <= -2, 1))
+            readers_mark_one(-2 - long(h), k, w, &left);
+          else
+            readers_mark_list(h, k, w, &left);
+          if (__builtin_expect(big, 0))
+            left |= readers_mark_big(r, c, k, w);
+        }
+        if (__builtin_expect((done & CELL_AGAIN) | cell->error | message_shown, 0))
+          recalc_again(k);
+      }
+      // Most often the next place is the one after: a test, not a count of the
+      // bits, finds it, so that the next cell is fetched before this one is done.
+      if (bit < 63 && ((left >> (bit + 1)) & 1)) {
+        bit++;
+        if (by_rows && c + 1 < cols) {
+          c++;
+          continue;
+        }
+        if (!by_rows && r + 1 < rows) {
+          slots = table.rows[++r];
+          continue;
+        }
+      } else if (left) {
+        bit = __builtin_ctzll(left);
+      } else {
+        break;
+      }
+      readers_place_cell((w << 6) + bit, &r, &c);
+      slots = table.rows[r];
+    }
+  }
+}
+
+__attribute__((noinline)) static void sweep_pending_from(long key) {
+  if (calc_order == ORDER_BY_ROWS)
+    sweep_pending_in_order(key, true);
+  else
+    sweep_pending_in_order(key, false);
+}
+
+// The cell at sweep_key faulted: the rest of its word is pending again, the
+// cell gets an error and is evaluated again in the next sweep.
+static void sweep_pending_fault(FpeRecovery *point) {
+  long key = sweep_key;
+  place_set_put_word(&readers.now, key >> 6, sweep_word_left);
+  sweep_word_left = 0;
+  readers.sweep_at = key;
+  int row, col;
+  readers_place_cell(key, &row, &col);
+  sweep_row = row;
+  sweep_col = col;
+  uint64_t none = 0;
+  if (sweep_fault(point))
+    readers_mark(key, row, col, key, -1, &none);
+  readers_mark_again(key);
 }
 
 // The same pass as sweep, visiting only the pending cells.
@@ -238,12 +304,16 @@ static int sweep_changed_only(FpeRecovery *point) {
   }
   readers_sweep_begin();
   sweep_key = -1;
+  sweep_word_left = 0;
+  sweep_shown = message_shown;
+  message_shown = 0;
   if (sigsetjmp(point->jump, 1) != 0) {
-    cell_seen_changed = 0;
-    sweep_fault(point);
-    pending_after(table.rows[sweep_row][sweep_col], sweep_key, true);
+    sweep_pending_fault(point);
+    sweep_shown = 1;
+    message_shown = 0;
   }
   sweep_pending_from(sweep_key);
+  message_shown = sweep_shown;
   readers_sweep_end();
   return sweep_changes;
 }

@@ -1,8 +1,9 @@
 // What the recalculation that evaluates only what changed keeps between runs
-// (recalc_index.cpp): for every slot the formula cells that read it, and the
-// cells still to be evaluated, in this sweep and in the next. Places are keys in
-// the order of the sweep (row by row or column by column), so the pending cells
-// of a sweep are visited exactly in the order a full sweep meets them.
+// (recalc_index.cpp): for every place the formula cells that read it, the large
+// ranges by the tiles of the table they cover, and the cells still to be
+// evaluated, in this sweep and in the next. Places are keys in the order of the
+// sweep (row by row or column by column), so the pending cells of a sweep are
+// visited exactly in the order a full sweep meets them.
 #pragma once
 #include <cstdint>
 #include "sheet/sheet.h"
@@ -28,44 +29,60 @@ inline bool place_set_has(const PlaceSet *set, long k) {
   return (set->bits[k >> 6] >> (k & 63)) & 1;
 }
 
-inline void place_set_remove(PlaceSet *set, long k) {
-  long w = k >> 6;
-  set->bits[w] &= ~(uint64_t(1) << (k & 63));
-  if (!set->bits[w])
-    set->summary[w >> 6] &= ~(uint64_t(1) << (w & 63));
-}
-
-// The smallest member not below from, or -1.
-inline long place_set_next(const PlaceSet *set, long from) {
-  long w = from >> 6;
+// The first word not below w that holds a member, or -1.
+inline long place_set_next_word(const PlaceSet *set, long w) {
   if (w >= set->words)
     return -1;
-  uint64_t m = set->bits[w] & (~uint64_t(0) << (from & 63));
-  if (m)
-    return (w << 6) + __builtin_ctzll(m);
-  long next = w + 1;
-  long sw = next >> 6;
-  if (sw >= set->summary_words)
-    return -1;
-  uint64_t s = set->summary[sw] & (~uint64_t(0) << (next & 63));
+  if (set->bits[w])
+    return w;
+  long sw = w >> 6;
+  uint64_t s = set->summary[sw] & (~uint64_t(0) << (w & 63));
   while (!s) {
     if (++sw >= set->summary_words)
       return -1;
     s = set->summary[sw];
   }
-  long word = (sw << 6) + __builtin_ctzll(s);
-  return (word << 6) + __builtin_ctzll(set->bits[word]);
+  return (sw << 6) + __builtin_ctzll(s);
 }
 
+// Takes the members of word w out of the set and gives them.
+inline uint64_t place_set_take_word(PlaceSet *set, long w) {
+  uint64_t m = set->bits[w];
+  set->bits[w] = 0;
+  set->summary[w >> 6] &= ~(uint64_t(1) << (w & 63));
+  return m;
+}
+
+// Puts members of word w (back) into the set.
+inline void place_set_put_word(PlaceSet *set, long w, uint64_t m) {
+  if (!m)
+    return;
+  set->bits[w] |= m;
+  set->summary[w >> 6] |= uint64_t(1) << (w & 63);
+}
 
 // --- the index, read by the sweeps (built and patched in recalc_index.cpp) ---
 
+// A range of more cells than the index links one by one, noted in every tile of
+// the table it covers (tiles of RANGE_TILE_ROWS x RANGE_TILE_COLS slots).
+struct BigRangeEntry {
+  int32_t r1, c1, r2, c2;  // the range's corners, in order
+  int32_t reader;          // the place of the formula cell that reads it
+  int32_t next;            // the next entry of the same tile, -1
+};
+enum { RANGE_TILE_ROW_SHIFT = 8, RANGE_TILE_COL_SHIFT = 4 };
+
 struct ReadersIndex {
-  int rows, cols;        // the table's size when it was built
-  int order;             // calc_order when it was built: the order of the places
-  int32_t *slot_head;    // per slot (row * cols + col): its first link, -1 for none
-  int32_t *link_next;    // per link: the next link of the same slot, -1
-  int32_t *link_reader;  // per link: the place of the formula cell that reads the slot
+  int rows, cols;  // the table's size when it was built
+  int order;       // calc_order when it was built: the order of the places
+  // Per place: -1 when no formula reads it; -2 - p when the formula at place p
+  // is its one reader; otherwise its first link.
+  int32_t *place_head;
+  int32_t *link_next;    // per link: the next link of the same place, -1
+  int32_t *link_reader;  // per link: the place of the formula cell that reads it
+  int tile_cols;         // tiles across the table
+  int32_t *tile_head;    // per tile: its first BigRangeEntry, -1; null when there is none
+  BigRangeEntry *big;
   PlaceSet now;             // to evaluate in this sweep (between runs: in the first)
   PlaceSet next;            // to evaluate in the next sweep
   PlaceSet always;          // to evaluate in every sweep
@@ -75,8 +92,6 @@ struct ReadersIndex {
 };
 extern ReadersIndex readers;
 
-inline long readers_slot(int row, int col) { return long(row) * readers.cols + col; }
-
 // Makes the index fit the table and the sweep order; after a change to the
 // layout (rows, columns, deletions, growth) it is built afresh and every
 // formula cell is pending.
@@ -84,34 +99,59 @@ void readers_prepare();
 // The index stops being trusted: the next readers_prepare builds it again.
 void readers_invalidate();
 
-// --- one sweep ---
-void readers_sweep_begin();
-// The pending place after key (key -1: the first), or -1 when there is none;
-// it is no longer pending after this call.
-inline long readers_next_pending(long key) {
-  long k = place_set_next(&readers.now, key + 1);
-  if (k >= 0) {
-    place_set_remove(&readers.now, k);
-    readers.sweep_at = k;
+// --- marking readers ---
+
+// One reader of a change at place at (or, between sweeps, at -1): a later one is
+// evaluated in this sweep, an earlier one (or the cell itself) in the next. The
+// sweep keeps the pending places of its current word (number word) in *left,
+// outside the set; -1 for none.
+__attribute__((always_inline)) inline void readers_mark_one(long reader, long at, long word, uint64_t *left) {
+  if (reader > at) {
+    if ((reader >> 6) == word)
+      *left |= uint64_t(1) << (reader & 63);
+    else
+      place_set_add(&readers.now, reader);
+  } else {
+    place_set_add(&readers.next, reader);
   }
-  return k;
 }
-// The cell at a place, and its row and column; null for an empty slot.
-Cell *readers_cell_at(long key, int *row, int *col);
-// The cell at (row, col) changed what its readers see: those after it in this
-// sweep are evaluated in this sweep, the others (and the cell itself) in the
-// next; between sweeps, all in the first sweep of the next run.
-inline void readers_mark_slot(int row, int col) {
-  for (int32_t i = readers.slot_head[readers_slot(row, col)]; i >= 0; i = readers.link_next[i]) {
-    long reader = readers.link_reader[i];
-    place_set_add(readers.in_sweep && reader <= readers.sweep_at ? &readers.next : &readers.now, reader);
+
+// The readers of the cell at (row, col) through large ranges; gives those of
+// them that join the sweep's current word.
+uint64_t readers_mark_big(int row, int col, long at, long word);
+
+// The readers on the list of links from h.
+inline void readers_mark_list(int32_t h, long at, long word, uint64_t *left) {
+  for (; h >= 0; h = readers.link_next[h])
+    readers_mark_one(readers.link_reader[h], at, word, left);
+}
+
+// The cell at (row, col), place `place`, changed what its readers see.
+inline void readers_mark(long place, int row, int col, long at, long word, uint64_t *left) {
+  int32_t h = readers.place_head[place];
+  if (h <= -2)
+    readers_mark_one(-2 - long(h), at, word, left);
+  else
+    readers_mark_list(h, at, word, left);
+  if (readers.tile_head)
+    *left |= readers_mark_big(row, col, at, word);
+}
+
+// --- one sweep ---
+
+void readers_sweep_begin();
+// The row and column of a place.
+inline void readers_place_cell(long place, int *row, int *col) {
+  if (readers.order == ORDER_BY_COLS) {
+    *col = int(place / readers.rows);
+    *row = int(place % readers.rows);
+  } else {
+    *row = int(place / readers.cols);
+    *col = int(place % readers.cols);
   }
 }
 // The cell at key is evaluated in the next sweep again.
 inline void readers_mark_again(long key) { place_set_add(&readers.next, key); }
-// Whether the cell at key must be evaluated in every sweep: it reads more than
-// its references say (time, @ext, the sweep number, lookups, a computed cell).
-inline bool readers_always(long key) { return place_set_has(&readers.always, key); }
 // Whether the string formula at key reads @myrow or @mycol, which a string
 // formula takes from the numeric formula evaluated last.
 inline bool readers_wants_position(long key) { return place_set_has(&readers.wants_position, key); }

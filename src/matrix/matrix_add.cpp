@@ -64,7 +64,7 @@ static void matrix_elementwise(int sign) {
   if (matrix_ask_operands(r) < 0 || elementwise_check(r, sign) < 0)
     return;
   SumCell *sums = elementwise_read(r, sign);
-  matrix_erase(r[2]);
+  matrix_erase(r[2], sign > 0 ? "add matrices" : "subtract matrices");
   int rows = matrix_rows(r[0]), cols = matrix_cols(r[0]);
   for (int i = 0; i < rows; i++)
     for (int j = 0; j < cols; j++) {

@@ -3,7 +3,9 @@
 #include "formula/expr.h"
 #include "frontend.h"
 #include "matrix/matrix_cells.h"
+#include "sheet/range_names.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 char *matrix_ask(char *buf, int bufsize, const char *prompt, int answer_size) {
   strncpy(buf, prompt, bufsize - 1);
@@ -57,7 +59,10 @@ void matrix_write(int row, int col, const Cell *tmpl, int trow, int tcol, int ha
   recalc_note_cell(cell);
 }
 
-void matrix_erase(const CellRect &area) { erase_to_pull(area.r1, area.c1, area.r2, area.c2); }
+void matrix_erase(const CellRect &area, const char *what) {
+  undo_name_step("%s into %s", what, range_text(area.r1, area.c1, area.r2, area.c2));
+  erase_to_pull(area.r1, area.c1, area.r2, area.c2);
+}
 
 void matrix_done() {
   rebind_refs();

@@ -17,8 +17,9 @@ void matrix_free_snapshot(Cell *copy);
 // becomes tmpl's copy moved from (trow, tcol), and with has_value its value is
 // set. Locked result cells are left alone.
 void matrix_write(int row, int col, const Cell *tmpl, int trow, int tcol, int has_value, double value);
-// Moves the result area to the pull buffer before the results are written.
-void matrix_erase(const CellRect &area);
+// Moves the result area to the pull buffer before the results are written; the
+// undo step is named "<what> into <area>".
+void matrix_erase(const CellRect &area, const char *what);
 // After the results: references re-resolved, the sheet marked changed.
 void matrix_done();
 // The three prompts of add, subtract and multiply (1st, 2nd, result range). -1

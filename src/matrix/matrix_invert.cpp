@@ -83,7 +83,7 @@ static void invert_write(const CellRect &dest, const CellRect &src, InvertTable 
       double v;
       tmpl[i][j] = matrix_number(src.r1 + i, src.c1 + j, &v) ? matrix_snapshot(src.r1 + i, src.c1 + j) : nullptr;
     }
-  matrix_erase(dest);
+  matrix_erase(dest, "invert matrix");
   for (int i = 0; i < n; i++)
     for (int j = 0; j < n; j++) {
       matrix_write(dest.r1 + i, dest.c1 + j, tmpl[i][j], src.r1 + i, src.c1 + j, 1, w[i][j]);

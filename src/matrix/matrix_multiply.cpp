@@ -51,7 +51,7 @@ void matrix_multiply() {
       int trow = r[0].r1 + i, tcol = r[1].c1 + j;
       tmpl[i][j] = matrix_number(trow, tcol, &v) ? matrix_snapshot(trow, tcol) : nullptr;
     }
-  matrix_erase(r[2]);
+  matrix_erase(r[2], "multiply matrices");
   for (int i = 0; i < rows; i++)
     for (int j = 0; j < cols; j++) {
       matrix_write(r[2].r1 + i, r[2].c1 + j, tmpl[i][j], r[0].r1 + i, r[1].c1 + j, 1, product[i][j]);

@@ -33,7 +33,7 @@ void matrix_transpose() {
   for (int i = 0; i < rows; i++)
     for (int j = 0; j < cols; j++)
       copies[i * cols + j] = matrix_snapshot(src.r1 + i, src.c1 + j);
-  matrix_erase(dest);
+  matrix_erase(dest, "transpose matrix");
   for (int i = 0; i < rows; i++)
     for (int j = 0; j < cols; j++) {
       Cell *copy = copies[i * cols + j];

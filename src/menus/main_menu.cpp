@@ -15,7 +15,7 @@ void main_menu() {
   case MAIN_OPTION: option_menu(-1); break;
   case MAIN_FILE: file_menu(-1); break;
   case MAIN_GRAPH: graph_menu(); break;
-  case MAIN_MATRIX: undo_name_step("matrix operation"); matrix_menu(); break;
+  case MAIN_MATRIX: matrix_menu(); break;
   case MAIN_QUIT: loop_running = 0; break;  // the caller runs the quit path
   case MAIN_UNDO: undo_key(1); break;
   case MAIN_REDO: redo_key(1); break;

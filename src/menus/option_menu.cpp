@@ -1,5 +1,6 @@
 // The two option menus: toggles that report their new state on the message line,
 // the newline action and its limits, and the pre-filled "set" statement.
+#include <cctype>
 #include "files/files.h"
 #include "formula/formula.h"
 #include "frontend.h"
@@ -11,9 +12,12 @@
 #include "sheet/sheet.h"
 #include "sheet/undo.h"
 
-// Flips an option and reports it: "<what> enabled." or "<what> disabled.".
+// Flips an option and reports it: "<what> enabled." or "<what> disabled.". The undo
+// step (when the saved sheet carries the option) is "enable <what>" or "disable <what>".
 static void option_toggle(int *option, const char *what) {
   undo_note_options();
+  undo_name_step("%sable %c%s", *option ? "dis" : "en", tolower(static_cast<unsigned char>(what[0])),
+                 what + 1);
   *option = !*option;
   show_error("%s %sabled.", what, *option ? "en" : "dis");
 }
@@ -54,6 +58,7 @@ void option_menu(int item) {
 
 static void more_prescale() {
   undo_note_options();
+  undo_name_step("%sable prescale", prescale == 1.0 ? "en" : "dis");
   if (prescale == 1.0) {
     prescale = 0.01;
     show_error("Prescale enabled.");
@@ -67,6 +72,8 @@ static void more_prescale() {
 static void more_nl_action() {
   undo_note_options();
   craction = (craction + 1) % 3;
+  static const char *const actions[3] = {"no action", "down row", "right column"};
+  undo_name_step("set %s after new line", actions[craction]);
   switch (craction) {
   case 1: show_error("Down row after new line"); break;
   case 2: show_error("Right column after new line"); break;
@@ -76,6 +83,7 @@ static void more_nl_action() {
 
 static void more_limits() {
   undo_note_options();
+  undo_name_step("set row and column limits at %s", cell_name(cursor_row, cursor_col));
   rowlimit = cursor_row;
   collimit = cursor_col;
   show_error("Row and column limits set");

@@ -9,6 +9,7 @@
 #include "session/window.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 
 // "B2" for one cell, else the range's corners.
 static const char *clipboard_range_name(int row1, int col1, int row2, int col2) {
@@ -57,8 +58,10 @@ static void clipboard_paste_text(const char *text, size_t length) {
     return;
   }
   clipboard_put(text, length, separator, &result);
-  show_error("Pasted %d row%s, %d column%s at %s", result.rows, result.rows == 1 ? "" : "s",
-             result.cols, result.cols == 1 ? "" : "s", cell_name(cursor_row, cursor_col));
+  const char *rows_s = result.rows == 1 ? "" : "s", *cols_s = result.cols == 1 ? "" : "s";
+  const char *at = cell_name(cursor_row, cursor_col);
+  undo_name_step("paste %d row%s, %d column%s at %s", result.rows, rows_s, result.cols, cols_s, at);
+  show_error("Pasted %d row%s, %d column%s at %s", result.rows, rows_s, result.cols, cols_s, at);
 }
 
 void paste_selection(SelectionId which) {

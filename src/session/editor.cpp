@@ -12,7 +12,7 @@
 
 int editor_mode = EDITOR_INSERT;
 char editor_mode_letter = '.';
-EditorState editor = {{}, -1, -1, -1, {}, {}, 0, {}, 0, 0, 0, 0, 0, 0, 0};
+EditorState editor = {{}, -1, -1, -1, {}, {}, 0, {}, 0, 0, 0, 0, 0, 0, 0, {}, 0, 0};
 
 // ---------------------------------------------------------------- buffers
 
@@ -80,11 +80,11 @@ void editor_delete_span(int from, int to) {
 // The line holds UTF-8: the cursor moves and deletes by whole characters (an
 // invalid byte is one character).
 int editor_next(int pos) {
-  int len = editor_line_length();
-  if (pos >= len)
-    return len;
-  unsigned cp;
-  return pos + utf8_decode(line_buf + pos, len - pos, &cp);
+  unsigned char c = static_cast<unsigned char>(line_buf[pos]);
+  if (c < 0x80)
+    return c ? pos + 1 : pos;
+  unsigned cp;  // a character never reaches past the line's NUL
+  return pos + utf8_decode(line_buf + pos, strnlen(line_buf + pos, UTF8_MAX_BYTES), &cp);
 }
 
 int editor_prev(int pos) { return static_cast<int>(utf8_prev(line_buf, editor_line_length(), pos)); }
@@ -107,7 +107,7 @@ static void editor_overwrite(int key) {
 }
 
 // Keys the editor never puts into a line: NUL and the keysyms of the cursor block.
-static int editor_is_char(int key) { return key != 0 && key >= -128 && key <= 255; }
+int editor_is_char(int key) { return key != 0 && key >= -128 && key <= 255; }
 
 // ---------------------------------------------------------------- recording
 
@@ -210,7 +210,7 @@ void editor_reset() {
     editor_buffer_free(&b);
   editor_buffer_free(&editor.search);
   editor_buffer_free(&editor.undo);
-  editor = EditorState{{}, -1, -1, -1, {}, {}, 0, {}, 0, 0, 0, 0, 0, 0, 0};
+  editor = EditorState{{}, -1, -1, -1, {}, {}, 0, {}, 0, 0, 0, 0, 0, 0, 0, {}, 0, 0};
   editor_mode = EDITOR_INSERT;
   editor_mode_letter = '.';
 }
@@ -264,6 +264,8 @@ static void editor_search_key(int key) {
 int editor_awaiting_key() { return editor.pending != 0; }
 
 void editor_key(int key) {
+  if (line_pos > editor_line_length())
+    line_pos = editor_line_length();
   if (editor.pending) {
     editor_argument_key(key);
     return;
@@ -273,8 +275,6 @@ void editor_key(int key) {
       editor_submit();
     return;
   }
-  if (line_pos > editor_line_length())
-    line_pos = editor_line_length();
   switch (editor_mode) {
   case EDITOR_INSERT: editor_typing_key(key, false); break;
   case EDITOR_REPLACE: editor_typing_key(key, true); break;

@@ -1,6 +1,7 @@
 // State shared by the line editor's files (editor*.cpp): its growable buffers, the
 // history ring, the undo copy, the repeat buffer and the command waiting for a key.
 #pragma once
+#include "format/utf8.h"
 #include "session/editor.h"
 
 // A text buffer from the checked allocator, grown to the needed length + 40.
@@ -25,6 +26,10 @@ struct EditorState {
   int pending_motion;   // for d and c: 'f', 't', 'F' or 'T' waiting for its character, or 0
   int search_forward;   // the last history search was ? (towards newer lines), not /
   int r_left;           // r: bytes of the replacing character still to come
+  // f, t, F, T (alone or as the motion of d and c): the bytes of the character
+  // looked for read so far, and how many it has in all (from its first byte).
+  char find_text[UTF8_MAX_BYTES];
+  int find_len, find_need;
 };
 extern EditorState editor;
 
@@ -34,6 +39,8 @@ void editor_save(int key);
 void editor_set_line(const char *text, int pos);
 int editor_line_length();
 int editor_insert_char(int key);
+// Whether a key is a byte of text: not NUL, nor a keysym of the cursor block.
+int editor_is_char(int key);
 void editor_delete_span(int from, int to);
 // The end of the character at pos, and the start of the one before pos (UTF-8).
 int editor_next(int pos);

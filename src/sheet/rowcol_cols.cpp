@@ -56,7 +56,7 @@ int open_col_gaps(int col, int n) {
     for (int c = col; c < col + n; c++)
       vec[c] = nullptr;
   }
-  recalc_note_layout();
+  recalc_note_cols_opened(col, n);
   redraw_all++;
   modified++;
   return 1;

@@ -53,7 +53,7 @@ int open_row_gaps(int row, int n) {
   }
   for (int r = row; r < row + n; r++)
     table.row_is_hidden[r] = hidden;
-  recalc_note_layout();
+  recalc_note_rows_opened(row, n);
   redraw_all++;
   modified++;
   return 1;

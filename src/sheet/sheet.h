@@ -113,6 +113,9 @@ const char *column_name(int col);  // static buffer, overwritten by the next cal
 void recalc_note_cell(Cell *cell);
 void recalc_note_formula(Cell *cell);
 void recalc_note_layout();
+// n rows (columns) were opened at row (col); those from there moved by n.
+void recalc_note_rows_opened(int row, int n);
+void recalc_note_cols_opened(int col, int n);
 
 // --- checked allocator ---
 // Every block carries an 8-byte header holding ALLOC_MAGIC; failures are fatal.

@@ -58,6 +58,8 @@ extern int undo_fail_allocs;
 
 // Non-zero while a step is open and being recorded.
 extern int undo_recording;
+// Id of the open step; a cell whose before-image it holds carries it in undo_mark.
+extern unsigned undo_serial;
 
 void undo_record_cell(Cell *cell);
 void undo_record_create(Cell *cell);
@@ -91,9 +93,27 @@ void undo_settle_marks();
 // A cell's contents (value, label, formula, flags, format, error) are about to
 // change. Only a cell that sits in its table slot is recorded, once per step.
 inline void undo_note_cell(Cell *cell) {
-  if (undo_recording)
+  if (undo_recording && cell && cell->undo_mark != undo_serial)
     undo_record_cell(cell);
 }
+// "let" over a formula: the before-image is recorded without a copy of the tree.
+// The record takes the tree over when the change drops it (undo_expr_take instead
+// of free_expr) or copies it when it stays (undo_expr_copy); expr is null when
+// nothing was lent, and the record is the open step's index-th.
+struct UndoExprLoan {
+  ExprNode *expr;
+  int index;
+};
+UndoExprLoan undo_record_cell_lending(Cell *cell);
+inline UndoExprLoan undo_note_cell_lending(Cell *cell) {
+  if (undo_recording && cell->undo_mark != undo_serial)
+    return undo_record_cell_lending(cell);
+  return UndoExprLoan{nullptr, 0};
+}
+// 1 when the record took the tree (the caller then does not free it).
+int undo_expr_take(UndoExprLoan *loan);
+void undo_expr_copy(UndoExprLoan *loan);
+
 // An option that the saved sheet carries ("set", "mdir") is about to change; the
 // window program's toggles and option menu call it too.
 void undo_record_options();

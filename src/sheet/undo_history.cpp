@@ -7,9 +7,11 @@
 // Every state has an id: the id of the step that led to it, or base_id below the
 // oldest kept step.
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "formula/lexer.h"
 #include "frontend.h"
 #include "session/session.h"
 #include "sheet/undo.h"
@@ -24,43 +26,45 @@ unsigned undo_serial;
 static int history_on;
 static int step_depth;     // undo_begin_step calls not yet ended
 static int step_dead;      // the open step records nothing more (history forgotten)
-static UndoStep *open_step;  // created at the open step's first record
-// What the open step saw at its begin.
-static struct {
-  char text[UNDO_TEXT_SIZE];
-  int cursor_before[2], last_before[2];
-} pending;
+UndoStep *undo_open_step;
+static UndoStepStart pending;  // what the open step saw at its begin
 static unsigned next_id = 1;
 static unsigned base_id;
 static unsigned saved_id;  // state that matches the file; 0 none
-static size_t history_bytes;
+size_t undo_held_bytes;
 
-static UndoStep **ring;
+// The steps by value, so that a typed line's step costs no allocation of its own:
+// the one at index step_count is the open step's place while it is recorded.
+static UndoStep *ring;
 static int ring_cap, ring_first, step_count, done_count;
 
-// Step records kept for reuse, so that a long run of small steps does not churn
-// the heap.
-enum { SPARE_STEPS = 16 };
-static UndoStep *spare[SPARE_STEPS];
-static int spare_count;
-
 // ring_cap is a power of two.
-static UndoStep *step_at(int i) { return ring[(ring_first + i) & (ring_cap - 1)]; }
+static UndoStep *step_at(int i) { return &ring[(ring_first + i) & (ring_cap - 1)]; }
 
 static unsigned state_id() { return done_count ? step_at(done_count - 1)->id : base_id; }
 
 // --- steps ---
 
-static void step_release(UndoStep *s, int done) {
+// A step in effect whose records hold nothing of their own (most typed lines) is
+// dropped without a walk over them.
+static void step_release_records(UndoStep *s, int done) {
   for (int i = s->n - 1; i >= 0; i--)
     undo_release(&s->records[i], done);
   if (s->records != s->inline_records)
     free(s->records);
-  history_bytes -= s->bytes;
-  if (spare_count < SPARE_STEPS)
-    spare[spare_count++] = s;
-  else
-    free(s);
+}
+
+static inline void step_release(UndoStep *s, int done) {
+  if (!done || (s->kinds & UNDO_KINDS_OWNING_DONE) || s->records != s->inline_records)
+    step_release_records(s, done);
+  undo_held_bytes -= s->bytes;
+}
+
+// A step changes place in the ring: its records go along when they are inline.
+static void step_move(UndoStep *to, UndoStep *from) {
+  memcpy(to, from, sizeof *to);
+  if (from->records == from->inline_records)
+    to->records = to->inline_records;
 }
 
 // Drops the steps from index `from` on (the undone ones, or all).
@@ -72,8 +76,11 @@ static void steps_drop_from(int from) {
     done_count = step_count;
 }
 
+// The next oldest is fetched ahead: with a full history every step drops one, and
+// the oldest was last touched a thousand steps ago.
 static void step_drop_oldest() {
   UndoStep *s = step_at(0);
+  __builtin_prefetch(&step_at(1)->id);  // with kinds, records and bytes
   base_id = s->id;
   step_release(s, 1);
   ring_first = (ring_first + 1) & (ring_cap - 1);
@@ -81,16 +88,14 @@ static void step_drop_oldest() {
   done_count--;
 }
 
-// Room for one more step in the ring; false when memory is short.
-static bool ring_reserve() {
-  if (step_count < ring_cap)
-    return true;
+// Twice the places; false when memory is short. Only while no step is open.
+__attribute__((noinline)) static bool ring_grow() {
   int cap = ring_cap ? 2 * ring_cap : 64;
-  UndoStep **grown = static_cast<UndoStep **>(undo_alloc(sizeof(UndoStep *) * size_t(cap)));
+  UndoStep *grown = static_cast<UndoStep *>(undo_alloc(sizeof(UndoStep) * size_t(cap)));
   if (!grown)
     return false;
   for (int i = 0; i < step_count; i++)
-    grown[i] = step_at(i);
+    step_move(&grown[i], step_at(i));
   free(ring);
   ring = grown;
   ring_cap = cap;
@@ -100,9 +105,9 @@ static bool ring_reserve() {
 
 // The whole history goes; a step that is open records nothing more.
 static void history_forget() {
-  if (open_step) {
-    step_release(open_step, 1);
-    open_step = nullptr;
+  if (undo_open_step) {
+    step_release(undo_open_step, 1);
+    undo_open_step = nullptr;
   }
   steps_drop_from(0);
   base_id = next_id++;
@@ -130,23 +135,22 @@ void *undo_alloc(size_t size) {
 
 // The open step's record, made at its first change.
 static bool step_open_object() {
-  UndoStep *s = spare_count ? spare[--spare_count] : static_cast<UndoStep *>(undo_alloc(sizeof(UndoStep)));
-  if (!s)
+  if (step_count == ring_cap && !ring_grow())
     return false;
-  memcpy(s->text, pending.text, sizeof s->text);
-  memcpy(s->cursor_before, pending.cursor_before, sizeof s->cursor_before);
-  memcpy(s->last_before, pending.last_before, sizeof s->last_before);
+  UndoStep *s = step_at(step_count);
+  s->before = pending;
   s->id = undo_serial;
+  s->kinds = 0;
   s->records = s->inline_records;
   s->n = 0;
   s->cap = UNDO_INLINE_RECORDS;
   s->bytes = sizeof(UndoStep);
-  history_bytes += s->bytes;
-  open_step = s;
+  undo_held_bytes += s->bytes;
+  undo_open_step = s;
   return true;
 }
 
-static bool step_grow(UndoStep *s) {
+__attribute__((noinline)) static bool step_grow(UndoStep *s) {
   int cap = 2 * s->cap;
   UndoRecord *grown = static_cast<UndoRecord *>(undo_alloc(sizeof(UndoRecord) * size_t(cap)));
   if (!grown)
@@ -158,32 +162,30 @@ static bool step_grow(UndoStep *s) {
   s->records = grown;
   s->cap = cap;
   s->bytes += added;
-  history_bytes += added;
+  undo_held_bytes += added;
   return true;
 }
 
-UndoRecord *undo_new_record(int kind) {
-  if (!open_step && !step_open_object())
+UndoRecord *undo_new_record_slow(int kind) {
+  if (!undo_open_step && !step_open_object())
     return nullptr;
-  if (open_step->n == open_step->cap && !step_grow(open_step))
+  UndoStep *s = undo_open_step;
+  if (s->n == s->cap && !step_grow(s))
     return nullptr;
-  UndoRecord *r = &open_step->records[open_step->n++];
+  UndoRecord *r = &s->records[s->n++];
   r->kind = kind;
+  s->kinds |= 1u << kind;
   return r;
-}
-
-void undo_count_bytes(size_t bytes) {
-  if (open_step) {
-    open_step->bytes += bytes;
-    history_bytes += bytes;
-  }
 }
 
 // Older steps go, silently, beyond either bound; the newest always stays.
 static void history_trim() {
-  while (step_count > 1 && (step_count > undo_max_steps || history_bytes > undo_max_bytes))
+  while (step_count > 1 && (step_count > undo_max_steps || undo_held_bytes > undo_max_bytes))
     step_drop_oldest();
 }
+
+// Kinds of record that can leave a step that changed nothing.
+enum : unsigned { UNDO_KINDS_MAYBE_NOTHING = 1u << UNDO_CREATE | 1u << UNDO_OPTIONS };
 
 // A step that only made empty cells (a goto, a name looked up, a refused define)
 // or set options as they were changed nothing: its cells stay, as strays.
@@ -206,11 +208,11 @@ static void step_forget(UndoStep *s) {
 
 // The open step joins the history, when it changed anything.
 static void step_finish() {
-  UndoStep *s = open_step;
-  open_step = nullptr;
+  UndoStep *s = undo_open_step;
+  undo_open_step = nullptr;
   if (!s)
     return;
-  if (step_changed_nothing(s)) {
+  if (!(s->kinds & ~UNDO_KINDS_MAYBE_NOTHING) && step_changed_nothing(s)) {
     step_forget(s);
     return;
   }
@@ -218,12 +220,10 @@ static void step_finish() {
   s->cursor_after[1] = cursor_col;
   s->last_after[0] = table.last_row;
   s->last_after[1] = table.last_col;
-  steps_drop_from(done_count);  // the undone steps cannot be redone over this one
-  if (!ring_reserve()) {
-    step_release(s, 1);
-    return;
+  if (done_count < step_count) {  // the undone steps cannot be redone over this one
+    steps_drop_from(done_count);
+    step_move(step_at(step_count), s);
   }
-  ring[(ring_first + step_count) & (ring_cap - 1)] = s;
   step_count++;
   done_count = step_count;
   history_trim();
@@ -238,45 +238,90 @@ void undo_enable(int on) {
   undo_settle_marks();
 }
 
-// The step's name: the text up to its end of line, blanks at the end dropped.
-static void step_name_from(const char *text) {
-  size_t n = text ? strnlen(text, sizeof pending.text - 1) : 0;
-  if (const void *eol = n ? memchr(text, '\n', n) : nullptr)
-    n = size_t(static_cast<const char *>(eol) - text);
-  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t'))
-    n--;
-  memcpy(pending.text, text ? text : "", n);
+// --- the step's name ---
+//
+// Every typed line is a step named by its text, so the name is taken cheaply: when
+// the text lies inside line_buf with room after it, its first UNDO_TEXT_SIZE bytes
+// are copied as they are (what follows the end of the line too), and the name is
+// cut at the end of the line only when it is shown.
+
+static inline void step_name_from(const char *text) {
+  if (!text) {
+    pending.text[0] = '\0';
+    return;
+  }
+  uintptr_t at = reinterpret_cast<uintptr_t>(text), buf = reinterpret_cast<uintptr_t>(line_buf);
+  if (at >= buf && at + UNDO_TEXT_SIZE <= buf + size_t(line_buf_size)) {
+    memcpy(pending.text, text, UNDO_TEXT_SIZE);
+    return;
+  }
+  size_t n = strnlen(text, UNDO_TEXT_SIZE - 1);
+  memcpy(pending.text, text, n);
   pending.text[n] = '\0';
+}
+
+// A name given after the step's begin; the open step may have its record already.
+static void step_name_take(const char *text) {
+  step_name_from(text);
+  if (undo_open_step)
+    memcpy(undo_open_step->before.text, pending.text, sizeof pending.text);
+}
+
+// The name as shown, in place: up to the end of the line, without the "[...]" hints
+// that a menu leaves in the line (outside strings, each with the blank after it, as
+// the lexer skips them), blanks at the end dropped. Cutting it again changes nothing.
+static const char *name_cut(char *text) {
+  text[UNDO_TEXT_SIZE - 1] = '\0';
+  size_t to = 0;
+  bool quoted = false;
+  for (size_t from = 0; text[from] && text[from] != '\n'; from++) {
+    char c = text[from];
+    if (c == '"' && (from == 0 || text[from - 1] != '\\'))
+      quoted = !quoted;
+    if (c == '[' && !quoted) {
+      from += strcspn(text + from, "]\n");
+      if (text[from] != ']')
+        break;  // not closed: the lexer skips the rest of the line
+      if (text[from + 1] == ' ')
+        from++;
+      continue;
+    }
+    text[to++] = c;
+  }
+  while (to > 0 && (text[to - 1] == ' ' || text[to - 1] == '\t'))
+    to--;
+  text[to] = '\0';
+  return text;
 }
 
 void undo_begin_step(const char *text) {
   if (!history_on)
     return;
   if (step_depth++ > 0) {
-    if (!pending.text[0] && text)
-      step_name_from(text);
+    if (!name_cut(pending.text)[0] && text)
+      step_name_take(text);
     return;
   }
   step_dead = 0;
-  open_step = nullptr;
+  undo_open_step = nullptr;
   undo_serial = next_id++;
   step_name_from(text);
-  pending.cursor_before[0] = cursor_row;
-  pending.cursor_before[1] = cursor_col;
-  pending.last_before[0] = table.last_row;
-  pending.last_before[1] = table.last_col;
+  pending.cursor[0] = cursor_row;
+  pending.cursor[1] = cursor_col;
+  pending.last[0] = table.last_row;
+  pending.last[1] = table.last_col;
   undo_recording = 1;
 }
 
 void undo_name_step(const char *fmt, ...) {
-  if (!history_on || step_depth == 0 || pending.text[0])
+  if (!history_on || step_depth == 0 || name_cut(pending.text)[0])
     return;
   char text[UNDO_TEXT_SIZE];
   va_list args;
   va_start(args, fmt);
   vsnprintf(text, sizeof text, fmt, args);
   va_end(args);
-  step_name_from(text);
+  step_name_take(text);
 }
 
 void undo_end_step() {
@@ -314,7 +359,7 @@ static void step_applied() {
     modified = 1;
 }
 
-static const char *step_name(UndoStep *s) { return s->text[0] ? s->text : "change"; }
+static const char *step_name(UndoStep *s) { return name_cut(s->before.text)[0] ? s->before.text : "change"; }
 
 const char *undo_step() {
   if (!history_on)
@@ -325,9 +370,9 @@ const char *undo_step() {
   UndoStep *s = step_at(--done_count);
   for (int i = s->n - 1; i >= 0; i--)
     undo_apply(&s->records[i], 0);
-  undo_settle_extent(s->last_before[0], s->last_before[1]);
-  cursor_row = s->cursor_before[0];
-  cursor_col = s->cursor_before[1];
+  undo_settle_extent(s->before.last[0], s->before.last[1]);
+  cursor_row = s->before.cursor[0];
+  cursor_col = s->before.cursor[1];
   step_applied();
   return step_name(s);
 }
@@ -383,10 +428,10 @@ void undo_clear() { history_forget(); }
 void undo_mark_saved() {
   if (!history_on)
     return;
-  saved_id = open_step && open_step->n > 0 ? 0 : state_id();
+  saved_id = undo_open_step && undo_open_step->n > 0 ? 0 : state_id();
 }
 
 int undo_count() { return done_count; }
 int redo_count() { return step_count - done_count; }
-size_t undo_history_bytes() { return history_bytes; }
+size_t undo_history_bytes() { return undo_held_bytes; }
 size_t undo_last_step_bytes() { return done_count ? step_at(done_count - 1)->bytes : 0; }

@@ -81,11 +81,6 @@ void undo_settle_marks() {
         cell->undo_mark = 0;
 }
 
-bool undo_cell_is_empty(const Cell *cell) {
-  return !cell->label && !cell->expr && !cell->format && cell->value == 0.0 &&
-         !(cell->flags & (CELL_VALID | CELL_STREXPR | CELL_LOCKED));
-}
-
 // --- hooks ---
 
 // A stray becomes a cell this step created: undo takes it out of the sheet again.
@@ -134,7 +129,65 @@ void undo_record_cell(Cell *cell) {
   r->u.cell.format = text_clone(cell->format, &bytes);
   r->u.cell.flags = cell->flags;
   r->u.cell.error = cell->error;
+  if (bytes)
+    undo_open_step->kinds |= UNDO_KIND_CELL_HOLDS;
   undo_count_bytes(bytes);
+}
+
+// The size of a tree, as expr_clone counts it.
+static size_t expr_bytes(const ExprNode *node) {
+  size_t bytes = 0;
+  for (; node; node = node->e.o.right) {
+    bytes += sizeof(ExprNode);
+    if (is_range_op(node->op) || node->op == OP_REF || node->op == OP_NUMBER)
+      break;
+    if (node->op == OP_STRING) {
+      bytes += node->e.s ? strlen(node->e.s) + 1 : 0;
+      break;
+    }
+    bytes += expr_bytes(node->e.o.left);
+  }
+  return bytes;
+}
+
+UndoExprLoan undo_record_cell_lending(Cell *cell) {
+  ExprNode *expr = cell->expr;
+  if (!expr || cell->undo_mark == UNDO_STRAY) {
+    undo_record_cell(cell);
+    return UndoExprLoan{nullptr, 0};
+  }
+  cell->expr = nullptr;  // the record is made without a copy of it
+  undo_record_cell(cell);
+  cell->expr = expr;
+  if (cell->undo_mark != undo_serial)  // no record: not in its slot, or memory short
+    return UndoExprLoan{nullptr, 0};
+  undo_open_step->kinds |= UNDO_KIND_CELL_HOLDS;
+  return UndoExprLoan{expr, undo_open_step->n - 1};
+}
+
+// The lent record, or null when the history was forgotten since.
+static UndoRecord *loan_record(const UndoExprLoan *loan) {
+  UndoStep *s = undo_open_step;
+  return s && loan->index < s->n ? &s->records[loan->index] : nullptr;
+}
+
+int undo_expr_take(UndoExprLoan *loan) {
+  UndoRecord *r = loan_record(loan);
+  if (r) {
+    r->u.cell.expr = loan->expr;
+    undo_count_bytes(expr_bytes(loan->expr));
+  }
+  loan->expr = nullptr;
+  return r != nullptr;
+}
+
+void undo_expr_copy(UndoExprLoan *loan) {
+  if (UndoRecord *r = loan_record(loan)) {
+    size_t bytes = 0;
+    r->u.cell.expr = expr_clone(loan->expr, &bytes);
+    undo_count_bytes(bytes);
+  }
+  loan->expr = nullptr;
 }
 
 // A fresh cell's before-image is "no cell": later changes in the same step need

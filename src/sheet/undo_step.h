@@ -80,27 +80,61 @@ struct UndoOptions {
 // lines stays in the cache.
 enum { UNDO_TEXT_SIZE = 48, UNDO_INLINE_RECORDS = 1 };
 
+// What a step sees at its begin, copied whole into the step at its first record.
+struct UndoStepStart {
+  int cursor[2], last[2];      // cursor row and column; last_row, last_col
+  char text[UNDO_TEXT_SIZE];   // shown after "Undid: "; cut at the end of line when shown
+};
+
 struct UndoStep {
+  UndoStepStart before;
+  int cursor_after[2], last_after[2];
   unsigned id;                 // names the state after the step
+  unsigned kinds;              // bit 1 << kind for each kind of record it holds
   int n, cap;
   UndoRecord *records;         // inline_records, or a heap array when it grew
   size_t bytes;                // everything the step holds, for the bound
-  int cursor_before[2], cursor_after[2];
-  int last_before[2], last_after[2];  // last_row, last_col
-  char text[UNDO_TEXT_SIZE];   // shown after "Undid: "
   UndoRecord inline_records[UNDO_INLINE_RECORDS];
 };
 
+// The kinds whose records hold memory of their own while their step is in effect:
+// a step of none of them (a typed line that made a cell, or changed a number) is
+// dropped without a walk. A cell record sets UNDO_KIND_CELL_HOLDS only when its
+// before-image has a label, a formula or a format.
+enum : unsigned {
+  UNDO_KIND_CELL_HOLDS = 1u << 31,
+  UNDO_KINDS_OWNING_DONE = UNDO_KIND_CELL_HOLDS | 1u << UNDO_FLUSH | 1u << UNDO_NAME_REMOVE |
+                           1u << UNDO_ROWS_OPEN | 1u << UNDO_ROWS_CLOSE | 1u << UNDO_COL_ATTRS |
+                           1u << UNDO_ROW_FLAGS | 1u << UNDO_OPTIONS,
+};
+
 // --- undo_history.cpp ---
-// A new record in the open step (created on the first one), or null when the step
-// cannot be recorded (memory short: the history is gone and the user told).
-UndoRecord *undo_new_record(int kind);
+extern UndoStep *undo_open_step;  // made at the open step's first record; null before
+extern size_t undo_held_bytes;    // memory the history holds, the open step's included
+
+// The open step made, or its records grown, first: null when the step cannot be
+// recorded (memory short: the history is gone and the user told).
+UndoRecord *undo_new_record_slow(int kind);
+// A new record in the open step (created on the first one), or null as above.
+inline UndoRecord *undo_new_record(int kind) {
+  UndoStep *s = undo_open_step;
+  if (__builtin_expect(!s || s->n == s->cap, 0))
+    return undo_new_record_slow(kind);
+  UndoRecord *r = &s->records[s->n++];
+  r->kind = kind;
+  s->kinds |= 1u << kind;
+  return r;
+}
 // Adds to the open step's size the memory a record holds besides itself.
-void undo_count_bytes(size_t bytes);
+inline void undo_count_bytes(size_t bytes) {
+  if (undo_open_step) {
+    undo_open_step->bytes += bytes;
+    undo_held_bytes += bytes;
+  }
+}
 // malloc for the history's own arrays; null (the history gone, the user told) when
 // memory is short.
 void *undo_alloc(size_t size);
-extern unsigned undo_serial;  // id of the open step; cells noted in it carry it
 
 // --- undo_records.cpp ---
 // Applies one record: forward 0 undoes it, 1 redoes it.
@@ -111,7 +145,10 @@ void undo_release(UndoRecord *record, int done);
 // Frees a cell record's contents and pushes it onto free_cells.
 void undo_free_cell(Cell *cell);
 // Whether a cell holds nothing a saved sheet would keep.
-bool undo_cell_is_empty(const Cell *cell);
+inline bool undo_cell_is_empty(const Cell *cell) {
+  return !cell->label && !cell->expr && !cell->format && cell->value == 0.0 &&
+         !(cell->flags & (CELL_VALID | CELL_STREXPR | CELL_LOCKED));
+}
 // Frees the stray cell at a slot that the state being restored has empty.
 void undo_drop_stray(int row, int col);
 // Sets the used extent to the one recorded, but never below a (stray) cell.

@@ -1,14 +1,17 @@
 // An arbitrary text read as comma- or tab-separated fields (the first byte picks
-// the separator) into an empty sheet, written back as such text and read again:
+// the separator, and whether the text is first read as a file's, ISO 8859-1
+// converted) into an empty sheet, written back as such text and read again:
 // the check must agree with the put, and the second sheet must hold the same
 // cells as the first (numbers to within rounding where the number scanner cannot
 // reach the exact double).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "files/csv.h"
+#include "format/utf8.h"
 #include "fuzz_sandbox.h"
 #include "sheet/sheet.h"
 
@@ -58,13 +61,24 @@ static void put_or_abort(const char *text, size_t n, int separator) {
   }
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  fuzz_init();
-  if (size < 1)
-    return 0;
-  int separator = data[0] & 1 ? '\t' : ',';
-  const char *text = reinterpret_cast<const char *>(data + 1);
-  size_t n = size - 1;
+// The text as a file load reads it: in UTF-8 afterwards (or kept whole behind a
+// byte order mark), with the same line breaks, separators and quotes.
+static char *file_text(const char *data, size_t n, size_t *length) {
+  char *text = static_cast<char *>(zarnxmalloc(n + 1));
+  memcpy(text, data, n);
+  text[n] = '\0';
+  *length = n;
+  text = csv_text_to_utf8(text, length);
+  bool bom = csv_bom_length(text, *length) > 0;
+  if ((!bom && !utf8_valid(text, *length)) || (*length != n && (bom || utf8_valid(data, n))) ||
+      text[*length] != '\0') {
+    fprintf(stderr, "file text not converted as it should be\n");
+    abort();
+  }
+  return text;
+}
+
+static int fuzz_one(const char *text, size_t n, int separator) {
   CsvResult checked, put;
   int check = csv_check_text(text, n, separator, 0, 0, &checked);
   if (check == 0 && double(checked.rows) * checked.cols > double(FUZZ_MAX_SLOTS))
@@ -85,5 +99,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fprintf(stderr, "cells differ after writing and reading back\n");
     abort();
   }
+  return 0;
+}
+
+// The first byte: bit 0 picks the separator, bit 1 reads the rest as a file's
+// text (converted from ISO 8859-1 when it is not UTF-8).
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  fuzz_init();
+  if (size < 1)
+    return 0;
+  int separator = data[0] & 1 ? '\t' : ',';
+  const char *text = reinterpret_cast<const char *>(data + 1);
+  size_t n = size - 1;
+  if (!(data[0] & 2))
+    return fuzz_one(text, n, separator);
+  size_t length;
+  char *converted = file_text(text, n, &length);
+  fuzz_one(converted, length, separator);
+  zarnxfree(converted);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "database_text.h"
 #include "files/files.h"
 #include "formula/expr.h"
 #include "fuzz_sandbox.h"
@@ -75,7 +76,7 @@ static std::string loaded(const uint8_t *data, size_t size, int fast) {
   load_stream(in, "input");
   fclose(in);
   load_fast_lines = 1;
-  return cell_dump() + fuzz_database_text();
+  return cell_dump() + database_text();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "database_text.h"
 #include "files/files.h"
 #include "fuzz_sandbox.h"
 #include "sheet/sheet.h"
@@ -67,11 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   load_file(fuzz_path("input.plx"), 1);
   if (long(table.last_row + 1) * (table.last_col + 1) > FUZZ_SAVE_SLOTS)
     return 0;  // loaded, but too big to save in the time of one input (fuzz_sandbox.h)
-  std::string first = fuzz_database_text();
+  std::string first = database_text();
   write_file(fuzz_path("saved.plx"), (const uint8_t *)first.data(), first.size());
   fuzz_reset_sheet();
   load_file(fuzz_path("saved.plx"), 1);
-  std::string second = fuzz_database_text();
+  std::string second = database_text();
   if (!database_texts_agree(first, second)) {
     fprintf(stderr, "round trip differs:\n--- first\n%s--- second\n%s", first.c_str(), second.c_str());
     abort();

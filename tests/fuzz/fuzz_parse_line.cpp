@@ -3,6 +3,7 @@
 // has its own target), and so are lines naming cells of a huge table
 // (fuzz_sandbox.h).
 #include <cstring>
+#include "database_text.h"
 #include "files/files.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
@@ -24,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // under the sanitizers; a line that fills a large area with them is saved only
   // in part of the runs' time budget, so big sheets are not saved here.
   if (long(table.last_row + 1) * (table.last_col + 1) <= FUZZ_SAVE_SLOTS)
-    fuzz_database_text();
+    database_text();
   return 0;
 }

@@ -1,6 +1,8 @@
-// reset_sheet and check_table_invariants for the unit tests (see sheet_fixture.h).
+// reset_sheet, reload and check_table_invariants for the unit tests (see
+// sheet_fixture.h).
 #include "sheet_fixture.h"
 #include <set>
+#include "database_text.h"
 #include "engine_reset.h"
 #include "fake_ui.h"
 #include "formula/formula.h"
@@ -115,4 +117,9 @@ std::string check_table_invariants() {
     if (!fixture_ref_in_table(n->range.first) || !fixture_ref_in_table(n->range.second))
       return std::string("range name ") + n->name + " has a corner outside the table";
   return "";
+}
+
+void reload(const std::string &text) {
+  reset_sheet();
+  database_load_text(text);
 }

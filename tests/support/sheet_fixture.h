@@ -1,5 +1,6 @@
 // Test support for everything that touches the cell table: a fresh start-up state
-// before each case, and a consistency check of the table to run after commands.
+// before each case (or loaded from database text), and a consistency check of the
+// table to run after commands.
 #pragma once
 #include <string>
 
@@ -16,3 +17,7 @@ void reset_sheet();
 // pull buffer are proper lists apart from the table, and every formula reference
 // and range-name corner points at a record that sits in a table slot.
 std::string check_table_invariants();
+
+// A fresh sheet (reset_sheet) loaded from database text, as a file of it would be:
+// the second half of a save-and-load round trip (database_text.h has the first).
+void reload(const std::string &text);

@@ -295,6 +295,30 @@ TEST_F(CsvFiles, ReportsLineBreaksMadeBlanksAndLockedCells) {
                                       "Cell B0 is locked"}));
 }
 
+// A file that is not UTF-8 is ISO 8859-1 from end to end: one invalid byte makes
+// the whole file Latin-1, and a byte order mark keeps it UTF-8 as it is.
+TEST_F(CsvFiles, Latin1FilesAreConvertedWhole) {
+  struct Case {
+    const char *name, *text, *want;
+  } cases[] = {
+      {"a Latin-1 file keeps its accents", "caf\xe9,1\nM\xfcnster,\"a\xa0\n\xbd\"\n",
+       "A0<'caf\xc3\xa9' B0=1 A1<'M\xc3\xbcnster' B1<'a\xc2\xa0 \xc2\xbd'"},
+      {"a UTF-8 file stays as it is", "caf\xc3\xa9,\xe2\x82\xac\n",
+       "A0<'caf\xc3\xa9' B0<'\xe2\x82\xac'"},
+      {"one invalid byte makes the whole file Latin-1", "\xc3\xa9,\xe9\n",
+       "A0<'\xc3\x83\xc2\xa9' B0<'\xc3\xa9'"},
+      {"a byte order mark keeps it UTF-8", "\xef\xbb\xbf\xc3\xa9,\xe9\n", "A0<'\xc3\xa9' B0<'\xe9'"},
+  };
+  for (auto &c : cases) {
+    reset_sheet();
+    load_file(file("latin.csv", c.text).c_str(), 1);
+    EXPECT_EQ(cells(), c.want) << c.name;
+  }
+  std::string bad = file("bad.csv", "caf\xe9\n\"open\n");
+  load_file(bad.c_str(), 1);
+  EXPECT_EQ(fake_ui_last_message(), "Quoted field not closed (line 2 of file \"" + bad + "\")");
+}
+
 TEST_F(CsvFiles, GetAndMergeTypedOnTheCommandLine) {
   std::string path = file("typed.csv", "7,8\n");
   type_line("get \"" + path + "\"");

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "database_text.h"
 #include "fake_ui.h"
 #include "files/files.h"
 #include "formula/formula.h"
@@ -25,25 +26,6 @@ int run_line(const std::string &text) {
   snprintf(line_buf, LINE_BUF_SIZE, "%s", text.c_str());
   line_pos = 0;
   return parse_line();
-}
-
-std::string database_text() {
-  char *buf = nullptr;
-  size_t size = 0;
-  FILE *f = open_memstream(&buf, &size);
-  write_database(f, 0, 0, table.last_row, table.last_col);
-  fclose(f);
-  std::string text(buf, size);
-  free(buf);
-  return text;
-}
-
-// Empties the sheet and loads text as a database file is loaded.
-void reload(const std::string &text) {
-  reset_sheet();
-  FILE *f = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
-  load_stream(f, "saved");
-  fclose(f);
 }
 
 void put_value(int row, int col, double v) {

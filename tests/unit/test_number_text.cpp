@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "database_text.h"
 #include "files/files.h"
 #include "formula/expr_text.h"
 #include "formula/formula.h"
@@ -202,17 +203,6 @@ std::vector<double> property_values() {
   return values;
 }
 
-std::string database_text() {
-  char *buf = nullptr;
-  size_t size = 0;
-  FILE *f = open_memstream(&buf, &size);
-  write_database(f, 0, 0, table.last_row, table.last_col);
-  fclose(f);
-  std::string text(buf, size);
-  free(buf);
-  return text;
-}
-
 // Every value is saved in a cell and the file loaded again: values below 10^16 in
 // magnitude come back as the same double, and so does every value for which the
 // brute-force search finds a text, with no longer text than it; the others come
@@ -223,10 +213,7 @@ TEST(NumberText, EveryDoubleComesBackFromALoad) {
   for (size_t i = 0; i < values.size(); i++)
     put_number(int(i), 0, values[i]);
   std::string saved = database_text();
-  reset_sheet();
-  FILE *f = fmemopen(saved.data(), saved.size(), "r");
-  load_stream(f, "saved");
-  fclose(f);
+  reload(saved);
   int exact = 0;
   for (size_t i = 0; i < values.size(); i++) {
     double v = values[i];

@@ -37,12 +37,16 @@ std::string cell_text(Rng &rng) {
   if (rng(6) == 0) s += "$";
   s += char('A' + rng(SHEET_COLS));
   if (rng(6) == 0) s += "$";
+  if (rng(30) == 0)  // far down, in another part of the large ranges below
+    return s + std::to_string(600 + rng(2));
   return s + std::to_string(rng(SHEET_ROWS));
 }
 
 std::string range_text(Rng &rng) {
-  if (rng(12) == 0)
-    return "A0:F230";  // more cells than the index keeps one by one
+  if (rng(12) == 0) {  // more cells than the index keeps one by one
+    const char *const large[] = {"A0:F230", "C2:D700", "B300:C900", "$E$601:A4"};
+    return rng.pick(large);
+  }
   if (rng(10) == 0)
     return "tot";      // a range name, when it is defined
   return cell_text(rng) + ":" + cell_text(rng);
@@ -262,6 +266,11 @@ TEST_F(RecalcAgreement, ScriptedSheetsAgree) {
        {"let C0 = @sum(A0:B3)", "let A2 = 5", "let B3 = A2*2", "erase A2", "let A2 = 1"}},
       {"locked formulas keep their values until unlocked",
        {"let A0 = B0+1", "lock A0", "let B0 = 5", "unlock A0", "let B0 = 6"}},
+      {"large ranges see changes at their edges and none beyond them",
+       {"let A0 = @sum(B2:C700)", "let A1 = @sum(O255:Q800)", "let A2 = A0+A1", "let B2 = 1", "let C700 = 2",
+        "let B1 = 4", "let D2 = 3", "let A700 = 1", "let B701 = 5", "let O255 = 1", "let Q800 = 2",
+        "let O254 = 9", "let N300 = 9", "let R300 = 9", "let P801 = 9", "let P256 = 3", "set bycols",
+        "let C2 = 8", "let Q255 = 4", "erase B2"}},
       {"string cells follow their texts",
        {"label A0 = B0#\"x\"", "label B0 = \"y\"", "leftstring B0 = \"z\"", "let A1 = @eqs(A0,\"zx\")"}},
   };
@@ -277,6 +286,47 @@ TEST_F(RecalcAgreement, ScriptedSheetsAgree) {
     start(0);
     for (size_t i = 0; i < steps.size(); i++)
       ASSERT_EQ(expected[i], run_step(steps[i])) << "after " << steps[i].line;
+  }
+}
+
+// Rows and columns opened across ranges and before formulas that read their own
+// place: the shape of a range and such a formula's value change although no
+// cell does, and the opened slots are read by the ranges across them.
+TEST_F(RecalcAgreement, OpenedRowsAndColumnsAgree) {
+  auto line = [](const char *text) { return Step{text, 0, 0, 0, 1}; };
+  auto rows_at = [](int row, int n) { return Step{"", INSERT_ROWS, row, 0, n}; };
+  auto cols_at = [](int col, int n) { return Step{"", INSERT_COLS, 0, col, n}; };
+  struct Case {
+    const char *name;
+    std::vector<Step> steps;
+  } cases[] = {
+      // An opening changes no cell, so no recalculation follows it: each is
+      // followed by a change elsewhere (F9), then by one inside.
+      {"@index over a range across an opened row",
+       {line("let A0 = 1"), line("let A1 = 2"), line("let A2 = 3"), line("let B0 = @index(2,A0:A2)"),
+        rows_at(1, 1), line("let F9 = 1"), line("let A1 = 7"), rows_at(0, 2), line("let F9 = 2"),
+        line("let A3 = 8")}},
+      {"@index over a large range across opened rows",
+       {line("let A0 = 1"), line("let A1 = 2"), line("let B0 = @index(2,A0:A1500)*@sum(A0:A1500)"),
+        rows_at(1, 2), line("let F9 = 1"), line("let A2 = 5"), line("let A1 = 4")}},
+      {"@myrow and @mycol follow their cell",
+       {line("let C5 = @myrow*10+@mycol"), line("let D5 = C5+1"), rows_at(2, 1), line("let F9 = 1"),
+        rows_at(9, 1), line("let F9 = 2"), line("set bycols"), cols_at(1, 2), line("let F9 = 3"), cols_at(7, 1),
+        line("let F9 = 4")}},
+      {"ranges across opened columns",
+       {line("set bycols"), line("let A0 = 1"), line("let B0 = 2"), line("let C0 = 3"),
+        line("let A1 = @index(2,A0:C0)"), line("let A2 = @index(1,2,B0:AZ30)+@count(A0:AZ30)"), cols_at(1, 1),
+        line("let F9 = 1"), line("let B0 = 9"), cols_at(2, 3), line("let F9 = 2"), line("let C0 = 4")}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> expected;
+    start(1);
+    for (const Step &s : c.steps)
+      expected.push_back(run_step(s));
+    start(0);
+    for (size_t i = 0; i < c.steps.size(); i++)
+      ASSERT_EQ(expected[i], run_step(c.steps[i])) << "after " << step_text(c.steps[i]);
   }
 }
 
@@ -298,6 +348,37 @@ TEST_F(RecalcAgreement, OnlyTheReadersOfAChangeAreEvaluated) {
   EXPECT_EQ(before + 4, recalc_evaluations);  // B7..E7, once each
   EXPECT_EQ(400, lookup_cell(7, 4)->value);
   EXPECT_EQ(2, numiter);
+}
+
+// A range too large to link cell by cell costs nothing to a change outside it,
+// and a change inside it evaluates only its readers.
+TEST_F(RecalcAgreement, AChangeInALargeRangeEvaluatesOnlyItsReaders) {
+  start(0);
+  for (const char *line : {"let B0 = @sum(A0:A1999)", "let C0 = @sum(D0:E999)", "let F0 = B0+C0", "let G0 = 1",
+                           "let G1 = G0*2"})
+    run_step(Step{line, 0, 0, 0, 1});
+  struct Case {
+    const char *line;
+    int evaluated;  // formulas evaluated by the recalculation after it
+    double f0;
+  } cases[] = {
+      {"let G0 = 2", 1, 0},         // G1 only
+      {"let A1500 = 3", 2, 3},      // B0, F0
+      {"let E999 = 4", 2, 7},       // C0, F0
+      {"let A2000 = 5", 0, 7},      // below the first range
+      {"let F999 = 6", 0, 7},       // right of the second
+      {"let D1000 = 7", 0, 7},      // below the second
+      // B0 (before the new formula has a value, as the full sweep does), the
+      // formula, then B0 and F0 in the next sweep.
+      {"let A1999 = A1500*2", 4, 13},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.line);
+    long before = recalc_evaluations;
+    run_step(Step{c.line, 0, 0, 0, 1});
+    EXPECT_EQ(before + c.evaluated, recalc_evaluations);
+    EXPECT_EQ(c.f0, lookup_cell(0, 5)->value);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "database_text.h"
 #include "fake_ui.h"
 #include "files/files.h"
 #include "formula/formula.h"
@@ -22,24 +23,6 @@ struct SavedNamesTest : ::testing::Test {
   void SetUp() override { reset_sheet(); }
   void TearDown() override { EXPECT_EQ(check_table_invariants(), ""); }
 };
-
-std::string database_text() {
-  char *buf = nullptr;
-  size_t size = 0;
-  FILE *f = open_memstream(&buf, &size);
-  write_database(f, 0, 0, table.last_row, table.last_col);
-  fclose(f);
-  std::string text(buf, size);
-  free(buf);
-  return text;
-}
-
-void reload(const std::string &text) {
-  reset_sheet();
-  FILE *f = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
-  load_stream(f, "saved");
-  fclose(f);
-}
 
 std::string formula_at(int row, int col) {
   line_pos = 0;

@@ -147,6 +147,15 @@ TEST(Utf8, LetterCase) {
   EXPECT_FALSE(utf8_is_alnum(0xD7));
   EXPECT_FALSE(utf8_is_alnum('\''));
   EXPECT_TRUE(utf8_is_alnum(0x301));  // a combining mark stays inside its word
+  struct { const char *name; unsigned cp; bool letter; } cjk[] = {
+      {"ideograph", 0x65E5, true},   {"hiragana", 0x306E, true},       {"katakana", 0x30C6, true},
+      {"prolonged sound mark", 0x30FC, true}, {"hangul syllable", 0xD55C, true},
+      {"fullwidth A", 0xFF21, true}, {"fullwidth digit", 0xFF15, true},
+      {"ideographic comma", 0x3001, false}, {"ideographic full stop", 0x3002, false},
+      {"fullwidth comma", 0xFF0C, false}, {"Latin letter", 'a', false}, {"e acute", 0xE9, false},
+  };
+  for (auto &c : cjk)
+    EXPECT_EQ(utf8_is_cjk_letter(c.cp), c.letter) << c.name;
 }
 
 TEST(Utf8, Latin1ConvertsInPlace) {

@@ -2,6 +2,7 @@
 // Latin, Greek and Cyrillic, bytewise comparison, the listing in display columns,
 // files that are not UTF-8 read as ISO 8859-1, and text search.
 #include <random>
+#include <vector>
 #include "eval_trees.h"
 #include "files/export.h"
 #include "files/table_export.h"
@@ -142,14 +143,16 @@ TEST_F(Utf8Listing, NumbersWiderThanTheirColumnCountColumns) {
   EXPECT_EQ(list(0, 0, 1, 0), "\xe2\x82\xac" "1,234\n******\n");
 }
 
-// The fast path for runs of ASCII characters writes the same listing as the one
-// that puts in a character at a time, on random sheets of mixed text.
-TEST_F(Utf8Listing, AsciiRunsListLikeOneCharacterAtATime) {
-  static const char *const pieces[] = {"a", "Total ", "12", "\xc3\xa9", "\xe2\x82\xac", "\xe4\xb8\xad",
-                                       "\xcc\x81", "\xff", "\xce\xb1\xce\xb2", "-", " "};
-  static const char *const pictures[] = {nullptr, "\xe2\x82\xac#,##0.0", "\xe4\xb8\xad#\xe4\xb8\xad#",
-                                         "#\xe6\x96\x87\xe6\x96\x87"};
-  std::mt19937 random(16);
+// Random sheets of labels and numbers built from the given pieces and pictures,
+// each listed with the fast paths (a row of ASCII text straight into its bytes,
+// runs of ASCII characters at once) and in display columns a character at a time.
+struct ListingMix {
+  const char *name;
+  std::vector<const char *> pieces, pictures;
+};
+
+void listing_paths_agree(Utf8Listing *sheet, const ListingMix &mix, unsigned seed) {
+  std::mt19937 random(seed);
   for (int round = 0; round < 40; round++) {
     reset_sheet();
     for (int c = 0; c < 6; c++)
@@ -158,20 +161,41 @@ TEST_F(Utf8Listing, AsciiRunsListLikeOneCharacterAtATime) {
       for (int c = 0; c < 6; c++) {
         int what = int(random() % 5);
         if (what == 1 || what == 3)
-          number(r, c, double(random() % 100000) / 7, pictures[random() % std::size(pictures)]);
+          sheet->number(r, c, double(random() % 100000) / 7, mix.pictures[random() % mix.pictures.size()]);
         if (what >= 2) {
           std::string text = random() % 4 ? "" : "\\";
           for (int k = int(random() % 7); k >= 0; k--)
-            text += pieces[random() % std::size(pieces)];
-          label(r, c, text.c_str(), int(random() % 3) - 1);
+            text += mix.pieces[random() % mix.pieces.size()];
+          sheet->label(r, c, text.c_str(), int(random() % 3) - 1);
         }
       }
-    std::string fast = list(0, 0, 7, 5);
+    std::string fast = sheet->list(0, 0, 7, 5);
     listing_ascii_runs = 0;
-    std::string slow = list(0, 0, 7, 5);
+    std::string slow = sheet->list(0, 0, 7, 5);
     listing_ascii_runs = 1;
-    ASSERT_EQ(fast, slow) << "round " << round;
+    ASSERT_EQ(fast, slow) << mix.name << ", round " << round;
   }
+}
+
+TEST_F(Utf8Listing, AsciiRunsListLikeOneCharacterAtATime) {
+  listing_paths_agree(this, {"mixed text", {"a", "Total ", "12", "\xc3\xa9", "\xe2\x82\xac", "\xe4\xb8\xad",
+                                            "\xcc\x81", "\xff", "\xce\xb1\xce\xb2", "-", " "},
+                             {nullptr, "\xe2\x82\xac#,##0.0", "\xe4\xb8\xad#\xe4\xb8\xad#",
+                              "#\xe6\x96\x87\xe6\x96\x87"}},
+                      16);
+}
+
+// Rows of ASCII only go straight into their bytes; a row where text beyond ASCII
+// turns up late (a label, a number's picture) is built again in display columns.
+TEST_F(Utf8Listing, AsciiRowsListLikeDisplayColumns) {
+  ListingMix mixes[] = {
+      {"ASCII only", {"a", "Total ", "12", "-", " ", "=", "xyzzy"}, {nullptr, "#,##0.0", "0.00%", "(#)"}},
+      {"ASCII, now and then not",
+       {"a", "Total ", "12", "-", " ", "=", "xyzzy", "a", "Total ", "12", "-", " ", "\xe4\xb8\xad"},
+       {nullptr, "#,##0.0", "0.00%", nullptr, nullptr, nullptr, "\xe2\x82\xac#"}},
+  };
+  for (auto &mix : mixes)
+    listing_paths_agree(this, mix, 17);
 }
 
 TEST_F(Utf8Listing, TblFieldsBeyondAsciiMarkWhereTheyAlign) {

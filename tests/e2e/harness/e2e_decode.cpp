@@ -3,6 +3,7 @@
 #include <X11/Xutil.h>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 #include "e2e_internal.h"
 
@@ -14,10 +15,17 @@ struct GlyphTable {
   std::vector<std::string> utf8;            // per glyph: the character it shows
 };
 
-// Characters beyond ASCII the harness reads, from the ISO 10646 face of the font:
-// Latin-1 letters, the euro, Greek and Cyrillic samples and U+FFFD.
+// The font the program draws with (its -fn) comes from E2E_FONT, 9x15 by default.
+// Characters beyond ASCII the harness reads, from the ISO 10646 face of the font
+// (E2E_FONT itself when it is one): Latin-1 letters, the euro, Greek and Cyrillic
+// samples and U+FFFD.
 static const unsigned extra_glyphs[] = {0xE9, 0xC9, 0xE8, 0xE0, 0xFC, 0xF6, 0xE4, 0xDF, 0x20AC,
                                         0x3B1, 0x3B2, 0x3A9, 0x431, 0x416, 0xFFFD};
+
+// Wide characters the harness reads over two cells, from the first of the
+// double-width fonts in E2E_WIDE_FONTS (names separated by commas) that has them:
+// the left cell reads as the character, the right one as nothing.
+static const unsigned wide_glyphs[] = {0x4E2D, 0x6587, 0xAC00};
 
 static std::string glyph_utf8(unsigned cp) {
   std::string s;
@@ -37,6 +45,61 @@ static GlyphTable glyphs;
 
 static unsigned long black(Display *dpy) { return BlackPixel(dpy, DefaultScreen(dpy)); }
 
+// The pixels of the glyph drawn at the top left of the pixmap, columns [x0, x0 + w).
+static std::vector<unsigned> glyph_bits(Display *dpy, Pixmap pixmap, int x0, int w, int h) {
+  XImage *image = XGetImage(dpy, pixmap, x0, 0, w, h, AllPlanes, ZPixmap);
+  std::vector<unsigned> rows(h, 0);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      if (XGetPixel(image, x, y) == black(dpy))
+        rows[y] |= 1u << x;
+  XDestroyImage(image);
+  return rows;
+}
+
+static bool font_has_glyph(const XFontStruct *f, unsigned cp) {
+  unsigned byte1 = cp >> 8, byte2 = cp & 0xFF;
+  if (byte1 < f->min_byte1 || byte1 > f->max_byte1 || byte2 < f->min_char_or_byte2 ||
+      byte2 > f->max_char_or_byte2)
+    return false;
+  if (!f->per_char)
+    return true;
+  unsigned per_row = f->max_char_or_byte2 - f->min_char_or_byte2 + 1;
+  const XCharStruct &m = f->per_char[(byte1 - f->min_byte1) * per_row + byte2 - f->min_char_or_byte2];
+  return m.width || m.ascent || m.descent;
+}
+
+// The halves of each wide glyph, as two glyphs of the table.
+static void glyphs_render_wide(Display *dpy, Pixmap pixmap, GC gc) {
+  const char *list = getenv("E2E_WIDE_FONTS");
+  if (!list)
+    return;
+  std::vector<XFontStruct *> fonts;
+  for (std::string names = list; !names.empty();) {
+    size_t comma = names.find(',');
+    XFontStruct *f = XLoadQueryFont(dpy, names.substr(0, comma).c_str());
+    if (!f)
+      e2e_abort("the harness's X server lacks a double-width font of E2E_WIDE_FONTS");
+    fonts.push_back(f);
+    names = comma == std::string::npos ? "" : names.substr(comma + 1);
+  }
+  for (unsigned cp : wide_glyphs)
+    for (XFontStruct *f : fonts) {
+      if (!font_has_glyph(f, cp))
+        continue;
+      XSetFont(dpy, gc, f->fid);
+      XChar2b c{static_cast<unsigned char>(cp >> 8), static_cast<unsigned char>(cp & 0xFF)};
+      XDrawImageString16(dpy, pixmap, gc, 0, f->ascent, &c, 1);  // its box on the cells' box
+      glyphs.rows.push_back(glyph_bits(dpy, pixmap, 0, glyphs.width, glyphs.height));
+      glyphs.utf8.push_back(glyph_utf8(cp));
+      glyphs.rows.push_back(glyph_bits(dpy, pixmap, glyphs.width, glyphs.width, glyphs.height));
+      glyphs.utf8.push_back("");
+      break;
+    }
+  for (XFontStruct *f : fonts)
+    XFreeFont(dpy, f);
+}
+
 static void glyphs_render() {
   Display *dpy = e2e_connection();
   const char *name = getenv("E2E_FONT") ? getenv("E2E_FONT") : "9x15";
@@ -49,7 +112,7 @@ static void glyphs_render() {
   int n = LAST_GLYPH - FIRST_GLYPH + 1;
   int screen = DefaultScreen(dpy);
   Pixmap pixmap = XCreatePixmap(dpy, RootWindow(dpy, screen), n * glyphs.width, glyphs.height,
-                                DefaultDepth(dpy, screen));
+                                DefaultDepth(dpy, screen));  // also room for a wide glyph
   XGCValues values{};
   values.font = font->fid;
   values.foreground = black(dpy);
@@ -69,25 +132,22 @@ static void glyphs_render() {
   XDestroyImage(image);
   for (int i = 0; i < n; i++)
     glyphs.utf8.push_back(std::string(1, static_cast<char>(FIRST_GLYPH + i)));
-  XFontStruct *unicode = getenv("E2E_FONT") ? nullptr
-                             : XLoadQueryFont(dpy, "-misc-fixed-medium-r-normal--15-140-75-75-c-90-iso10646-1");
+  std::string given = getenv("E2E_FONT") ? getenv("E2E_FONT") : "";
+  bool given_unicode = given.size() > 10 && given.compare(given.size() - 10, 10, "iso10646-1") == 0;
+  const char *unicode_name = given.empty() ? "-misc-fixed-medium-r-normal--15-140-75-75-c-90-iso10646-1"
+                             : given_unicode ? given.c_str() : nullptr;
+  XFontStruct *unicode = unicode_name ? XLoadQueryFont(dpy, unicode_name) : nullptr;
   if (unicode) {
     XSetFont(dpy, gc, unicode->fid);
     for (unsigned cp : extra_glyphs) {
       XChar2b c{static_cast<unsigned char>(cp >> 8), static_cast<unsigned char>(cp & 0xFF)};
       XDrawImageString16(dpy, pixmap, gc, 0, glyphs.ascent, &c, 1);
-      XImage *one = XGetImage(dpy, pixmap, 0, 0, glyphs.width, glyphs.height, AllPlanes, ZPixmap);
-      std::vector<unsigned> rows(glyphs.height, 0);
-      for (int y = 0; y < glyphs.height; y++)
-        for (int x = 0; x < glyphs.width; x++)
-          if (XGetPixel(one, x, y) == black(dpy))
-            rows[y] |= 1u << x;
-      XDestroyImage(one);
-      glyphs.rows.push_back(rows);
+      glyphs.rows.push_back(glyph_bits(dpy, pixmap, 0, glyphs.width, glyphs.height));
       glyphs.utf8.push_back(glyph_utf8(cp));
     }
     XFreeFont(dpy, unicode);
   }
+  glyphs_render_wide(dpy, pixmap, gc);
   XFreeGC(dpy, gc);
   XFreePixmap(dpy, pixmap);
   XFreeFont(dpy, font);

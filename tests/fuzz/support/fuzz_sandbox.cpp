@@ -147,14 +147,3 @@ bool fuzz_names_huge_table(const char *text, size_t length) {
   }
   return (row + 1) * (col + 1) > FUZZ_MAX_SLOTS;
 }
-
-std::string fuzz_database_text() {
-  char *buf = nullptr;
-  size_t size = 0;
-  FILE *f = open_memstream(&buf, &size);
-  write_database(f, 0, 0, table.last_row, table.last_col);
-  fclose(f);
-  std::string text(buf, size);
-  free(buf);
-  return text;
-}

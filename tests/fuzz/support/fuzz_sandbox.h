@@ -24,5 +24,3 @@ bool fuzz_names_huge_table(const char *text, size_t length);
 // input: about 10 ms per number that needs the exact-text search, under the
 // sanitizers.
 enum { FUZZ_SAVE_SLOTS = 1500 };
-// The database text of the whole sheet.
-std::string fuzz_database_text();
