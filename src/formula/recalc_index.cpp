@@ -292,6 +292,12 @@ void recalc_note_cell(Cell *cell) {
     last_numeric_unknown = true;
 }
 
+void recalc_note_cell_leaving(Cell *cell) {
+  recalc_note_cell(cell);
+  if (!index_stale && cell_in_index(cell) && place_of(cell->row, cell->col) == last_numeric)
+    last_numeric_unknown = true;
+}
+
 void recalc_note_formula(Cell *cell) {
   recalc_note_cell(cell);
   if (index_stale || !cell->expr || !cell_in_index(cell))

@@ -111,6 +111,8 @@ const char *column_name(int col);  // static buffer, overwritten by the next cal
 // change: the cell's value, label, error, flags or formula changed; the cell got
 // a new formula; or cells moved, left the table or the table grew.
 void recalc_note_cell(Cell *cell);
+// The cell is about to leave its place, which is then empty.
+void recalc_note_cell_leaving(Cell *cell);
 void recalc_note_formula(Cell *cell);
 void recalc_note_layout();
 // n rows (columns) were opened at row (col); those from there moved by n.

@@ -295,16 +295,22 @@ static void cell_swap_contents(UndoRecord *r) {
   std::swap(cell->flags, r->u.cell.flags);
   std::swap(cell->error, r->u.cell.error);
   cell->flags |= CELL_CHANGED;
+  if ((cell->flags ^ r->u.cell.flags) & CELL_LOCKED)
+    recalc_note_layout();  // a locked formula leaves the sweeps, an unlocked one joins them
+  recalc_note_formula(cell);
 }
 
 static void cell_put_back(Cell *cell) {
-  if (table.rows[cell->row][cell->col] != cell)
+  if (table.rows[cell->row][cell->col] != cell) {
     undo_drop_stray(cell->row, cell->col);
+    recalc_note_layout();
+  }
   table.rows[cell->row][cell->col] = cell;
   if (table.last_row < cell->row)
     table.last_row = cell->row;
   if (table.last_col < cell->col)
     table.last_col = cell->col;
+  recalc_note_cell(cell);
 }
 
 // The cell is the head of the pull buffer when its delete is undone.
@@ -336,7 +342,12 @@ static void apply_name_corners(UndoRecord *r) {
   range_index_rebuild();
 }
 
+// Recalculation hears of each change as from the command that made it: a cell's
+// contents or its place, else (cells or rows moved, names, attributes, options)
+// that the layout changed.
 void undo_apply(UndoRecord *r, int forward) {
+  if (r->kind != UNDO_CELL && r->kind != UNDO_CREATE)
+    recalc_note_layout();
   switch (r->kind) {
     case UNDO_CELL:
       cell_swap_contents(r);
@@ -344,8 +355,10 @@ void undo_apply(UndoRecord *r, int forward) {
     case UNDO_CREATE:
       if (forward)
         cell_put_back(r->u.slot.cell);
-      else
+      else {
+        recalc_note_cell_leaving(r->u.slot.cell);
         table.rows[r->u.slot.cell->row][r->u.slot.cell->col] = nullptr;
+      }
       break;
     case UNDO_DELETE:
       apply_delete(r, forward);

@@ -16,6 +16,7 @@
 #include "matrix/matrix.h"
 #include "session/session.h"
 #include "sheet/sheet.h"
+#include "sheet/undo.h"
 #include "sheet_fixture.h"
 #include "test_files.h"
 
@@ -240,6 +241,48 @@ TEST_P(RecalcAgreement, BothModesGiveTheSameSheetAfterEveryStep) {
     ASSERT_EQ(expected[i], got) << "step " << i << ": " << step_text(steps[i]);
   }
 
+}
+
+// With the undo history on: each step is one undo step, and now and then the
+// last steps are undone or redone instead; the cells the history gives back must
+// recalculate, changed-only, to what the full sweeps find.
+TEST_P(RecalcAgreement, UndoAndRedoGiveTheSameSheetInBothModes) {
+  std::vector<Step> steps = random_steps(GetParam() + 1000, 300, merge_file);
+  std::mt19937 pick(GetParam());
+  std::vector<int> kind;  // 0: the step, 1: undo, 2: redo, with a count of 1 to 3
+  for (size_t i = 0; i < steps.size(); i++)
+    kind.push_back(pick() % 4 == 0 ? int(1 + pick() % 2) : 0);
+  auto run = [&](size_t i) {
+    if (kind[i] == 0 && !steps[i].line.empty())
+      return run_step(steps[i]);  // the line makes its own step
+    fake_ui.messages.clear();
+    if (kind[i] == 0) {
+      undo_begin_step(nullptr);  // a command key's change is one step
+      run_command(steps[i]);
+      undo_end_step();
+    } else if (kind[i] == 1) {
+      undo_key(1 + int(i % 3));
+    } else {
+      redo_key(1 + int(i % 3));
+    }
+    int result = -1;
+    if (autocalc && changed_count) {
+      result = recalc();
+      changed_count = 0;
+    }
+    return sheet_state(result);
+  };
+  std::vector<std::string> expected;
+  start(1);
+  undo_enable(1);
+  for (size_t i = 0; i < steps.size(); i++)
+    expected.push_back(run(i));
+  start(0);
+  undo_enable(1);
+  for (size_t i = 0; i < steps.size(); i++) {
+    std::string got = run(i);
+    ASSERT_EQ(expected[i], got) << "step " << i << " (" << kind[i] << "): " << step_text(steps[i]);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RecalcAgreement, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
