@@ -109,6 +109,24 @@ BENCHMARK(BM_SweepScaleChanging)->Arg(1000000)->Unit(benchmark::kMillisecond);
 // A number typed into a cell, as "let" stores it.
 static void bench_enter_number(Cell *cell, double v) { assign_formula(cell, new_number_node(OP_NUMBER, v)); }
 
+// Times the recalculation after each new number entered into the cell, and
+// counts the formulas it evaluated and its sweeps.
+static void bench_time_edits(benchmark::State &state, Cell *edited) {
+  recalc();
+  double v = 0;
+  long evaluated = recalc_evaluations;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench_enter_number(edited, ++v);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(recalc());
+  }
+  state.counters["evaluated_per_recalc"] =
+      static_cast<double>(recalc_evaluations - evaluated) / static_cast<double>(state.iterations());
+  state.counters["sweeps"] = numiter;
+  recalc_full = 1;
+}
+
 // The scale sheet of 10^6 formulas, and beside it the number the edits change
 // with its one reader. The first recalculation builds the index.
 static void BM_EditOneReader(benchmark::State &state) {
@@ -118,19 +136,7 @@ static void BM_EditOneReader(benchmark::State &state) {
   Cell *number = lookup_cell(0, BENCH_DATA_COLS + BENCH_FORMULA_COLS);
   assign_formula(lookup_cell(0, BENCH_DATA_COLS + BENCH_FORMULA_COLS + 1),
                  new_node(OP_MUL, bench_ref(0, BENCH_DATA_COLS + BENCH_FORMULA_COLS), new_number_node(OP_NUMBER, 2)));
-  recalc();
-  double v = 0;
-  long evaluated = recalc_evaluations;
-  for (auto _ : state) {
-    state.PauseTiming();
-    bench_enter_number(number, ++v);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(recalc());
-  }
-  state.counters["evaluated_per_recalc"] =
-      static_cast<double>(recalc_evaluations - evaluated) / static_cast<double>(state.iterations());
-  state.counters["sweeps"] = numiter;
-  recalc_full = 1;
+  bench_time_edits(state, number);
 }
 BENCHMARK(BM_EditOneReader)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
@@ -202,20 +208,7 @@ static void BM_EditBigRanges(benchmark::State &state) {
   }
   bench_enter_number(lookup_cell(0, COLS + 3), 1);
   assign_formula(lookup_cell(1, COLS + 3), new_node(OP_MUL, bench_ref(0, COLS + 3), new_number_node(OP_NUMBER, 2)));
-  recalc();
-  Cell *edited = state.range(0) ? lookup_cell(ROWS / 2, 1) : lookup_cell(0, COLS + 3);
-  double v = 0;
-  long evaluated = recalc_evaluations;
-  for (auto _ : state) {
-    state.PauseTiming();
-    bench_enter_number(edited, ++v);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(recalc());
-  }
-  state.counters["evaluated_per_recalc"] =
-      static_cast<double>(recalc_evaluations - evaluated) / static_cast<double>(state.iterations());
-  state.counters["sweeps"] = numiter;
-  recalc_full = 1;
+  bench_time_edits(state, state.range(0) ? lookup_cell(ROWS / 2, 1) : lookup_cell(0, COLS + 3));
 }
 BENCHMARK(BM_EditBigRanges)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
