@@ -165,7 +165,7 @@ static void BM_EditFeedsAll(benchmark::State &state) {
   bench_build_chain(cells);
   Cell *a0 = lookup_cell(0, 0);
   double v = 1;
-  double edit_seconds = 0, full_seconds = 0;
+  double edit_seconds = 0, full_seconds = 0, full_edit_seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     bench_enter_number(a0, ++v);
@@ -181,11 +181,19 @@ static void BM_EditFeedsAll(benchmark::State &state) {
     benchmark::DoNotOptimize(recalc());
     auto t3 = std::chrono::steady_clock::now();
     full_seconds += std::chrono::duration<double>(t3 - t2).count();
+    bench_enter_number(a0, ++v);  // the full sweeps of the same edit: all change, then none
+    auto t4 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(recalc());
+    auto t5 = std::chrono::steady_clock::now();
+    full_edit_seconds += std::chrono::duration<double>(t5 - t4).count();
     recalc_full = 0;
     recalc();  // the index is built again, away from the timed part
     state.ResumeTiming();
   }
   state.counters["edit_over_one_sweep"] = edit_seconds / full_seconds;
+  // Against a full sweep in which every value changes, as in the edit: what the
+  // pending sweep adds to evaluating and storing each value.
+  state.counters["edit_over_changing_sweep"] = edit_seconds / (full_edit_seconds - full_seconds);
   state.counters["full_sweep_us"] = full_seconds * 1e6 / static_cast<double>(state.iterations());
   recalc_full = 1;
 }
