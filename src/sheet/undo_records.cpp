@@ -343,10 +343,11 @@ static void apply_name_corners(UndoRecord *r) {
 }
 
 // Recalculation hears of each change as from the command that made it: a cell's
-// contents or its place, else (cells or rows moved, names, attributes, options)
-// that the layout changed.
+// contents or its place, else (cells or rows moved, attributes, options) that the
+// layout changed. Names and the pull buffer are nothing a formula reads.
 void undo_apply(UndoRecord *r, int forward) {
-  if (r->kind != UNDO_CELL && r->kind != UNDO_CREATE)
+  if (r->kind != UNDO_CELL && r->kind != UNDO_CREATE && r->kind != UNDO_FLUSH && r->kind != UNDO_NAME_ADD &&
+      r->kind != UNDO_NAME_REMOVE && r->kind != UNDO_NAME_CORNERS)
     recalc_note_layout();
   switch (r->kind) {
     case UNDO_CELL:
