@@ -4,6 +4,7 @@
 // so the tall sheets have 8,000 to 32,000 rows of 10 columns (above a few MB the
 // per-cell cost rises with cache misses, not with the algorithm).
 #include <benchmark/benchmark.h>
+#include "bench_sheet.h"
 #include "formula/expr.h"
 #include "session/session.h"
 #include "sheet/sheet.h"
@@ -13,23 +14,8 @@ namespace {
 
 constexpr int SHEET_COLS = 10;
 
-// rows x 10 cells: nine numbers and a formula adding the first two of its row.
-void bench_sheet(int rows) {
-  reset_sheet();
-  for (int r = 0; r < rows; r++) {
-    for (int c = 0; c < SHEET_COLS - 1; c++) {
-      Cell *cell = lookup_cell(r, c);
-      cell->value = r + c;
-      cell->flags |= CELL_VALID;
-    }
-    ExprNode *sum = new_node(OP_ADD, new_ref_node(OP_REF, CellRef{0, lookup_cell(r, 0)}),
-                             new_ref_node(OP_REF, CellRef{0, lookup_cell(r, 1)}));
-    lookup_cell(r, SHEET_COLS - 1)->expr = sum;
-  }
-}
-
 void BM_DeleteTopRow(benchmark::State &state) {
-  bench_sheet((int)state.range(0));
+  bench_sum_rows_sheet((int)state.range(0), SHEET_COLS);
   for (auto _ : state) {
     cursor_row = 0;
     delete_rows(1);
@@ -41,7 +27,7 @@ void BM_DeleteTopRow(benchmark::State &state) {
 }
 
 void BM_InsertTopRow(benchmark::State &state) {
-  bench_sheet((int)state.range(0));
+  bench_sum_rows_sheet((int)state.range(0), SHEET_COLS);
   for (auto _ : state) {
     cursor_row = 0;
     insert_rows(1);
@@ -55,7 +41,7 @@ void BM_InsertTopRow(benchmark::State &state) {
 // Copies the block A0:J(rows-1) beside itself, to L0.
 void BM_CopyBlock(benchmark::State &state) {
   int rows = (int)state.range(0);
-  bench_sheet(rows);
+  bench_sum_rows_sheet(rows, SHEET_COLS);
   Cell *s1 = lookup_cell(0, 0), *s2 = lookup_cell(rows - 1, SHEET_COLS - 1);
   Cell *d1 = lookup_cell(0, SHEET_COLS + 1), *d2 = lookup_cell(rows - 1, 2 * SHEET_COLS);
   for (auto _ : state) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <vector>
+#include "bench_sheet.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "session/session.h"
@@ -16,22 +17,6 @@
 
 namespace {
 
-// rows x cols cells: numbers, and in the last column a formula adding the row's
-// first two cells. Built directly, before the history is switched on.
-void bench_sheet(int rows, int cols) {
-  reset_sheet();
-  for (int r = 0; r < rows; r++) {
-    for (int c = 0; c < cols - 1; c++) {
-      Cell *cell = lookup_cell(r, c);
-      cell->value = r + c;
-      cell->flags |= CELL_VALID;
-    }
-    ExprNode *sum = new_node(OP_ADD, new_ref_node(OP_REF, CellRef{0, lookup_cell(r, 0)}),
-                             new_ref_node(OP_REF, CellRef{0, lookup_cell(r, 1)}));
-    lookup_cell(r, cols - 1)->expr = sum;
-  }
-}
-
 void run_line(const char *text) {
   snprintf(line_buf, LINE_BUF_SIZE, "%s", text);
   line_pos = 0;
@@ -40,7 +25,7 @@ void run_line(const char *text) {
 
 // 32,000 rows of 32 cells: 1,024,000 cells.
 void BM_UndoOneCell(benchmark::State &state) {
-  bench_sheet(32000, 32);
+  bench_sum_rows_sheet(32000, 32);
   undo_enable(1);
   char line[64];
   int n = 0;
@@ -59,7 +44,7 @@ void BM_UndoOneCell(benchmark::State &state) {
 
 // 10,000 rows of 10 cells; the first 1,000 rows are deleted and the delete undone.
 void BM_UndoDelete1000Rows(benchmark::State &state) {
-  bench_sheet(10000, 10);
+  bench_sum_rows_sheet(10000, 10);
   undo_enable(1);
   size_t bytes = 0;
   for (auto _ : state) {

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include "database_text.h"
 #include "expr_trees.h"
 #include "fake_ui.h"
 #include "files/files.h"
@@ -173,17 +174,6 @@ std::string sheet_state() {
   return s;
 }
 
-std::string saved_text() {
-  char *buf = nullptr;
-  size_t size = 0;
-  FILE *f = open_memstream(&buf, &size);
-  write_database(f, 0, 0, table.last_row, table.last_col);
-  fclose(f);
-  std::string s(buf, size);
-  free(buf);
-  return s;
-}
-
 void load_text(const std::string &text) {
   FILE *in = fmemopen(const_cast<char *>(text.data()), text.size(), "r");
   load_stream(in, "generated");
@@ -204,7 +194,7 @@ std::string loaded(const std::string &first, const std::string &second, int fast
   recalc();
   load_fast_lines = 1;
   std::string state = sheet_state();
-  *saved = saved_text();
+  *saved = database_text();
   EXPECT_EQ(check_table_invariants(), "");
   return state;
 }
