@@ -14,16 +14,25 @@
 
 // --- one cell ---
 
-// These counters and the slot below are read again after a SIGFPE has jumped
-// out of the sweep: volatile, so that no update waits in a register.
-static volatile int sweep_changes;  // cells of this sweep whose value changed without error
-static volatile int run_changes;    // cells marked changed during this recalculation
+// A sweep counts the cells whose value changed without error as the changes of
+// changed_count since it began, less the changes to an error. These and the
+// slot below are read again after a SIGFPE has jumped out of the sweep:
+// volatile, so that no update waits in a register. changed_count is seen by
+// every function the sweep calls, so it is in memory at each of them.
+static volatile int sweep_start;          // changed_count when the sweep began
+static volatile int sweep_error_changes;  // cells of this sweep that changed to an error
 
 static void cell_mark_changed(Cell *cell) {
   cell->flags |= CELL_CHANGED;
   changed_count++;
-  run_changes = run_changes + 1;
 }
+
+static void sweep_changes_begin() {
+  sweep_start = changed_count;
+  sweep_error_changes = 0;
+}
+
+static int sweep_changes() { return changed_count - sweep_start - sweep_error_changes; }
 
 // NaN never equals itself: a formula whose value stays NaN has not changed.
 static bool value_differs(double a, double b) { return a != b && !(std::isnan(a) && std::isnan(b)); }
@@ -34,6 +43,16 @@ static bool value_same_bits(double a, double b) { return memcmp(&a, &b, sizeof a
 // These give whether the cell now reads differently to its readers: its value,
 // its text, its error state or whether it holds a number changed.
 static bool cell_take_number(Cell *cell, double x) {
+  // Most often the cell held a number without error and still does: x is then
+  // finite (eval_cell_value), the cell changed when its value did, and then its
+  // bits changed too.
+  if (__builtin_expect(eval_error == EVAL_OK && cell->error == EVAL_OK && (cell->flags & CELL_VALID), 1)) {
+    if (x == cell->value)
+      return false;
+    cell->value = x;
+    cell_mark_changed(cell);
+    return true;
+  }
   bool seen = cell->error != eval_error;
   cell->error = static_cast<uint8_t>(eval_error);
   if (eval_error != EVAL_OK || value_differs(x, cell->value)) {
@@ -42,8 +61,8 @@ static bool cell_take_number(Cell *cell, double x) {
     cell->value = x;
     cell->flags |= CELL_VALID;
     cell_mark_changed(cell);
-    if (eval_error == EVAL_OK)
-      sweep_changes = sweep_changes + 1;
+    if (eval_error != EVAL_OK)
+      sweep_error_changes = sweep_error_changes + 1;
   }
   return seen;
 }
@@ -56,10 +75,8 @@ static bool cell_take_text(Cell *cell, char *text) {
   char *old = cell->label;
   if (!old != !text || (old && strcmp(old, text) != 0))
     changed = true;
-  if (changed) {
-    sweep_changes = sweep_changes + 1;
+  if (changed)
     cell_mark_changed(cell);
-  }
   if (old)
     zarnxfree(old);
   cell->label = text;
@@ -70,7 +87,8 @@ static bool cell_take_text(Cell *cell, char *text) {
 // sweep) it must be evaluated in the next sweep again.
 enum { CELL_SEEN = 1, CELL_AGAIN = 2 };
 
-static int recalc_cell(Cell *cell, int row, int col) {
+// Inlined in each sweep, where most of its work is done.
+static inline __attribute__((always_inline)) int recalc_cell(Cell *cell, int row, int col) {
   recalc_evaluations++;
   eval_error = EVAL_OK;
   if (cell->flags & CELL_STREXPR)
@@ -152,7 +170,7 @@ static void sweep_advance() {
 // One pass over the used extent. The recovery point is set once and set again
 // after each fault, which then resumes the sweep at the next cell.
 static int sweep(FpeRecovery *point) {
-  sweep_changes = 0;
+  sweep_changes_begin();
   if (calc_order != ORDER_BY_COLS && calc_order != ORDER_BY_ROWS) {
     show_error("Internal error calc_order");
     return 0;
@@ -167,7 +185,7 @@ static int sweep(FpeRecovery *point) {
     sweep_by_rows(sweep_row, sweep_col);
   else
     sweep_by_cols(sweep_row, sweep_col);
-  return sweep_changes;
+  return sweep_changes();
 }
 
 // --- one sweep over the pending cells ---
@@ -207,67 +225,88 @@ static void recalc_again(long key) {
   readers_mark_again(key);
 }
 
+// A cell the plain path below does not take: one that reads more than its
+// references, or any cell while large ranges are indexed. Gives the places its
+// change adds to the word being swept.
+__attribute__((noinline)) static uint64_t sweep_pending_special(Cell *cell, int r, int c, long k) {
+  uint64_t left = 0;
+  long w = k >> 6;
+  int done = place_set_has(&readers.always, k) ? recalc_always_cell(cell, r, c, k) : recalc_cell(cell, r, c);
+  if (done & CELL_SEEN)
+    readers_mark(k, r, c, k, w, &left);
+  if ((done & CELL_AGAIN) | cell->error | message_shown)
+    recalc_again(k);
+  return left;
+}
+
+// The readers of a plain cell's change other than the one place after it.
+__attribute__((noinline)) static uint64_t sweep_pending_readers(int32_t h, long k) {
+  uint64_t left = 0;
+  long w = k >> 6;
+  if (h <= -2)
+    readers_mark_one(-2 - long(h), k, w, &left);
+  else
+    readers_mark_list(h, k, w, &left);
+  return left;
+}
+
 // The pending places after key, word by word: the members of the word being
 // swept stay in a register, where a reader later in the same word joins them.
 // The next place is most often the one after the last: its row and column
-// follow without a division. After a cell was evaluated its readers follow a
-// change, and a cell that an unchanged input would not leave alone is evaluated
-// again in the next sweep. One copy for each order of the sweep.
+// follow without a division, and most often it is also the one reader of the
+// last. After a cell was evaluated its readers follow a change, and a cell that
+// an unchanged input would not leave alone is evaluated again in the next sweep.
+// One copy for each order of the sweep.
 static inline __attribute__((always_inline)) void sweep_pending_in_order(long key, const bool by_rows) {
-  const int rows = readers.rows, cols = readers.cols;
-  const int32_t *head = readers.place_head;
-  const bool big = readers.tile_head != nullptr;
-  int r = 0, c = 0;
-  Cell **slots = nullptr;
-  for (long w = place_set_next_word(&readers.now, (key + 1) >> 6); w >= 0;
-       w = place_set_next_word(&readers.now, w + 1)) {
+  long w = place_set_next_word(&readers.now, (key + 1) >> 6);
+  while (w >= 0) {
     uint64_t left = place_set_take_word(&readers.now, w);
-    const uint64_t always = readers.always.bits[w];
-    if (!left)
-      continue;
-    int bit = __builtin_ctzll(left);
-    readers_place_cell((w << 6) + bit, &r, &c);
-    slots = table.rows[r];
+    const uint64_t special = readers.tile_head ? ~uint64_t(0) : readers.always.bits[w];
+    long k = (w << 6) + __builtin_ctzll(left);
+    int r, c;
+    readers_place_cell(k, &r, &c);
+    Cell **slots = table.rows[r];
     for (;;) {
-      left &= left - 1;  // bit is the lowest member left
-      long k = (w << 6) + bit;
+      left &= left - 1;  // k is the lowest member left
       Cell *cell = slots[c];
       if (cell_wants_recalc(cell)) {
         sweep_key = k;
         sweep_word_left = left;
-        int done = __builtin_expect((always >> bit) & 1, 0) ? recalc_always_cell(cell, r, c, k) : recalc_cell(cell, r, c);
-        if (done & CELL_SEEN) {
-          int32_t h = head[k];
-          if (__builtin_expect(h <= -2, 1))
-            readers_mark_one(-2 - long(h), k, w, &left);
-          else
-            readers_mark_list(h, k, w, &left);
-          if (__builtin_expect(big, 0))
-            left |= readers_mark_big(r, c, k, w);
+        if (__builtin_expect((special >> (k & 63)) & 1, 0)) {
+          left |= sweep_pending_special(cell, r, c, k);
+        } else {
+          if (recalc_cell(cell, r, c) & CELL_SEEN) {
+            int32_t h = readers.place_head[k];
+            if (__builtin_expect(h + k == -3 && ((k + 1) & 63) != 0, 1))
+              left |= uint64_t(1) << ((k + 1) & 63);
+            else
+              left |= sweep_pending_readers(h, k);
+          }
+          if (__builtin_expect(cell->error | message_shown, 0))
+            recalc_again(k);
         }
-        if (__builtin_expect((done & CELL_AGAIN) | cell->error | message_shown, 0))
-          recalc_again(k);
       }
-      // Most often the next place is the one after: a test, not a count of the
-      // bits, finds it, so that the next cell is fetched before this one is done.
-      if (bit < 63 && ((left >> (bit + 1)) & 1)) {
-        bit++;
-        if (by_rows && c + 1 < cols) {
+      // Most often the next place is the one after: its row and column follow
+      // without a division.
+      k++;
+      if (((left >> (k & 63)) & 1) && (k & 63) != 0) {
+        if (by_rows && c + 1 < readers.cols) {
           c++;
           continue;
         }
-        if (!by_rows && r + 1 < rows) {
+        if (!by_rows && r + 1 < readers.rows) {
           slots = table.rows[++r];
           continue;
         }
-      } else if (left) {
-        bit = __builtin_ctzll(left);
-      } else {
+      } else if (!left) {
         break;
+      } else {
+        k = ((k - 1) & ~63L) + __builtin_ctzll(left);
       }
-      readers_place_cell((w << 6) + bit, &r, &c);
+      readers_place_cell(k, &r, &c);
       slots = table.rows[r];
     }
+    w = place_set_next_word(&readers.now, ((k - 1) >> 6) + 1);
   }
 }
 
@@ -297,7 +336,7 @@ static void sweep_pending_fault(FpeRecovery *point) {
 
 // The same pass as sweep, visiting only the pending cells.
 static int sweep_changed_only(FpeRecovery *point) {
-  sweep_changes = 0;
+  sweep_changes_begin();
   if (calc_order != ORDER_BY_COLS && calc_order != ORDER_BY_ROWS) {
     show_error("Internal error calc_order");
     return 0;
@@ -315,13 +354,13 @@ static int sweep_changed_only(FpeRecovery *point) {
   sweep_pending_from(sweep_key);
   message_shown = sweep_shown;
   readers_sweep_end();
-  return sweep_changes;
+  return sweep_changes();
 }
 
 // --- recalculation ---
 
 int recalc() {
-  run_changes = 0;
+  int run_start = changed_count;
   numiter = 1;
   if (!table.rows)  // no table yet: nothing to recalculate
     return 0;
@@ -340,7 +379,7 @@ int recalc() {
   if (iterations > 1 && changes != 0)
     show_error("Still changing after %d iterations", iterations - 1);
   fpe_pop(&point);
-  return run_changes != 0;
+  return changed_count != run_start;
 }
 
 void set_iteration_limit(int n) {
