@@ -263,11 +263,11 @@ static inline __attribute__((always_inline)) void sweep_pending_in_order(long ke
     uint64_t left = place_set_take_word(&readers.now, w);
     const uint64_t special = readers.tile_head ? ~uint64_t(0) : readers.always.bits[w];
     long k = (w << 6) + __builtin_ctzll(left);
+    left &= left - 1;  // the members after k
     int r, c;
     readers_place_cell(k, &r, &c);
     Cell **slots = table.rows[r];
     for (;;) {
-      left &= left - 1;  // k is the lowest member left
       Cell *cell = slots[c];
       if (cell_wants_recalc(cell)) {
         sweep_key = k;
@@ -275,38 +275,50 @@ static inline __attribute__((always_inline)) void sweep_pending_in_order(long ke
         if (__builtin_expect((special >> (k & 63)) & 1, 0)) {
           left |= sweep_pending_special(cell, r, c, k);
         } else {
-          if (recalc_cell(cell, r, c) & CELL_SEEN) {
+          int done = recalc_cell(cell, r, c);
+          bool again = (cell->error | message_shown) != 0;
+          if (done & CELL_SEEN) {
             int32_t h = readers.place_head[k];
-            if (__builtin_expect(h + k == -3 && ((k + 1) & 63) != 0, 1))
-              left |= uint64_t(1) << ((k + 1) & 63);
-            else
+            if (__builtin_expect(h + k == -3 && ((k + 1) & 63) != 0, 1)) {
+              // Its one reader is the place after it, which is evaluated next.
+              uint64_t after = uint64_t(1) << ((k + 1) & 63);
+              if (__builtin_expect(!again && (by_rows ? c + 1 < readers.cols : r + 1 < readers.rows), 1)) {
+                left &= ~after;
+                k++;
+                if (by_rows)
+                  c++;
+                else
+                  slots = table.rows[++r];
+                continue;
+              }
+              left |= after;
+            } else {
               left |= sweep_pending_readers(h, k);
+            }
           }
-          if (__builtin_expect(cell->error | message_shown, 0))
+          if (__builtin_expect(again, 0))
             recalc_again(k);
         }
       }
+      if (!left)
+        break;
       // Most often the next place is the one after: its row and column follow
       // without a division.
-      k++;
-      if (((left >> (k & 63)) & 1) && (k & 63) != 0) {
-        if (by_rows && c + 1 < readers.cols) {
+      long next = (k & ~63L) + __builtin_ctzll(left);
+      left &= left - 1;
+      if (next == k + 1 && (by_rows ? c + 1 < readers.cols : r + 1 < readers.rows)) {
+        k = next;
+        if (by_rows)
           c++;
-          continue;
-        }
-        if (!by_rows && r + 1 < readers.rows) {
+        else
           slots = table.rows[++r];
-          continue;
-        }
-      } else if (!left) {
-        break;
-      } else {
-        k = ((k - 1) & ~63L) + __builtin_ctzll(left);
+        continue;
       }
+      k = next;
       readers_place_cell(k, &r, &c);
       slots = table.rows[r];
     }
-    w = place_set_next_word(&readers.now, ((k - 1) >> 6) + 1);
+    w = place_set_next_word(&readers.now, (k >> 6) + 1);
   }
 }
 

@@ -290,10 +290,26 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RecalcAgreement, ::testing::Values(1u, 2u, 3u, 4
 // Sheets where skipping a formula would be easy to get wrong, each line followed
 // by the recalculation; both modes must agree after every line.
 TEST_F(RecalcAgreement, ScriptedSheetsAgree) {
+  // Two chains of formulas, each read by the next: one row by row across the
+  // row ends, one column by column; in either order one of them is visited place
+  // after place. An error, a message, a lock and a second reader on the way.
+  std::vector<std::string> chains;
+  for (int i = 1; i < 150; i++)
+    chains.push_back("let " + std::string(column_name(i % 30)) + std::to_string(i / 30) + " = " +
+                     column_name((i - 1) % 30) + std::to_string((i - 1) / 30) + "+1");
+  for (int i = 1; i < 140; i++)
+    chains.push_back("let " + std::string(column_name(i / 70)) + std::to_string(10 + i % 70) + " = " +
+                     column_name((i - 1) / 70) + std::to_string(10 + (i - 1) % 70) + "*1+1");
+  for (const char *line : {"let A0 = 5", "let A10 = 2", "let K2 = J2+1/AE0", "let AE0 = 2", "let AE0 = 0",
+                           "let A40 = A39+@dts(13,1,1990)", "let A10 = 3", "lock M3", "let A0 = 6",
+                           "let N3 = M3+L3", "unlock M3", "set bycols", "let A0 = 7", "let A10 = 4",
+                           "let AE0 = 1", "let A40 = A39+1", "let A10 = 5"})
+    chains.push_back(line);
   struct Case {
     const char *name;
     std::vector<std::string> lines;
   } cases[] = {
+      {"chains of single readers, by rows and by columns", chains},
       {"a string formula takes @myrow from the numeric formula before it",
        {"let B1 = 4", "label C1 = @coltoa(@mycol)#@fmt(\"%g\",@myrow)", "let A1 = B1+1", "let A1 = 3",
         "let D5 = B1*2", "set bycols", "let A0 = D5"}},
