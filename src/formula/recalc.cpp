@@ -226,7 +226,7 @@ static void recalc_again(long key) {
 }
 
 // A cell the plain path below does not take: one that reads more than its
-// references, or any cell while large ranges are indexed. Gives the places its
+// references or its own place, or any cell while large ranges are indexed. Gives the places its
 // change adds to the word being swept.
 __attribute__((noinline)) static uint64_t sweep_pending_special(Cell *cell, int r, int c, long k) {
   uint64_t left = 0;
@@ -250,83 +250,111 @@ __attribute__((noinline)) static uint64_t sweep_pending_readers(int32_t h, long 
   return left;
 }
 
+// A plain cell of the pending sweep: one that reads no more than its references
+// and not its own place, which my_row and my_col need not give it (the string
+// formulas that read them take them from the index).
+static inline __attribute__((always_inline)) int recalc_plain_cell(Cell *cell) {
+  recalc_evaluations++;
+  eval_error = EVAL_OK;
+  if (cell->flags & CELL_STREXPR)
+    return cell_take_text(cell, eval_string(cell->expr));
+  double x = eval_number(cell->expr);
+  return cell_take_number(cell, eval_cell_value(x));
+}
+
+// The pending places of one word from k, whose bit is not in left; the cells
+// marked in special take the general path (with_special: some are). The next
+// place is most often the one after the last: its row and column follow without
+// a division, and most often it is also the one reader of the last, which the
+// sweep then goes straight on to. Every change of left is kept in
+// sweep_word_left before the next cell is evaluated.
+template <bool by_rows, bool with_special>
+static inline __attribute__((always_inline)) void sweep_pending_word(long k, uint64_t left, uint64_t special) {
+  int r, c;
+  readers_place_cell(k, &r, &c);
+  Cell **slots = table.rows[r];
+  sweep_word_left = left;
+  for (;;) {
+    Cell *cell = slots[c];
+    if (cell_wants_recalc(cell)) {
+      sweep_key = k;
+      if (with_special && __builtin_expect((special >> (k & 63)) & 1, 0)) {
+        left |= sweep_pending_special(cell, r, c, k);
+        sweep_word_left = left;
+      } else {
+        int done = recalc_plain_cell(cell);
+        bool again = (cell->error | message_shown) != 0;
+        if (done & CELL_SEEN) {
+          int32_t h = readers.place_head[k];
+          if (__builtin_expect(h + k == -3 && ((k + 1) & 63) != 0, 1)) {
+            // Its one reader is the place after it, which is evaluated next.
+            uint64_t after = uint64_t(1) << ((k + 1) & 63);
+            if (__builtin_expect(!again && (by_rows ? c + 1 < readers.cols : r + 1 < readers.rows), 1)) {
+              left &= ~after;
+              sweep_word_left = left;
+              k++;
+              if (by_rows)
+                c++;
+              else
+                slots = table.rows[++r];
+              continue;
+            }
+            left |= after;
+          } else {
+            left |= sweep_pending_readers(h, k);
+          }
+          sweep_word_left = left;
+        }
+        if (__builtin_expect(again, 0))
+          recalc_again(k);
+      }
+    }
+    if (!left)
+      return;
+    // Most often the next place is the one after: its row and column follow
+    // without a division.
+    long next = (k & ~63L) + __builtin_ctzll(left);
+    left &= left - 1;
+    sweep_word_left = left;
+    if (next == k + 1 && (by_rows ? c + 1 < readers.cols : r + 1 < readers.rows)) {
+      k = next;
+      if (by_rows)
+        c++;
+      else
+        slots = table.rows[++r];
+      continue;
+    }
+    k = next;
+    readers_place_cell(k, &r, &c);
+    slots = table.rows[r];
+  }
+}
+
 // The pending places after key, word by word: the members of the word being
 // swept stay in a register, where a reader later in the same word joins them.
-// The next place is most often the one after the last: its row and column
-// follow without a division, and most often it is also the one reader of the
-// last. After a cell was evaluated its readers follow a change, and a cell that
-// an unchanged input would not leave alone is evaluated again in the next sweep.
+// After a cell was evaluated its readers follow a change, and a cell that an
+// unchanged input would not leave alone is evaluated again in the next sweep.
 // One copy for each order of the sweep.
-static inline __attribute__((always_inline)) void sweep_pending_in_order(long key, const bool by_rows) {
-  long w = place_set_next_word(&readers.now, (key + 1) >> 6);
-  while (w >= 0) {
+template <bool by_rows>
+static inline __attribute__((always_inline)) void sweep_pending_in_order(long key) {
+  for (long w = place_set_next_word(&readers.now, (key + 1) >> 6); w >= 0;
+       w = place_set_next_word(&readers.now, w + 1)) {
     uint64_t left = place_set_take_word(&readers.now, w);
-    const uint64_t special = readers.tile_head ? ~uint64_t(0) : readers.always.bits[w];
+    uint64_t special = readers.tile_head ? ~uint64_t(0) : readers.always.bits[w] | readers.reads_position.bits[w];
     long k = (w << 6) + __builtin_ctzll(left);
     left &= left - 1;  // the members after k
-    int r, c;
-    readers_place_cell(k, &r, &c);
-    Cell **slots = table.rows[r];
-    for (;;) {
-      Cell *cell = slots[c];
-      if (cell_wants_recalc(cell)) {
-        sweep_key = k;
-        sweep_word_left = left;
-        if (__builtin_expect((special >> (k & 63)) & 1, 0)) {
-          left |= sweep_pending_special(cell, r, c, k);
-        } else {
-          int done = recalc_cell(cell, r, c);
-          bool again = (cell->error | message_shown) != 0;
-          if (done & CELL_SEEN) {
-            int32_t h = readers.place_head[k];
-            if (__builtin_expect(h + k == -3 && ((k + 1) & 63) != 0, 1)) {
-              // Its one reader is the place after it, which is evaluated next.
-              uint64_t after = uint64_t(1) << ((k + 1) & 63);
-              if (__builtin_expect(!again && (by_rows ? c + 1 < readers.cols : r + 1 < readers.rows), 1)) {
-                left &= ~after;
-                k++;
-                if (by_rows)
-                  c++;
-                else
-                  slots = table.rows[++r];
-                continue;
-              }
-              left |= after;
-            } else {
-              left |= sweep_pending_readers(h, k);
-            }
-          }
-          if (__builtin_expect(again, 0))
-            recalc_again(k);
-        }
-      }
-      if (!left)
-        break;
-      // Most often the next place is the one after: its row and column follow
-      // without a division.
-      long next = (k & ~63L) + __builtin_ctzll(left);
-      left &= left - 1;
-      if (next == k + 1 && (by_rows ? c + 1 < readers.cols : r + 1 < readers.rows)) {
-        k = next;
-        if (by_rows)
-          c++;
-        else
-          slots = table.rows[++r];
-        continue;
-      }
-      k = next;
-      readers_place_cell(k, &r, &c);
-      slots = table.rows[r];
-    }
-    w = place_set_next_word(&readers.now, (k >> 6) + 1);
+    if (special)
+      sweep_pending_word<by_rows, true>(k, left, special);
+    else
+      sweep_pending_word<by_rows, false>(k, left, 0);
   }
 }
 
 __attribute__((noinline)) static void sweep_pending_from(long key) {
   if (calc_order == ORDER_BY_ROWS)
-    sweep_pending_in_order(key, true);
+    sweep_pending_in_order<true>(key);
   else
-    sweep_pending_in_order(key, false);
+    sweep_pending_in_order<false>(key);
 }
 
 // The cell at sweep_key faulted: the rest of its word is pending again, the

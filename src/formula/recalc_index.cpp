@@ -53,8 +53,6 @@ static bool index_stale = true;     // built from nothing at the next readers_pr
 // A range with a corner outside the table was indexed: where it lies after rows
 // or columns move cannot be told from the index, which is then built afresh.
 static bool index_unmovable;
-// Numeric formulas that read @myrow or @mycol: their value follows their place.
-static PlaceSet reads_position;
 static long link_count, link_capacity;
 static long big_count, big_capacity;
 static long noted_count, noted_at_build;  // readers noted (links, single readers, tile entries)
@@ -197,7 +195,7 @@ static void index_expr(const ExprNode *node, long reader, bool string_formula) {
       place_set_add(&readers.always, reader);
       place_set_add(&readers.wants_position, reader);
     } else {
-      place_set_add(&reads_position, reader);
+      place_set_add(&readers.reads_position, reader);
     }
     break;
   default:
@@ -224,7 +222,7 @@ static void index_release() {
   place_set_release(&readers.next);
   place_set_release(&readers.always);
   place_set_release(&readers.wants_position);
-  place_set_release(&reads_position);
+  place_set_release(&readers.reads_position);
   link_count = 0;
   big_count = 0;
   noted_count = 0;
@@ -244,7 +242,7 @@ static void index_build() {
   place_set_make(&readers.next, slots);
   place_set_make(&readers.always, slots);
   place_set_make(&readers.wants_position, slots);
-  place_set_make(&reads_position, slots);
+  place_set_make(&readers.reads_position, slots);
   index_unmovable = false;
   last_numeric = -1;
   last_numeric_unknown = false;
@@ -432,14 +430,14 @@ static void index_open_lines(bool rows, int at, int n) {
   place_set_open(&readers.next, places);
   place_set_open(&readers.always, places);
   place_set_open(&readers.wants_position, places);
-  place_set_open(&reads_position, places);
+  place_set_open(&readers.reads_position, places);
   if (last_numeric >= 0)
     last_numeric = place_moved(last_numeric);
   gap_link_ranges(at, n, per_line);
   if (readers.tile_head)
     big_ranges_open(rows, at, n);
-  for (long w = place_set_next_word(&reads_position, 0); w >= 0; w = place_set_next_word(&reads_position, w + 1))
-    place_set_put_word(&readers.now, w, reads_position.bits[w]);
+  for (long w = place_set_next_word(&readers.reads_position, 0); w >= 0; w = place_set_next_word(&readers.reads_position, w + 1))
+    place_set_put_word(&readers.now, w, readers.reads_position.bits[w]);
 }
 
 void recalc_note_rows_opened(int row, int n) { index_open_lines(true, row, n); }

@@ -87,6 +87,7 @@ struct ReadersIndex {
   PlaceSet next;            // to evaluate in the next sweep
   PlaceSet always;          // to evaluate in every sweep
   PlaceSet wants_position;  // string formulas that read @myrow or @mycol
+  PlaceSet reads_position;  // numeric formulas that read them: their value follows their place
   bool in_sweep;
   long sweep_at;  // the place being evaluated
 };
