@@ -436,8 +436,9 @@ static void index_open_lines(bool rows, int at, int n) {
   gap_link_ranges(at, n, per_line);
   if (readers.tile_head)
     big_ranges_open(rows, at, n);
-  for (long w = place_set_next_word(&readers.reads_position, 0); w >= 0; w = place_set_next_word(&readers.reads_position, w + 1))
-    place_set_put_word(&readers.now, w, readers.reads_position.bits[w]);
+  const PlaceSet *moved = &readers.reads_position;
+  for (long w = place_set_next_word(moved, 0); w >= 0; w = place_set_next_word(moved, w + 1))
+    place_set_put_word(&readers.now, w, moved->bits[w]);
 }
 
 void recalc_note_rows_opened(int row, int n) { index_open_lines(true, row, n); }
