@@ -24,6 +24,15 @@ std::string run_with_display(const std::string &command) {
   return out;
 }
 
+// xclip offers the file on the clipboard for one request (type_option: "-t TYPE "
+// or ""). Its command returns before the program it leaves behind takes the
+// clipboard: this waits until it has.
+void xclip_offer(const std::string &path, const std::string &type_option = "") {
+  unsigned long before = e2e_selection_owner("CLIPBOARD");
+  run_with_display("xclip -i -loops 1 -selection clipboard " + type_option + path + " >/dev/null 2>&1");
+  EXPECT_TRUE(e2e_wait_selection_owner("CLIPBOARD", before)) << "xclip did not take the clipboard";
+}
+
 const char *sheet =
     "let A0 = 1\n"
     "let B0 = 2.5\n"
@@ -66,7 +75,7 @@ TEST(Clipboard, CopyOfACellAndOfARangeReachesXclip) {
 
 TEST(Clipboard, XclipTextPastesAsCellsAndLockedCellsRefuse) {
   E2eSession s({}, {{"in.tsv", "7\tword\t-2e3\n\t=1+2\n"}});
-  run_with_display("xclip -i -loops 1 -selection clipboard " + s.folder + "/in.tsv >/dev/null 2>&1");
+  xclip_offer(s.folder + "/in.tsv");
   s.type("lj");
   s.type("Y");
   EXPECT_EQ(s.row_text(1), "Pasted 2 rows, 3 columns at B1");
@@ -79,8 +88,7 @@ TEST(Clipboard, XclipTextPastesAsCellsAndLockedCellsRefuse) {
 // An owner that offers only STRING (ISO 8859-1): the text comes in as UTF-8.
 TEST(Clipboard, Latin1StringPastesAsUtf8) {
   E2eSession s({}, {{"in.txt", "caf\xE9,1\n"}});
-  run_with_display("xclip -i -loops 1 -selection clipboard -t STRING " + s.folder +
-                   "/in.txt >/dev/null 2>&1");
+  xclip_offer(s.folder + "/in.txt", "-t STRING ");
   s.type("Y");
   EXPECT_EQ(s.row_text(1), "Pasted 1 row, 2 columns at A0");
   copy_selection(s, "", "1");
@@ -90,7 +98,7 @@ TEST(Clipboard, Latin1StringPastesAsUtf8) {
 TEST(Clipboard, PasteOverALockedCellChangesNothing) {
   E2eSession s({"sheet.plx"}, {{"in.tsv", "7\tword\t-2e3\n\t=1+2\n"},
                                {"sheet.plx", "let C2 = 5\nlock C2\n"}});
-  run_with_display("xclip -i -loops 1 -selection clipboard " + s.folder + "/in.tsv >/dev/null 2>&1");
+  xclip_offer(s.folder + "/in.tsv");
   s.type("lj");
   s.type("Y");
   EXPECT_EQ(s.row_text(1), "Locked cells encountered. Nothing changed");

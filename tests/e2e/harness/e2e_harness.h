@@ -81,6 +81,13 @@ struct E2eSession {
 int e2e_run_command(const std::vector<std::string> &args, std::string *out, std::string *err,
                     bool with_display = true);
 
+// The window that owns the selection (e.g. "CLIPBOARD") on the harness's server,
+// 0 for none.
+unsigned long e2e_selection_owner(const char *selection);
+// Waits until the selection has an owner other than `before` (another program
+// started to offer text has taken it), at most timeout_ms.
+bool e2e_wait_selection_owner(const char *selection, unsigned long before, int timeout_ms = 3000);
+
 // The harness's X server display name (":N"), started on first use.
 const char *e2e_display_name();
 // Stops the harness's X server (the next use starts a new one): a server gone away.

@@ -281,6 +281,23 @@ bool E2eSession::wait_row(int row, const std::string &text, int timeout_ms) {
   }
 }
 
+unsigned long e2e_selection_owner(const char *selection) {
+  Display *dpy = e2e_connection();
+  return XGetSelectionOwner(dpy, XInternAtom(dpy, selection, False));
+}
+
+bool e2e_wait_selection_owner(const char *selection, unsigned long before, int timeout_ms) {
+  long long end = now_ms() + timeout_ms;
+  for (;;) {
+    unsigned long owner = e2e_selection_owner(selection);
+    if (owner != 0 && owner != before)
+      return true;
+    if (now_ms() > end)
+      return false;
+    sleep_ms(5);
+  }
+}
+
 std::string E2eSession::row_text(int row) {
   if (row < 0 || row >= screen.rows)
     return "";
