@@ -92,13 +92,18 @@ static const LetterRange letter_ranges[] = {
     {0x1E00, 0x1EFF},
 };
 
-bool utf8_is_alnum(unsigned cp) {
-  if (cp < 0x80)
-    return (cp >= '0' && cp <= '9') || ((cp | 0x20) >= 'a' && (cp | 0x20) <= 'z');
-  for (const LetterRange &r : letter_ranges)
+template <size_t N>
+static bool in_ranges(const LetterRange (&ranges)[N], unsigned cp) {
+  for (const LetterRange &r : ranges)
     if (cp >= r.first && cp <= r.last)
       return true;
   return false;
+}
+
+bool utf8_is_alnum(unsigned cp) {
+  if (cp < 0x80)
+    return (cp >= '0' && cp <= '9') || ((cp | 0x20) >= 'a' && (cp | 0x20) <= 'z');
+  return in_ranges(letter_ranges, cp);
 }
 
 // Letters and digits of the East Asian scripts, which have no case (sorted).
@@ -110,12 +115,7 @@ static const LetterRange cjk_ranges[] = {
 };
 
 bool utf8_is_cjk_letter(unsigned cp) {
-  if (cp < cjk_ranges[0].first)
-    return false;
-  for (const LetterRange &r : cjk_ranges)
-    if (cp >= r.first && cp <= r.last)
-      return true;
-  return false;
+  return cp >= cjk_ranges[0].first && in_ranges(cjk_ranges, cp);
 }
 
 static_assert(std::size(case_ranges) > 0 && std::size(letter_ranges) > 0 && std::size(cjk_ranges) > 0);
