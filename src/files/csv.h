@@ -39,12 +39,21 @@ CsvField csv_scan_field(const char *text, size_t length, size_t pos, int separat
 // (may be null) gets the number of line breaks made blanks.
 size_t csv_field_value(const char *text, const CsvField &field, char *out, int *breaks);
 
-// Whether a field's value (text, NUL-terminated at length) is a number: an
-// optional sign, digits with at most one '.', at least one digit, an optional
-// exponent ('e' or 'E', a sign, at least one digit), read whole by the language's
-// own number scanner to a finite value (into *value). Everything else -- blanks
-// around it, "1,5", "0x10", "inf", "1e", "=1+2" -- is not.
+// Whether a field's value (text[0..length)) is a number, and its value in *value:
+// what exchange_number_read takes (an optional sign, digits with at most one '.',
+// an optional exponent), correctly rounded, except a text of digits alone that
+// starts with a 0 ("007", "08123") or has more than CSV_NUMBER_DIGITS significant
+// digits (a card number; the zeros after the last other digit do not count, so
+// 10^20 written out is a number): those are codes, kept as written. "-0" is 0. Everything else --
+// blanks, "1,5", "0x10", "inf", "1e", "=1+2", "1e400" -- is not a number.
 bool csv_value_is_number(const char *text, size_t length, double *value);
+// Significant digits a whole number may have and still be a number: a double
+// holds every whole number of 15 digits exactly, and not every one of 16.
+enum { CSV_NUMBER_DIGITS = 15 };
+// The length of text[0..length) without the blanks (spaces and tabs) at either
+// end, and in *start where it begins: an unquoted field is a number when this
+// part of it is.
+size_t csv_trim_blanks(const char *text, size_t length, size_t *start);
 
 // The separator of pasted text: a tab when one occurs in it, else a comma.
 int csv_guess_separator(const char *text, size_t length);
@@ -67,11 +76,12 @@ struct CsvResult {
 
 // Puts the fields of text (a UTF-8 byte order mark at the start is skipped) into
 // the cells from (row, col) rightwards and down. The whole text is checked first:
-// on an error nothing changes. Then a field that csv_value_is_number accepts
-// becomes that number, any other non-empty field a left-aligned label of its
-// bytes (a leading '=' or '@' is text too), each replacing what its cell held;
-// an empty field leaves its cell as it was, and a locked cell is skipped. 0 done,
-// -1 on an error (result says which and where).
+// on an error nothing changes. Then a field that csv_value_is_number accepts (an
+// unquoted one without the blanks around it) becomes that number, any other
+// non-empty field a left-aligned label of its bytes as written (a leading '=' or
+// '@' is text too), each replacing what its cell held; an empty field leaves its
+// cell as it was, and a locked cell is skipped. 0 done, -1 on an error (result
+// says which and where).
 int csv_put_text(const char *text, size_t length, int separator, int row, int col,
                  CsvResult *result);
 // Only the check of csv_put_text: 0 when the text would go in, else -1 (result
@@ -97,17 +107,8 @@ bool csv_load_file(const char *path, int replace, int separator);
 
 // --- writing ---
 
-// Holds every number text, with its NUL (NUMBER_TEXT_SIZE of formula/number_text.h).
-enum { CSV_NUMBER_TEXT_SIZE = 400 };
-// A finite number as text that the language's number scanner reads back to the
-// same double: a whole number below 10^15 in plain digits, else the shortest
-// "%.Ng" text, or a neighbour of it in the last digit, that does (a typed number
-// or one read from a file gets its own text back), else plain digits built for
-// that scanner, else the text of the language's own search (number_text_searched), which comes back nearest where no text comes
-// back exactly (some large doubles).
-void csv_number_text(double value, char *buf);
 // The rectangle as records of fields, one line (ending in LF) per row: numbers
-// (formulas by value) as csv_number_text writes them, labels as they are, error
+// (formulas by value) as exchange_number_text writes them, labels as they are, error
 // cells and empty slots as empty fields; quoted only when a field holds the
 // separator, a quote, a CR or an LF, or starts with a byte order mark. A cell
 // with both writes its number.

@@ -1,10 +1,9 @@
 // The scanner of comma- and tab-separated text: one field at a time (RFC 4180
 // quoting), a field's value, and which values are numbers. Pure functions of
 // their input; csv_cells.cpp walks a whole text with them.
-#include <cmath>
 #include <cstring>
 #include "files/csv.h"
-#include "formula/lexer.h"
+#include "files/exchange_number.h"
 
 // --- fields ---
 
@@ -105,48 +104,51 @@ size_t csv_field_value(const char *text, const CsvField &field, char *out, int *
 
 // --- numbers ---
 
-static bool csv_is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The end of the digits from i; *count gets how many there were.
-static size_t csv_skip_digits(const char *text, size_t i, int *count) {
-  size_t start = i;
-  while (csv_is_digit(text[i]))
-    i++;
-  *count += int(i - start);
-  return i;
-}
-
-// The shape of a number: [sign] digits ['.' digits] [e [sign] digits], with at
-// least one digit before the exponent and one in it.
-static bool csv_has_number_shape(const char *text, size_t length) {
-  size_t i = 0;
-  int digits = 0, exponent_digits = 0;
-  if (text[i] == '+' || text[i] == '-')
-    i++;
-  i = csv_skip_digits(text, i, &digits);
-  if (text[i] == '.')
-    i = csv_skip_digits(text, i + 1, &digits);
-  if (digits == 0)
+// Digits only, after an optional sign: *digits gets how many, *significant how
+// many from the first digit that is not 0 to the last (1e20 written out has one).
+static bool csv_is_integer_text(const char *text, size_t length, size_t *digits,
+                                size_t *significant) {
+  size_t i = length > 0 && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  *digits = length - i;
+  if (*digits == 0)
     return false;
-  if (text[i] == 'e' || text[i] == 'E') {
-    i++;
-    if (text[i] == '+' || text[i] == '-')
-      i++;
-    i = csv_skip_digits(text, i, &exponent_digits);
-    if (exponent_digits == 0)
+  size_t first = length, last = 0;
+  for (; i < length; i++) {
+    if (text[i] < '0' || text[i] > '9')
       return false;
+    if (text[i] != '0') {
+      first = first < i ? first : i;
+      last = i;
+    }
   }
-  return i == length;
+  *significant = first < length ? last - first + 1 : 0;
+  return true;
 }
 
 bool csv_value_is_number(const char *text, size_t length, double *value) {
-  if (length == 0 || !csv_has_number_shape(text, length))
+  double v;
+  if (!exchange_number_read(text, length, &v))
     return false;
-  double v = 0.0;
-  if (scan_number(text, &v) != text + length || !std::isfinite(v))
-    return false;
-  *value = v;
+  size_t digits, significant;
+  if (csv_is_integer_text(text, length, &digits, &significant)) {
+    const char *first = text + length - digits;
+    if (digits > 1 && first[0] == '0')
+      return false;  // "007", "08123": a code, kept as written
+    if (significant > CSV_NUMBER_DIGITS)
+      return false;  // a card number or an identifier: a double would change it
+  }
+  *value = v == 0 ? 0.0 : v;  // "-0" is 0
   return true;
+}
+
+size_t csv_trim_blanks(const char *text, size_t length, size_t *start) {
+  size_t a = 0, b = length;
+  while (a < b && (text[a] == ' ' || text[a] == '\t'))
+    a++;
+  while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t'))
+    b--;
+  *start = a;
+  return b - a;
 }
 
 // --- the text as a whole ---

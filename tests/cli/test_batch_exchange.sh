@@ -13,14 +13,17 @@ expect_eq "$OUT" 'item,qty,price,
 expect_eq "$ERR" ""
 
 case_named "fields become numbers or left-aligned labels, formulas never run"
-printf '\357\273\277=1+2,@sum(A0:A9),007,1e3, 4\n' > types.csv
+printf '\357\273\277=1+2,@sum(A0:A9),007,1e3, 4 ,4111111111111111,-0, x \n' > types.csv
 run types.csv
 expect_status 0
 expect_line 'leftstring A0 = "=1+2"' "$OUT"
 expect_line 'leftstring B0 = "@sum(A0:A9)"' "$OUT"
-expect_line 'let C0 = 7' "$OUT"
+expect_line 'leftstring C0 = "007"' "$OUT"
 expect_line 'let D0 = 1000' "$OUT"
-expect_line 'leftstring E0 = " 4"' "$OUT"
+expect_line 'let E0 = 4' "$OUT"
+expect_line 'leftstring F0 = "4111111111111111"' "$OUT"
+expect_line 'let G0 = 0' "$OUT"
+expect_line 'leftstring H0 = " x "' "$OUT"
 
 case_named "a TSV file after a database merges at its goto"
 printf 'let A0 = 1\ngoto B3\n' > base.zarn

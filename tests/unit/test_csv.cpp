@@ -10,6 +10,7 @@
 #include <string>
 #include "fake_ui.h"
 #include "files/csv.h"
+#include "files/exchange_number.h"
 #include "files/files.h"
 #include "files/table_export.h"
 #include "formula/formula.h"
@@ -73,14 +74,25 @@ TEST(CsvScan, FieldsAndRecords) {
 TEST(CsvScan, WhichValuesAreNumbers) {
   struct { const char *text; bool number; double value; } cases[] = {
       {"12", true, 12},         {"-3", true, -3},      {"+4", true, 4},
-      {"007", true, 7},         {"1.5", true, 1.5},    {".5", true, 0.5},
+      {"0", true, 0},           {"1.5", true, 1.5},    {".5", true, 0.5},
       {"2.", true, 2},          {"1e3", true, 1000},   {"2.5E-1", true, 0.25},
-      {"-0", true, -0.0},       {"1e", false, 0},      {"e5", false, 0},
-      {".", false, 0},          {"-", false, 0},       {"", false, 0},
-      {" 1", false, 0},         {"1 ", false, 0},      {"1,5", false, 0},
-      {"1.2.3", false, 0},      {"0x10", false, 0},    {"inf", false, 0},
-      {"nan", false, 0},        {"1e5.5", false, 0},   {"=1+2", false, 0},
-      {"@sum(A0:A3)", false, 0}, {"1e400", false, 0},  {"--1", false, 0},
+      {"-0", true, 0.0},        {"-0.0", true, 0.0},   {"1e", false, 0},
+      {"e5", false, 0},         {".", false, 0},       {"-", false, 0},
+      {"", false, 0},           {" 1", false, 0},      {"1 ", false, 0},
+      {"1,5", false, 0},        {"1.2.3", false, 0},   {"0x10", false, 0},
+      {"inf", false, 0},        {"nan", false, 0},     {"1e5.5", false, 0},
+      {"=1+2", false, 0},       {"@sum(A0:A3)", false, 0}, {"1e400", false, 0},
+      {"--1", false, 0},
+      // codes with a leading zero stay as written
+      {"007", false, 0},        {"08123", false, 0},   {"0012", false, 0},
+      {"-007", false, 0},       {"00.5", true, 0.5},   {"0.25", true, 0.25},
+      // whole numbers of more than 15 digits: card numbers, identifiers
+      {"999999999999999", true, 999999999999999},
+      {"4111111111111111", false, 0}, {"-1234567890123456", false, 0},
+      {"12345678901234567890", false, 0}, {"100000000000000000000", true, 1e20},
+      {"1000000000000001", false, 0},   {"-12345678901234500", true, -12345678901234500.0},
+      {"1e+15", true, 1e15},    {"1.1805916207174113e+21", true, 1180591620717411303424.0},
+      {"1234567890123456.5", true, 1234567890123456.5},
   };
   for (auto &c : cases) {
     double v = -99;
@@ -90,10 +102,13 @@ TEST(CsvScan, WhichValuesAreNumbers) {
       EXPECT_EQ(std::signbit(v), std::signbit(c.value)) << c.text;
     }
   }
-  double scanned_value, v;
-  scan_number("0.3", &scanned_value);  // the language's 0.3: 3 x 0.1
+  // Correctly rounded, as the program that wrote it meant: not the language's
+  // own reading, which builds 0.3 as 3 x 0.1.
+  double v;
   ASSERT_TRUE(csv_value_is_number("0.3", 3, &v));
-  EXPECT_EQ(v, scanned_value);
+  EXPECT_EQ(v, 0.3);
+  ASSERT_TRUE(csv_value_is_number("0.30000000000000004", 19, &v));
+  EXPECT_EQ(v, 0.1 + 0.2);
 }
 
 TEST(CsvScan, SeparatorOfPastedText) {
@@ -400,64 +415,50 @@ TEST_F(CsvCells, WriterQuotesOnlyWhereNeeded) {
   EXPECT_EQ(written(0, 0, 0, 2, '\t'), "plain\ta,b\t\"tab\there\"\n");
 }
 
-TEST_F(CsvCells, TypedNumbersComeBackAsTyped) {
-  struct { const char *typed; const char *text; } cases[] = {
-      {"0.3", "0.3"}, {"0.1", "0.1"}, {"123.456", "123.456"}, {"1e20", "1e+20"},
-      {"-7", "-7"},   {"2.5e-3", "0.0025"}, {"1234567890123", "1234567890123"},
-      {"10", "10"},   {"-2e3", "-2000"},    {"990000", "990000"},
-      // read as a neighbour of the nearest double: the 16 digits are not "%.16g"'s
-      {"0.8474337369372327", "0.8474337369372327"},
+// The texts that other programs read back as the same double (the faults' own
+// values: a sum written as "0.3", 2^70 as a digit string the scanner wanted).
+TEST_F(CsvCells, NumbersAreWrittenForCorrectlyRoundingReaders) {
+  struct { const char *formula; const char *text; } cases[] = {
+      {"0.1+0.2", "0.30000000000000004"}, {"2^70", "1.1805916207174113e+21"},
+      {"481/324", "1.4845679012345678"},  {"1e20", "1e+20"},
+      {"-7", "-7"},                       {"10", "10"},
+      {"1234567890123", "1234567890123"}, {"999999999999999", "999999999999999"},
+      {"1000000000000000", "1e+15"},      {"1/8", "0.125"},
+      {"0-0", "0"},                       {"-(0)", "0"},
   };
   for (auto &c : cases) {
-    double v;
-    scan_number(c.typed, &v);
-    char text[CSV_NUMBER_TEXT_SIZE];
-    csv_number_text(v, text);
-    EXPECT_STREQ(text, c.text) << c.typed;
+    reset_sheet();
+    type_line(std::string("let A0 = ") + c.formula);
+    recalc();
+    EXPECT_EQ(written(0, 0, 0, 0, ','), std::string(c.text) + "\n") << c.formula;
   }
 }
 
-// Values from formulas and from typing alike read back through the language's
-// scanner to the same double, from 10^-60 to 2^53 in magnitude; elsewhere the
-// text reads back at least as near as the language's own search makes it, and
-// the rare value the scanner cannot reach gets the text that reads nearest.
+// Every finite double comes back through a written field as the same double,
+// whole numbers of 16 digits and more included (they take an exponent).
 TEST_F(CsvCells, NumberTextReadsBackExactly) {
   std::mt19937_64 random(18);
   std::vector<double> values = {1.0 / 3, 0.1 + 0.2, 2.0 / 3 * 1e-40, -1e-60, 9007199254740991.0,
-                                4503599627370495.5, -0.0, 123456.789e-20};
+                                4503599627370495.5, 123456.789e-20, 1e15, -1e300, 5e-324,
+                                1.7976931348623157e308};
   for (int i = 0; i < 20000; i++) {
-    double magnitude = std::pow(10.0, std::uniform_real_distribution<double>(-59, 15.9)(random));
-    values.push_back((i % 2 ? -1 : 1) * magnitude);
+    uint64_t bits = random();
+    double v;
+    memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v))
+      values.push_back(v);
+    values.push_back(std::floor(std::ldexp(double(random() >> 11), int(random() % 70) - 10)));
   }
   int wrong = 0;
   for (double v : values) {
-    char text[CSV_NUMBER_TEXT_SIZE];
-    csv_number_text(v, text);
-    double back;
-    const char *end = scan_number(text, &back);
-    bool ok = *end == '\0' && back == v && std::signbit(back) == std::signbit(v);
-    double as_field;
-    ok = ok && csv_value_is_number(text, strlen(text), &as_field) && as_field == back;
+    char text[EXCHANGE_NUMBER_SIZE];
+    exchange_number_text(v, text);
+    double back = -1;
+    bool ok = csv_value_is_number(text, strlen(text), &back) && back == v;
     if (!ok && wrong++ < 5)
       ADD_FAILURE() << "value " << v << " written " << text;
   }
   EXPECT_EQ(wrong, 0);
-  // Across the whole range: never farther than the language's own search.
-  for (int i = 0; i < 200; i++) {
-    double v = std::pow(10.0, std::uniform_real_distribution<double>(-300, 300)(random));
-    char text[CSV_NUMBER_TEXT_SIZE], searched[NUMBER_TEXT_SIZE];
-    csv_number_text(v, text);
-    number_text_searched(v, searched);
-    double back, searched_back;
-    scan_number(text, &back);
-    scan_number(searched, &searched_back);
-    EXPECT_LE(std::fabs(back - v), std::fabs(searched_back - v)) << v << " written " << text;
-  }
-  double unreachable = 1.9854679680228539e-38, back;
-  char text[CSV_NUMBER_TEXT_SIZE];
-  csv_number_text(unreachable, text);
-  scan_number(text, &back);
-  EXPECT_EQ(back, nextafter(unreachable, 0.0)) << text;
 }
 
 TEST_F(CsvCells, SheetRoundTrip) {
