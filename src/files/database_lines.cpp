@@ -89,17 +89,22 @@ static bool load_is_plain_ascii(const char *s, size_t n) {
   return (found & highs) == 0;
 }
 
-// A line that is not valid UTF-8 was written as ISO 8859-1 (older files): it is
-// converted in place, line_buf growing to hold it. n is the length read; a NUL in
-// the line ends it for everything after.
+// A line that is not valid UTF-8 was written, wholly or in part, as ISO 8859-1
+// (an older file, or a label pasted from one): its valid sequences stay as they
+// are and every other byte is read as ISO 8859-1, line_buf growing to hold it. n
+// is the length read; a NUL in the line ends it for everything after.
 static void load_convert_latin1(size_t n) {
   if (load_is_plain_ascii(line_buf, n))
     return;
   n = strlen(line_buf);
-  if (utf8_valid(line_buf, n))
+  size_t m = utf8_mixed_size(line_buf, n);
+  if (m == n)
     return;
-  line_buf_reserve(utf8_latin1_size(line_buf, n) + 1);
-  line_buf[utf8_from_latin1(line_buf, n)] = '\0';
+  char *read = static_cast<char *>(zarnxmalloc(n));
+  memcpy(read, line_buf, n);
+  line_buf_reserve(m + 1);
+  line_buf[utf8_from_mixed(read, n, line_buf)] = '\0';
+  zarnxfree(read);
 }
 
 // --- statements a file may not run ---

@@ -193,3 +193,32 @@ size_t utf8_from_latin1(char *s, size_t n) {
   }
   return m;
 }
+
+size_t utf8_mixed_size(const char *s, size_t n) {
+  size_t m = 0;
+  for (size_t i = 0; i < n;) {
+    unsigned cp;
+    bool valid = true;
+    int len = utf8_decode(s + i, n - i, &cp, &valid);
+    m += valid ? size_t(len) : 2;  // an invalid byte is 0x80 or more: two bytes
+    i += size_t(len);
+  }
+  return m;
+}
+
+size_t utf8_from_mixed(const char *s, size_t n, char *out) {
+  size_t o = 0;
+  for (size_t i = 0; i < n;) {
+    unsigned cp;
+    bool valid = true;
+    int len = utf8_decode(s + i, n - i, &cp, &valid);
+    if (valid) {
+      for (int k = 0; k < len; k++)
+        out[o++] = s[i + k];
+    } else {
+      o += size_t(utf8_encode(static_cast<unsigned char>(s[i]), out + o));
+    }
+    i += size_t(len);
+  }
+  return o;
+}

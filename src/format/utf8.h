@@ -70,3 +70,11 @@ size_t utf8_latin1_size(const char *s, size_t n);
 // Converts s[0..n), read as ISO 8859-1, to UTF-8 in place; s must have room for
 // utf8_latin1_size(s, n) bytes. Returns that size.
 size_t utf8_from_latin1(char *s, size_t n);
+
+// Bytes of the UTF-8 form of s[0..n) read as UTF-8 where it is valid and each
+// byte that starts no valid sequence as ISO 8859-1 (n when s is valid UTF-8).
+size_t utf8_mixed_size(const char *s, size_t n);
+// That form of s[0..n) into out, which has room for utf8_mixed_size(s, n) bytes
+// (no terminator is added). Returns the size. A text with no valid sequence of
+// two bytes or more converts as utf8_from_latin1 does.
+size_t utf8_from_mixed(const char *s, size_t n, char *out);

@@ -169,4 +169,26 @@ TEST(Utf8, Latin1ConvertsInPlace) {
   EXPECT_STREQ(ascii, "plain");
 }
 
+// Valid sequences stay UTF-8; only the bytes that start none are ISO 8859-1.
+TEST(Utf8, MixedTextKeepsItsValidSequences) {
+  struct { const char *name, *text, *utf8; } cases[] = {
+      {"one stray byte after UTF-8", "caf\xc3\xa9 \xff", "caf\xc3\xa9 \xc3\xbf"},
+      {"all ISO 8859-1", "\xe9t\xe9 \xa0", "\xc3\xa9t\xc3\xa9 \xc2\xa0"},
+      {"valid UTF-8 unchanged", "\xe4\xb8\xad \xe2\x82\xac", "\xe4\xb8\xad \xe2\x82\xac"},
+      {"a cut sequence: its bytes one by one", "\xe4\xb8x", "\xc3\xa4\xc2\xb8x"},
+      {"an overlong form is no sequence", "\xc0\xaf", "\xc3\x80\xc2\xaf"},
+      {"a surrogate is no sequence", "\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},
+      {"ASCII", "plain", "plain"},
+      {"empty", "", ""},
+  };
+  for (auto &c : cases) {
+    size_t n = strlen(c.text);
+    char out[64];
+    EXPECT_EQ(utf8_mixed_size(c.text, n), strlen(c.utf8)) << c.name;
+    size_t m = utf8_from_mixed(c.text, n, out);
+    EXPECT_EQ(std::string(out, m), c.utf8) << c.name;
+    EXPECT_TRUE(utf8_valid(out, m)) << c.name;
+  }
+}
+
 }  // namespace
