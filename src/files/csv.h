@@ -20,7 +20,10 @@ enum {
 
 // One field found by csv_scan_field. Quoted fields follow RFC 4180: the field's
 // bytes lie inside the quotes and a doubled quote stands for one. A record ends
-// at LF, CR LF, a lone CR, or the end of the text.
+// at LF, CR LF, a lone CR, or the end of the text. With a tab as the separator a
+// quote opens a quoted field only when the field starts with it and a quote of
+// its own closes it right before a tab, a line break or the end; otherwise (quotes
+// in prose: "Hi," she said) the field is text up to the next tab or line break.
 struct CsvField {
   size_t start, end;  // the field's raw bytes: text[start] up to text[end] (excluded)
   size_t next;        // where the next field (or record) starts

@@ -35,23 +35,30 @@ static void csv_end_field(const char *text, size_t length, size_t i, int separat
   }
 }
 
-// The inside of a quoted field whose opening quote is at pos.
-static void csv_scan_quoted(const char *text, size_t length, size_t pos, CsvField *f) {
+// The inside of a quoted field whose opening quote is at pos. False when a tab-
+// separated field turns out to be no quoted field (see csv_scan_field).
+static bool csv_scan_quoted(const char *text, size_t length, size_t pos, int separator,
+                            CsvField *f) {
   size_t i = pos + 1;
   f->quoted = 1;
   f->start = i;
   for (;;) {
     if (i >= length) {
+      if (separator == '\t')
+        return false;
       f->end = f->next = length;
       f->record_end = 1;
       f->error = CSV_OPEN_QUOTE;
-      return;
+      return true;
     }
     if (text[i] == '"') {
       if (i + 1 < length && text[i + 1] == '"') {
         i += 2;
         continue;
       }
+      bool closes = i + 1 >= length || text[i + 1] == separator || csv_is_break(text[i + 1]);
+      if (!closes && separator == '\t')
+        return false;
       break;
     }
     if (size_t n = csv_break_length(text, length, i)) {
@@ -62,22 +69,29 @@ static void csv_scan_quoted(const char *text, size_t length, size_t pos, CsvFiel
     i++;
   }
   f->end = i;
+  return true;
 }
 
-CsvField csv_scan_field(const char *text, size_t length, size_t pos, int separator) {
+// A field without quotes: up to the separator or the line break.
+static CsvField csv_scan_plain(const char *text, size_t length, size_t pos, int separator) {
   CsvField f = {pos, pos, pos, 0, 0, 0, CSV_OK};
-  if (pos < length && text[pos] == '"') {
-    csv_scan_quoted(text, length, pos, &f);
-    if (f.error)
-      return f;
-    csv_end_field(text, length, f.end + 1, separator, &f);
-    return f;
-  }
   size_t i = pos;
   while (i < length && text[i] != separator && !csv_is_break(text[i]))
     i++;
   f.end = i;
   csv_end_field(text, length, i, separator, &f);
+  return f;
+}
+
+CsvField csv_scan_field(const char *text, size_t length, size_t pos, int separator) {
+  if (pos >= length || text[pos] != '"')
+    return csv_scan_plain(text, length, pos, separator);
+  CsvField f = {pos, pos, pos, 0, 0, 0, CSV_OK};
+  if (!csv_scan_quoted(text, length, pos, separator, &f))
+    return csv_scan_plain(text, length, pos, separator);
+  if (f.error)
+    return f;
+  csv_end_field(text, length, f.end + 1, separator, &f);
   return f;
 }
 

@@ -66,6 +66,15 @@ TEST(CsvScan, FieldsAndRecords) {
       {"unclosed quote: the line it opens", "a\nb,\"c\nd\n", ',', "error 1 at line 2"},
       {"text after a closing quote", "a\n\"x\ny\"z\n", ',', "error 2 at line 3"},
       {"NUL byte", std::string("a\nb\0c\n", 6), ',', "error 3 at line 2"},
+      // in TSV a quote opens a field only when a quote closes it before a tab or
+      // a line end; quotes in prose are text
+      {"TSV: quotes in prose", "\"Hi,\" she said\t3\n", '\t', "\"Hi,\" she said|3/"},
+      {"TSV: a quote in the middle", "say \"x\"\t\"a\"b\n", '\t', "say \"x\"|\"a\"b/"},
+      {"TSV: quoted tab and line break", "\"a\tb\"\t\"c\nd\"\n", '\t', "a\tb|c d/"},
+      {"TSV: doubled quote", "\"x\"\"y\"\t1\n", '\t', "x\"y|1/"},
+      {"TSV: a quote never closed is text", "\"open\tx\ny\n", '\t', "\"open|x/y/"},
+      {"TSV: a quote at the very end closes", "\"z\"", '\t', "z/"},
+      {"CSV keeps its errors", "\"Hi,\" she said,3\n", ',', "error 2 at line 1"},
   };
   for (auto &c : cases)
     EXPECT_EQ(scanned(c.text, c.separator), c.fields) << c.name;
