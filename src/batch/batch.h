@@ -17,6 +17,7 @@ struct BatchOptions {
   int allow_extfun;   // -E
   int output;         // OUTPUT_*
   int style;          // tblstyle for -t
+  int separator;      // -s: of the .csv and .tsv files read (csv_separator); 0 none
   const char *out_file;  // -o FILE, or null: standard output
   BatchArg *args;     // argc entries at most, owned
   int arg_count;

@@ -61,6 +61,22 @@ size_t csv_trim_blanks(const char *text, size_t length, size_t *start);
 // The separator of pasted text: a tab when one occurs in it, else a comma.
 int csv_guess_separator(const char *text, size_t length);
 
+// The records examined to find a file's separator.
+enum { CSV_DETECT_RECORDS = 20 };
+// The separator of a .csv file's text, found from its first CSV_DETECT_RECORDS
+// records (quotes respected; blank lines and a byte order mark skipped): of comma,
+// semicolon and tab, the one that splits every record into the same number of
+// fields, two or more. When none does, the first of them that splits any record
+// (ragged rows), else a comma. 0 when more than one does: the text does not say
+// (a semicolon file of decimal commas without a header), and *first and *second
+// get the two first found.
+int csv_detect_separator(const char *text, size_t length, int *first, int *second);
+// The separator a user names: "tab" (any case) or one byte that is neither a
+// quote, a line break, a blank, a letter nor a digit (",", ";", "|"). 0 otherwise.
+int csv_separator_named(const char *text);
+// A separator as the user reads it: "tab" or the character in quotes.
+const char *csv_separator_text(int separator);
+
 // The length of a UTF-8 byte order mark at the start of text (3), else 0.
 size_t csv_bom_length(const char *text, size_t length);
 

@@ -104,15 +104,41 @@ static void csv_report(const CsvResult &r, const char *name) {
     show_error("Cell %s%d is locked", column_name(r.locked_col), r.locked_row);
 }
 
+// The separator of the file's text: the one given (-s), a .tsv file's tab, or the
+// one its first records show. 0 when they show none for certain (the reason
+// shown, the failure counted).
+static int csv_text_separator(const char *text, size_t length, const char *expanded,
+                              int separator) {
+  if (csv_separator)
+    return csv_separator;
+  if (separator != ',')
+    return separator;
+  int first = 0, second = 0;
+  separator = csv_detect_separator(text, length, &first, &second);
+  if (separator)
+    return separator;
+  load_failures++;
+  char one[4];
+  snprintf(one, sizeof one, "%s", csv_separator_text(first));
+  show_error("Fields of file \"%s\" split evenly at %s and at %s: give the separator "
+             "with -s", expanded, one, csv_separator_text(second));
+  return 0;
+}
+
 // Reads and checks the whole file before the sheet changes; null when it will
-// not go in (the reason shown, the failure counted).
-static char *csv_read_checked(FILE *in, const char *expanded, int separator, int row, int col,
+// not go in (the reason shown, the failure counted). *separator gets the file's.
+static char *csv_read_checked(FILE *in, const char *expanded, int *separator, int row, int col,
                               size_t *length) {
   char *text = csv_read_file(in, expanded, length);
   if (!text)
     return nullptr;
+  *separator = csv_text_separator(text, *length, expanded, *separator);
+  if (!*separator) {
+    zarnxfree(text);
+    return nullptr;
+  }
   CsvResult r;
-  if (csv_check_text(text, *length, separator, row, col, &r) != 0) {
+  if (csv_check_text(text, *length, *separator, row, col, &r) != 0) {
     zarnxfree(text);
     load_failures++;
     show_error("%s (line %d of file \"%s\")", csv_error_text(r.error), r.line, expanded);
@@ -131,7 +157,7 @@ bool csv_load_file(const char *path, int replace, int separator) {
     return false;
   int row = replace ? 0 : cursor_row, col = replace ? 0 : cursor_col;
   size_t length = 0;
-  char *text = csv_read_checked(in, expanded, separator, row, col, &length);
+  char *text = csv_read_checked(in, expanded, &separator, row, col, &length);
   fclose(in);
   if (!text) {
     load_leave();

@@ -1,7 +1,9 @@
 // The scanner of comma- and tab-separated text: one field at a time (RFC 4180
 // quoting), a field's value, and which values are numbers. Pure functions of
 // their input; csv_cells.cpp walks a whole text with them.
+#include <cctype>
 #include <cstring>
+#include <strings.h>
 #include "files/csv.h"
 #include "files/exchange_number.h"
 
@@ -169,6 +171,79 @@ size_t csv_trim_blanks(const char *text, size_t length, size_t *start) {
 
 int csv_guess_separator(const char *text, size_t length) {
   return memchr(text, '\t', length) ? '\t' : ',';
+}
+
+// The fields of each of the first records split at separator: whether every one
+// (blank lines aside) has the same number, *most the largest number met. False
+// after a quoting error too.
+static bool csv_splits_evenly(const char *text, size_t length, int separator, int *most) {
+  size_t pos = csv_bom_length(text, length);
+  int records = 0, count = -1;
+  bool even = true;
+  *most = 0;
+  while (pos < length && records < CSV_DETECT_RECORDS) {
+    int fields = 0;
+    bool blank = true;
+    CsvField f;
+    do {
+      f = csv_scan_field(text, length, pos, separator);
+      if (f.error)
+        return false;
+      fields++;
+      blank = blank && f.end == f.start && !f.quoted;
+      pos = f.next;
+    } while (!f.record_end);
+    if (blank && fields == 1)
+      continue;
+    records++;
+    if (fields > *most)
+      *most = fields;
+    if (count >= 0 && fields != count)
+      even = false;
+    count = fields;
+  }
+  return even && count >= 2;
+}
+
+int csv_detect_separator(const char *text, size_t length, int *first, int *second) {
+  static const int candidates[] = {',', ';', '\t'};
+  int fitting[3], fits = 0, splitting = 0;
+  for (int c : candidates) {
+    int most;
+    if (csv_splits_evenly(text, length, c, &most))
+      fitting[fits++] = c;
+    else if (!splitting && most >= 2)
+      splitting = c;
+  }
+  if (fits == 1)
+    return fitting[0];
+  if (fits > 1) {
+    *first = fitting[0];
+    *second = fitting[1];
+    return 0;
+  }
+  return splitting ? splitting : ',';
+}
+
+int csv_separator_named(const char *text) {
+  if (strcasecmp(text, "tab") == 0 || strcmp(text, "\t") == 0)
+    return '\t';
+  unsigned char c = static_cast<unsigned char>(text[0]);
+  if (!c || text[1] || c == '"' || c == '\n' || c == '\r' || c == ' ' || c >= 0x80 ||
+      isalnum(c))
+    return 0;
+  return c;
+}
+
+const char *csv_separator_text(int separator) {
+  static char text[4];
+  if (separator == '\t')
+    return "tab";
+  text[0] = '"';
+  text[1] = char(separator);
+  text[2] = '"';
+  text[3] = '\0';
+  return text;
 }
 
 size_t csv_bom_length(const char *text, size_t length) {

@@ -6,6 +6,7 @@ char *mdir;
 int encrypt_files;
 int tblstyle;
 const char *program_name = "plexa";
+int csv_separator;
 
 // Loading, saving and their front-end switches.
 const char *home_dir;

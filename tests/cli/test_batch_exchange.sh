@@ -25,6 +25,33 @@ expect_line 'leftstring F0 = "4111111111111111"' "$OUT"
 expect_line 'let G0 = 0' "$OUT"
 expect_line 'leftstring H0 = " x "' "$OUT"
 
+case_named "a semicolon file is found so; its decimal commas stay labels"
+printf 'Name;Price;Note\r\nApple;1,5;"a;b, c"\r\nPear;2;x\r\n' > semi.csv
+run semi.csv
+expect_status 0
+expect_line 'leftstring B1 = "1,5"' "$OUT"
+expect_line 'leftstring C1 = "a;b, c"' "$OUT"
+expect_line 'let B2 = 2' "$OUT"
+expect_eq "$ERR" ""
+
+case_named "a file that could be either is refused, and -s says which"
+printf '1,5;2\n3,5;4\n' > either.csv
+run either.csv
+expect_status 1
+expect_line 'Fields of file "either.csv" split evenly at "," and at ";": give the separator with -s' "$ERR"
+expect_no_line 'let A0 = 1' "$OUT"
+run -s ';' either.csv
+expect_status 0
+expect_line 'leftstring A0 = "1,5"' "$OUT"
+expect_line 'let B1 = 4' "$OUT"
+run -s , either.csv
+expect_line 'let A0 = 1' "$OUT"
+expect_line 'leftstring B0 = "5;2"' "$OUT"
+run -s tab either.csv
+expect_line 'leftstring A0 = "1,5;2"' "$OUT"
+run -s xy either.csv
+expect_status 2
+
 case_named "a TSV file after a database merges at its goto"
 printf 'let A0 = 1\ngoto B3\n' > base.zarn
 printf 'x\t"a\tb"\n' > more.TSV

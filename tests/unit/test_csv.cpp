@@ -120,6 +120,36 @@ TEST(CsvScan, WhichValuesAreNumbers) {
   EXPECT_EQ(v, 0.1 + 0.2);
 }
 
+TEST(CsvScan, SeparatorOfAFileFromItsFirstRecords) {
+  struct { const char *name, *text; int separator, first, second; } cases[] = {
+      {"commas", "a,b,c\n1,2,3\n", ',', 0, 0},
+      {"semicolons with decimal commas", "Name;Price\nApple;1,5\nPear;2,25\n", ';', 0, 0},
+      {"semicolons, commas quoted", "\"a,b\";c\n\"d,e\";f\n", ';', 0, 0},
+      {"commas, semicolons quoted", "\"a;b\",c\n\"x;y\",d\n", ',', 0, 0},
+      {"tabs in a .csv", "a\tb\n1,5\t2\n", '\t', 0, 0},
+      {"commas in prose beside semicolons", "note;n\nsay a, b;1\nc;2\n", ';', 0, 0},
+      {"a blank line and a byte order mark", "\xEF\xBB\xBF" "a;b\n\n1;2\n", ';', 0, 0},
+      {"ragged commas", "a,b,c\n1,2\n", ',', 0, 0},
+      {"ragged semicolons", "a;b;c\n1;2\n", ';', 0, 0},
+      {"one column", "a\nb\n", ',', 0, 0},
+      {"empty", "", ',', 0, 0},
+      {"both even: the text does not say", "1,5;2\n3,5;4\n", 0, ',', ';'},
+  };
+  for (auto &c : cases) {
+    int first = -1, second = -1;
+    EXPECT_EQ(csv_detect_separator(c.text, strlen(c.text), &first, &second), c.separator) << c.name;
+    if (c.separator == 0) {
+      EXPECT_EQ(first, c.first) << c.name;
+      EXPECT_EQ(second, c.second) << c.name;
+    }
+  }
+  EXPECT_EQ(csv_separator_named(";"), ';');
+  EXPECT_EQ(csv_separator_named("TAB"), '\t');
+  EXPECT_EQ(csv_separator_named("|"), '|');
+  for (const char *bad : {"", ";;", "\"", "a", "7", " ", "\n"})
+    EXPECT_EQ(csv_separator_named(bad), 0) << '"' << bad << '"';
+}
+
 TEST(CsvScan, SeparatorOfPastedText) {
   EXPECT_EQ(csv_guess_separator("a\tb,c", 5), '\t');
   EXPECT_EQ(csv_guess_separator("a,b", 3), ',');
