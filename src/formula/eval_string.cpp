@@ -3,6 +3,7 @@
 // Every string a recursive call returns is freed by the function that used it.
 // No local owns memory through a destructor: a SIGFPE may jump out of here.
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include "format/utf8.h"
@@ -108,8 +109,9 @@ static bool fmt_is_acceptable(const char *f) {
   return conversions == 1;
 }
 
-// @fmt(format, x): x is evaluated first. A format that is not acceptable gives
-// no text and an error.
+// @fmt(format, x): x is evaluated first. A format that is not acceptable, or a
+// number that failed (an infinity or NaN: "inf", "-nan" are no number's text),
+// gives no text and an error.
 static char *string_fmt(ExprNode *node) {
   double x = eval_number(node->e.o.right);
   char *f = eval_string(node->e.o.left);
@@ -117,7 +119,7 @@ static char *string_fmt(ExprNode *node) {
     return nullptr;
   char *result = nullptr;
   char text[1024];
-  int made = fmt_is_acceptable(f) ? snprintf(text, sizeof text, f, x) : -1;
+  int made = fmt_is_acceptable(f) && std::isfinite(x) ? snprintf(text, sizeof text, f, x) : -1;
   if (made >= int(sizeof text))  // cut: not in the middle of a character
     text[utf8_whole(text, strlen(text))] = '\0';
   if (made >= 0)

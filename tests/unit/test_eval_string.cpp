@@ -101,6 +101,9 @@ TEST_F(EvalString, Formats) {
       {"a length modifier is refused", [&] { return fmt("%Lf", 1); }, nullptr, EVAL_ERROR},
       {"a huge width is refused", [&] { return fmt("%99999999999f", 1); }, nullptr, EVAL_ERROR},
       {"a trailing percent is refused", [&] { return fmt("%f %", 1); }, nullptr, EVAL_ERROR},
+      {"NaN gives no text", [&] { return fmt("%5.1f", NAN); }, nullptr, EVAL_ERROR},
+      {"an infinity gives no text", [&] { return fmt("%5.1f", INFINITY); }, nullptr, EVAL_ERROR},
+      {"minus infinity gives no text", [&] { return fmt("%e", -INFINITY); }, nullptr, EVAL_ERROR},
       {"no format", [] { return fn2(OP_FMT, ref(9, 9), n(1)); }, nullptr, EVAL_OK},
   });
 }
