@@ -1,5 +1,5 @@
 // UTF-8 text: decoding one character, display columns, cutting text to a number
-// of columns, and letter case for Latin, Greek and Cyrillic. No locale is used.
+// of columns, and letter case. No locale is used.
 //
 // Text is kept as the bytes it came with. A byte that starts no valid sequence
 // (a stray continuation byte, an overlong form, a surrogate, a cut sequence) is one
@@ -49,14 +49,18 @@ size_t utf8_prev(const char *s, size_t n, size_t b);
 
 // ---- letter case (utf8_case.cpp) ----
 
-// Simple one-to-one case mappings of ASCII, Latin-1, Latin Extended-A and the
-// common ranges of Latin Extended-B and Additional, Greek and Cyrillic; other code
-// points are returned unchanged.
+// The simple one-to-one case mappings of the Unicode data (UnicodeData.txt, every
+// script); a code point without one is returned unchanged. utf8_title is the
+// form that starts a word: the upper case, but for the digraphs (ǆ, ǅ -> ǅ) and
+// the few letters whose title form is their own (Georgian).
 unsigned utf8_upper(unsigned cp);
 unsigned utf8_lower(unsigned cp);
+unsigned utf8_title(unsigned cp);
+// A lower-case letter (category Ll: ß and ĸ too, which have no upper case).
 bool utf8_is_lower(unsigned cp);
-// A letter or digit of the scripts above (combining marks count, so that a
-// decomposed accent stays inside its word).
+// A letter or digit inside a word: ASCII letters and digits, every letter of the
+// cased scripts and every combining mark (so that a decomposed accent stays
+// inside its word), and the other letters of the Latin, Greek and Cyrillic blocks.
 bool utf8_is_alnum(unsigned cp);
 // A letter or digit of Chinese, Japanese or Korean (ideographs, kana, Hangul, the
 // fullwidth Latin letters and digits). Kept apart from utf8_is_alnum, whose

@@ -132,16 +132,35 @@ static char *string_fmt(ExprNode *node) {
 
 // --- letter case ---
 
+// Whether the character at s[i] (of n bytes) is a letter or digit.
+static bool case_letter_at(const char *s, size_t n, size_t i) {
+  if (i >= n)
+    return false;
+  unsigned cp;
+  bool valid;
+  utf8_decode(s + i, n - i, &cp, &valid);
+  return valid && utf8_is_alnum(cp);
+}
+
+// The lower case of cp, found at s[i] (its next character at s[next]) after a
+// letter or not: a capital sigma that ends a word is the final ς.
+static unsigned case_lower_at(unsigned cp, bool after_letter, const char *s, size_t n,
+                              size_t next) {
+  if (cp == 0x3A3 && after_letter && !case_letter_at(s, n, next))
+    return 0x3C2;
+  return utf8_lower(cp);
+}
+
 // A new text: s with every letter mapped by op (OP_UPPER, OP_LOWER or, for
-// OP_CAPITAL, upper case at the start of a word and, when lower_rest, lower case
-// inside it). Invalid bytes are copied as they are. A mapped letter takes at most
-// one byte more than the original (two bytes become three at most; ASCII stays
-// ASCII), so twice the length is room enough.
+// OP_CAPITAL, the title form at the start of a word and, when lower_rest, lower
+// case inside it). Invalid bytes are copied as they are. A mapped letter takes at
+// most twice the bytes of the original (scripts/gen-utf8-case checks it; ASCII
+// stays ASCII), so twice the length is room enough.
 static char *string_map_case(const char *s, int op, bool lower_rest) {
   size_t n = strlen(s);
   char *out = static_cast<char *>(zarnxmalloc(2 * n + 1));
   size_t o = 0;
-  bool in_word = false;
+  bool in_word = false;  // the character before was a letter or digit
   for (size_t i = 0; i < n;) {
     unsigned cp;
     bool valid;
@@ -151,14 +170,15 @@ static char *string_map_case(const char *s, int op, bool lower_rest) {
       in_word = false;
       continue;
     }
+    bool letter = utf8_is_alnum(cp);
     unsigned mapped = cp;
-    if (op == OP_UPPER) mapped = utf8_upper(cp);
-    else if (op == OP_LOWER) mapped = utf8_lower(cp);
-    else if (!utf8_is_alnum(cp)) in_word = false;
-    else {
-      mapped = !in_word ? utf8_upper(cp) : lower_rest ? utf8_lower(cp) : cp;
-      in_word = true;
-    }
+    if (op == OP_UPPER)
+      mapped = utf8_upper(cp);
+    else if (op == OP_LOWER)
+      mapped = case_lower_at(cp, in_word, s, n, i + size_t(len));
+    else if (letter)
+      mapped = !in_word ? utf8_title(cp) : lower_rest ? case_lower_at(cp, true, s, n, i + size_t(len)) : cp;
+    in_word = letter;
     o += utf8_encode(mapped, out + o);
     i += len;
   }
