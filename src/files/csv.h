@@ -38,8 +38,8 @@ CsvField csv_scan_field(const char *text, size_t length, size_t pos, int separat
 
 // The field's value into out, which holds at least end - start bytes plus the
 // NUL: doubled quotes undone, every line break inside (LF, CR LF or CR) made one
-// blank, since a cell's text is one line. Returns the value's length; *breaks
-// (may be null) gets the number of line breaks made blanks.
+// LF, which a label keeps. Returns the value's length; *breaks (may be null) gets
+// the number of line breaks.
 size_t csv_field_value(const char *text, const CsvField &field, char *out, int *breaks);
 
 // Whether a field's value (text[0..length)) is a number, and its value in *value:
@@ -90,7 +90,7 @@ struct CsvResult {
   int cells;         // cells changed
   int locked;        // fields not placed because their cell is locked
   int locked_row, locked_col;  // the first of them
-  int breaks;        // line breaks inside fields made blanks
+  int breaks;        // line breaks inside fields, kept in their labels
 };
 
 // Puts the fields of text (a UTF-8 byte order mark at the start is skipped) into

@@ -96,10 +96,7 @@ static char *csv_read_file(FILE *in, const char *expanded, size_t *length) {
 
 // --- after the load ---
 
-static void csv_report(const CsvResult &r, const char *name) {
-  if (r.breaks)
-    show_error("%d line break%s inside fields of file \"%s\" became blank%s", r.breaks,
-               r.breaks == 1 ? "" : "s", name, r.breaks == 1 ? "" : "s");
+static void csv_report(const CsvResult &r) {
   if (r.locked)
     show_error("Cell %s%d is locked", column_name(r.locked_col), r.locked_row);
 }
@@ -168,7 +165,7 @@ bool csv_load_file(const char *path, int replace, int separator) {
   csv_put_text(text, length, separator, row, col, &r);
   zarnxfree(text);
   load_leave();
-  csv_report(r, expanded);
+  csv_report(r);
   modified++;
   if (loading_depth > 0)
     return true;

@@ -105,7 +105,7 @@ size_t csv_field_value(const char *text, const CsvField &field, char *out, int *
       out[n++] = '"';
       i += 2;
     } else if (size_t b = csv_break_length(text, field.end, i)) {
-      out[n++] = ' ';
+      out[n++] = '\n';
       made++;
       i += b;
     } else {

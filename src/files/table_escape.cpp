@@ -156,7 +156,7 @@ static void tbl_write(FILE *out, const char *text, int field_start) {
     if (*p == '\\')
       fputs("\\(rs", out);  // troff's escape character, printed
     else
-      putc(*p, out);
+      putc(*p == '\n' ? ' ' : *p, out);  // a line break would end the row
   }
 }
 
@@ -240,6 +240,9 @@ void table_write_text(FILE *out, int style, const char *text, int field_start) {
   case TBL_TEX: tex_write(out, style, text); break;
   case TBL_TBL: tbl_write(out, text, field_start); break;
   case TBL_FRAME: mif_write_string(out, text); break;
-  default: fputs(text, out); break;
+  default:  // a line break inside a label would end the record: a blank
+    for (const char *p = text; *p; p++)
+      putc(*p == '\n' ? ' ' : *p, out);
+    break;
   }
 }

@@ -1,6 +1,7 @@
 // Decoding and measuring UTF-8 text: one character at a time, display columns,
 // cutting to a number of columns. The width tables are in utf8_width.cpp.
 #include "format/utf8.h"
+#include <cstring>
 
 // ---- decoding ----
 
@@ -219,6 +220,26 @@ size_t utf8_from_mixed(const char *s, size_t n, char *out) {
       o += size_t(utf8_encode(static_cast<unsigned char>(s[i]), out + o));
     }
     i += size_t(len);
+  }
+  return o;
+}
+
+size_t utf8_marked_size(const char *text, size_t n) {
+  size_t m = n;
+  for (size_t i = 0; i < n; i++)
+    m += text[i] == '\n' ? sizeof UTF8_BREAK_MARK_TEXT - 2 : 0;
+  return m;
+}
+
+size_t utf8_mark_breaks(const char *text, size_t n, char *out) {
+  size_t o = 0;
+  for (size_t i = 0; i < n; i++) {
+    if (text[i] != '\n') {
+      out[o++] = text[i];
+      continue;
+    }
+    memcpy(out + o, UTF8_BREAK_MARK_TEXT, sizeof UTF8_BREAK_MARK_TEXT - 1);
+    o += sizeof UTF8_BREAK_MARK_TEXT - 1;
   }
   return o;
 }

@@ -10,6 +10,16 @@
 
 enum { UTF8_REPLACEMENT = 0xFFFD, UTF8_MAX_BYTES = 4 };
 
+// A line break inside a label (read from a CSV file) is shown on the screen and in
+// the listing as this mark, one column wide as the break itself counts.
+enum { UTF8_BREAK_MARK = 0x21B5 };  // ↵
+#define UTF8_BREAK_MARK_TEXT "\xE2\x86\xB5"
+// The size of text[0..n) with every LF shown as UTF8_BREAK_MARK.
+size_t utf8_marked_size(const char *text, size_t n);
+// text[0..n) with every LF made UTF8_BREAK_MARK into out (utf8_marked_size bytes;
+// no terminator is added). Returns the size.
+size_t utf8_mark_breaks(const char *text, size_t n, char *out);
+
 // One character at s, with n > 0 bytes available: returns how many bytes it takes
 // (1 to 4) and puts its code point in *cp. An invalid byte takes 1 and gives
 // UTF8_REPLACEMENT with *valid (when not null) set to false.

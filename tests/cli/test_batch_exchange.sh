@@ -119,10 +119,10 @@ if command -v ssconvert >/dev/null 2>&1; then
   expect_status 0
   expect_line 'leftstring A1 = "Smith, J."' "$OUT"
   expect_line 'let B1 = 12.5' "$OUT"
-  expect_line 'leftstring C1 = "two lines"' "$OUT"
+  expect_line 'leftstring C1 = "two"\n"lines"' "$OUT"
   expect_line 'let B2 = -3' "$OUT"
   expect_line 'leftstring C2 = "q ""u"" o"' "$OUT"
-  expect_line '1 line break inside fields of file "exported.csv" became blank' "$ERR"
+  expect_eq "$ERR" ""
 else
   echo "ssconvert not installed: the Gnumeric round trips are not run" >&2
 fi

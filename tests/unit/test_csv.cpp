@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include "database_text.h"
 #include "fake_ui.h"
 #include "files/csv.h"
 #include "files/exchange_number.h"
@@ -56,7 +57,7 @@ TEST(CsvScan, FieldsAndRecords) {
       {"a blank line is an empty record", "a\n\nb\n", ',', "a//b/"},
       {"ragged rows", "a\nb,c,d\ne,f\n", ',', "a/b|c|d/e|f/"},
       {"quoted separator and quotes", "\"x,y\",\"say \"\"hi\"\"\"\n", ',', "x,y|say \"hi\"/"},
-      {"line breaks inside quotes become blanks", "\"a\nb\",\"c\r\nd\",\"e\rf\"\n", ',', "a b|c d|e f/"},
+      {"line breaks inside quotes are kept, each one LF", "\"a\nb\",\"c\r\nd\",\"e\rf\"\n", ',', "a\nb|c\nd|e\nf/"},
       {"a quote inside a plain field is kept", "5\" disk,x\n", ',', "5\" disk|x/"},
       {"an empty quoted field", "\"\",a\n", ',', "|a/"},
       {"byte order mark skipped", "\xEF\xBB\xBFname,x\n", ',', "name|x/"},
@@ -70,7 +71,7 @@ TEST(CsvScan, FieldsAndRecords) {
       // a line end; quotes in prose are text
       {"TSV: quotes in prose", "\"Hi,\" she said\t3\n", '\t', "\"Hi,\" she said|3/"},
       {"TSV: a quote in the middle", "say \"x\"\t\"a\"b\n", '\t', "say \"x\"|\"a\"b/"},
-      {"TSV: quoted tab and line break", "\"a\tb\"\t\"c\nd\"\n", '\t', "a\tb|c d/"},
+      {"TSV: quoted tab and line break", "\"a\tb\"\t\"c\nd\"\n", '\t', "a\tb|c\nd/"},
       {"TSV: doubled quote", "\"x\"\"y\"\t1\n", '\t', "x\"y|1/"},
       {"TSV: a quote never closed is text", "\"open\tx\ny\n", '\t', "\"open|x/y/"},
       {"TSV: a quote at the very end closes", "\"z\"", '\t', "z/"},
@@ -166,6 +167,8 @@ TEST(CsvScan, SeparatorOfPastedText) {
 
 // Every non-empty cell in row order: A0=3 (number), B0<'x' (left label),
 // B0>'x' (right), B0|'x' (centred); '#' marks a locked cell.
+std::string written(int row0, int col0, int row1, int col1, int separator);  // below
+
 std::string cells() {
   std::string out;
   for (int r = 0; r < table.alloc_rows; r++)
@@ -339,14 +342,20 @@ TEST_F(CsvFiles, AFailingGetLeavesTheSheetAsItWas) {
   EXPECT_EQ(load_failures, 2);
 }
 
-TEST_F(CsvFiles, ReportsLineBreaksMadeBlanksAndLockedCells) {
+// A line break inside a field stays in its label, and the save and the CSV
+// export give it back.
+TEST_F(CsvFiles, KeepsLineBreaksAndReportsLockedCells) {
   type_line("lock B0");
-  std::string path = file("notes.csv", "\"two\nlines\",x\n");
+  std::string path = file("notes.csv", "\"two\r\nlines\",x\n\"C:\\\n\"\"q\"\"\n\",1\n");
   load_file(path.c_str(), 0);
-  EXPECT_EQ(cells(), "A0<'two lines'");
-  EXPECT_EQ(fake_ui.messages,
-            (std::vector<std::string>{"1 line break inside fields of file \"" + path + "\" became blank",
-                                      "Cell B0 is locked"}));
+  EXPECT_EQ(cells(), "A0<'two\nlines' A1<'C:\\\n\"q\"\n' B1=1");
+  EXPECT_EQ(fake_ui.messages, std::vector<std::string>{"Cell B0 is locked"});
+  std::string csv = written(0, 0, 1, 1, ',');
+  EXPECT_EQ(csv, "\"two\nlines\",\n\"C:\\\n\"\"q\"\"\n\",1\n");
+  std::string before = cells(), text = database_text();
+  EXPECT_NE(text.find("leftstring A0 = \"two\"\\n\"lines\"\n"), std::string::npos) << text;
+  reload(text);
+  EXPECT_EQ(cells(), before);
 }
 
 // A file that is not UTF-8 is ISO 8859-1 from end to end: one invalid byte makes
@@ -356,7 +365,7 @@ TEST_F(CsvFiles, Latin1FilesAreConvertedWhole) {
     const char *name, *text, *want;
   } cases[] = {
       {"a Latin-1 file keeps its accents", "caf\xe9,1\nM\xfcnster,\"a\xa0\n\xbd\"\n",
-       "A0<'caf\xc3\xa9' B0=1 A1<'M\xc3\xbcnster' B1<'a\xc2\xa0 \xc2\xbd'"},
+       "A0<'caf\xc3\xa9' B0=1 A1<'M\xc3\xbcnster' B1<'a\xc2\xa0\n\xc2\xbd'"},
       {"a UTF-8 file stays as it is", "caf\xc3\xa9,\xe2\x82\xac\n",
        "A0<'caf\xc3\xa9' B0<'\xe2\x82\xac'"},
       {"one invalid byte makes the whole file Latin-1", "\xc3\xa9,\xe9\n",
