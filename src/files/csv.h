@@ -129,7 +129,8 @@ bool csv_load_file(const char *path, int replace, int separator);
 // The rectangle as records of fields, one line (ending in LF) per row: numbers
 // (formulas by value) as exchange_number_text writes them, labels as they are, error
 // cells and empty slots as empty fields; quoted only when a field holds the
-// separator, a quote, a CR or an LF, or starts with a byte order mark. A cell
+// separator, a quote, a CR or an LF, starts with a byte order mark, or starts or
+// ends with a blank. A cell
 // with both writes its number.
 void csv_write_range(FILE *out, int row0, int col0, int row1, int col1, int separator);
 // The same text in a new NUL-terminated buffer from zarnxmalloc (the caller frees

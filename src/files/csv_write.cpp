@@ -13,9 +13,14 @@
 // --- fields and records ---
 
 // A field that starts with the bytes of a byte order mark is quoted too: a
-// reader skips them at the start of a text.
+// reader skips them at the start of a text; and so is one that starts or ends
+// with a blank, which a reader drops around an unquoted number (" 4").
+static bool csv_is_blank(char c) { return c == ' ' || c == '\t'; }
+
 static void csv_write_field(FILE *out, const char *text, int separator) {
-  bool quote = strncmp(text, "\xEF\xBB\xBF", 3) == 0;
+  size_t n = strlen(text);
+  bool quote = strncmp(text, "\xEF\xBB\xBF", 3) == 0 ||
+               (n > 0 && (csv_is_blank(text[0]) || csv_is_blank(text[n - 1])));
   for (const char *p = text; *p && !quote; p++)
     quote = *p == separator || *p == '"' || *p == '\n' || *p == '\r';
   if (!quote) {

@@ -515,6 +515,8 @@ TEST_F(CsvCells, SheetRoundTrip) {
       "leftstring C0 = \" padded \"", "leftstring D0 = \"=not a formula\"",
       "let A1 = 1/3", "let B1 = -0.3", "let C1 = 1e15+0.5", "let D1 = 2^-100",
       "leftstring A2 = \"caf\xC3\xA9\"", "let C2 = 0",
+      "leftstring A3 = \" 4\"", "leftstring B3 = \"007\"", "leftstring C3 = \"4111111111111111\"",
+      "let D3 = 2^70", "leftstring A4 = \"two\"\\n\"lines\"",
   };
   for (const char *l : lines)
     type_line(l);
