@@ -159,7 +159,8 @@ TEST_F(EvalLines, DatesAndTimes) {
        {"@dts: invalid argument"}},
       {"@tts of a NaN hour", {"let A0 = @tts(@sqrt(-1),0,0)"}, {{0, 0, 0, EVAL_ERROR, nullptr}},
        {"@tts: Invalid argument"}},
-      {"@date beyond any time", {"label A0 = @date(1e300)"}, {{0, 0, 0, EVAL_ERROR, nullptr}}, {}},
+      // a constant that failed stays a formula, whose evaluation leaves an empty text
+      {"@date beyond any time", {"label A0 = @date(1e300)"}, {{0, 0, 0, EVAL_ERROR, ""}}, {}},
   });
 }
 

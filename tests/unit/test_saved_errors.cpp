@@ -115,6 +115,24 @@ TEST_F(SavedErrorsTest, FormulasMadeValuesKeepTheirError) {
   EXPECT_EQ(cell_peek(0, 1)->value, -5);
 }
 
+// A text constant that failed keeps its formula, which a save writes.
+TEST_F(SavedErrorsTest, FailedTextConstantsStayInError) {
+  type_line("label A0 = @fmt(\"%5.1f\",@sqrt(-1))");
+  type_line("leftstring A1 = @fmt(\"%g\",1e308*10)");
+  type_line("label A2 = @fmt(\"%.1f\",2)");
+  recalc();
+  for (int pass = 0; pass < 2; pass++) {
+    for (int row = 0; row < 3; row++)
+      ASSERT_NE(cell_peek(row, 0), nullptr) << row << " after " << pass << " reloads";
+    EXPECT_EQ(cell_peek(0, 0)->error, EVAL_ERROR) << pass;
+    EXPECT_EQ(cell_peek(1, 0)->error, EVAL_ERROR) << pass;
+    EXPECT_EQ(cell_peek(2, 0)->error, EVAL_OK) << pass;
+    EXPECT_STREQ(cell_peek(2, 0)->label, "2.0") << pass;
+    save_and_reload();
+  }
+  EXPECT_NE(database_text().find("label A2 = \"2.0\"\n"), std::string::npos) << database_text();
+}
+
 // The edit line of such a cell, entered again, keeps the cell as it is.
 TEST_F(SavedErrorsTest, TheEditLineOfAFailedConstantKeepsTheError) {
   type_line("let B2 = 1/0+@max(1,2)");
