@@ -66,6 +66,11 @@ TEST_F(ModifiedTest, EveryLineThatChangesTheSavedTextMarksTheSheet) {
       {"a number", "", "let A0 = 2"},
       {"a label", "", "label A0 = \"x\""},
       {"made values", "let A0 = 1+B0", "value A0"},
+      {"lock", "let A0 = 1", "lock A0"},
+      {"unlock", "lock E9", "unlock E9"},
+      {"erase", "let A0 = 1", "erase A0"},
+      {"copy", "let A0 = 1", "copy B0:B1 A0"},
+      {"fill", "", "fill A0:A3 1 2"},
   };
   for (const Change &c : cases) {
     reset_sheet();
