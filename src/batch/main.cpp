@@ -109,6 +109,7 @@ int main(int argc, char **argv) {
   encrypt_files = options.encrypt;
   allow_file_extfun = options.allow_extfun;
   csv_separator = options.separator;
+  csv_decimal_comma = options.decimal_comma;
   output_dash_is_stdout = 1;
   report_each_line = 1;
   // Messages may be many (a file of bad lines): write them in blocks. Prompts and

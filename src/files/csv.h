@@ -50,6 +50,9 @@ size_t csv_field_value(const char *text, const CsvField &field, char *out, int *
 // 10^20 written out is a number): those are codes, kept as written. "-0" is 0. Everything else --
 // blanks, "1,5", "0x10", "inf", "1e", "=1+2", "1e400" -- is not a number.
 bool csv_value_is_number(const char *text, size_t length, double *value);
+// csv_value_is_number of the text with its one comma read as the decimal point
+// ("-1,5", "0,25e3"); false for a text with a point, no comma or more than one.
+bool csv_value_is_comma_number(const char *text, size_t length, double *value);
 // Significant digits a whole number may have and still be a number: a double
 // holds every whole number of 15 digits exactly, and not every one of 16.
 enum { CSV_NUMBER_DIGITS = 15 };

@@ -157,6 +157,17 @@ bool csv_value_is_number(const char *text, size_t length, double *value) {
   return true;
 }
 
+bool csv_value_is_comma_number(const char *text, size_t length, double *value) {
+  char copy[64];
+  const char *comma = static_cast<const char *>(memchr(text, ',', length));
+  if (!comma || length >= sizeof copy || memchr(text, '.', length) ||
+      memchr(comma + 1, ',', length - size_t(comma + 1 - text)))
+    return false;
+  memcpy(copy, text, length);
+  copy[comma - text] = '.';
+  return csv_value_is_number(copy, length, value);
+}
+
 size_t csv_trim_blanks(const char *text, size_t length, size_t *start) {
   size_t a = 0, b = length;
   while (a < b && (text[a] == ' ' || text[a] == '\t'))

@@ -16,6 +16,9 @@ extern const char *program_name;       // last path component of argv[0]
 // The separator of the .csv and .tsv files loaded, given on the command line (-s);
 // 0: a .tsv file's is a tab, a .csv file's is found from its first records.
 extern int csv_separator;
+// 1 (-d): in fields not separated by commas, a number may have a decimal comma
+// instead of a point ("1,5" in a semicolon file); 0: such a field is a label.
+extern int csv_decimal_comma;
 
 // --- database files ---
 int save_file(const char *name, int row0, int col0, int row1, int col1);  // 0 / -1

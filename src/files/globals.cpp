@@ -7,6 +7,7 @@ int encrypt_files;
 int tblstyle;
 const char *program_name = "plexa";
 int csv_separator;
+int csv_decimal_comma;
 
 // Loading, saving and their front-end switches.
 const char *home_dir;

@@ -57,6 +57,7 @@ const char *parse_options(int argc, char **argv, DeferredOptions *deferred) {
     case 'h': print_usage(); exit(1);
     case 'm': deferred->manual = 1; break;
     case 'n': deferred->numeric = 1; break;
+    case 'd': csv_decimal_comma = 1; break;  // decimal commas in .csv and .tsv files
     case 'r': deferred->by_rows = 1; break;
     case 's':  // the separator of .csv and .tsv files (the manual page; the usage text is as it was)
       if (i + 1 < argc && (csv_separator = csv_separator_named(argv[i + 1])) != 0) {

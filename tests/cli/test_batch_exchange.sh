@@ -34,6 +34,14 @@ expect_line 'leftstring C1 = "a;b, c"' "$OUT"
 expect_line 'let B2 = 2' "$OUT"
 expect_eq "$ERR" ""
 
+case_named "-d reads decimal commas where the separator is not a comma"
+run -d semi.csv
+expect_line 'let B1 = 1.5' "$OUT"
+expect_line 'leftstring C1 = "a;b, c"' "$OUT"
+printf 'a,b\n"1,5",2\n' > commas.csv
+run -d commas.csv
+expect_line 'leftstring A1 = "1,5"' "$OUT"
+
 case_named "a file that could be either is refused, and -s says which"
 printf '1,5;2\n3,5;4\n' > either.csv
 run either.csv

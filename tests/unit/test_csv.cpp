@@ -151,6 +151,21 @@ TEST(CsvScan, SeparatorOfAFileFromItsFirstRecords) {
     EXPECT_EQ(csv_separator_named(bad), 0) << '"' << bad << '"';
 }
 
+TEST(CsvScan, NumbersWithADecimalComma) {
+  struct { const char *text; bool number; double value; } cases[] = {
+      {"1,5", true, 1.5},  {"-0,25", true, -0.25}, {"2,5e3", true, 2500}, {",5", true, 0.5},
+      {"1,5,0", false, 0}, {"1.234,5", false, 0},  {"15", false, 0},      {"a,b", false, 0},
+      {"0012,5", true, 12.5},
+  };
+  for (auto &c : cases) {
+    double v = -99;
+    EXPECT_EQ(csv_value_is_comma_number(c.text, strlen(c.text), &v), c.number) << c.text;
+    if (c.number) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+}
+
 TEST(CsvScan, SeparatorOfPastedText) {
   EXPECT_EQ(csv_guess_separator("a\tb,c", 5), '\t');
   EXPECT_EQ(csv_guess_separator("a,b", 3), ',');
