@@ -32,9 +32,9 @@ int exchange_number_text(double value, char *buf) {
 
 static bool exchange_is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The shape of a number from text[i]; *end gets where it stops, *scale the
-// power of ten of its first significant digit, roughly (for an out-of-range
-// value: a large one is too big, a small one too small).
+// Whether text[i..length) is the shape of a number without its sign, to the end;
+// *scale gets the power of ten of its first significant digit, roughly (enough
+// to tell an out-of-range value that is too big from one that is too small).
 static bool exchange_number_shape(const char *text, size_t length, size_t i, long *scale) {
   long before = 0, leading = 0, exponent = 0;
   bool seen_significant = false, point = false;
