@@ -1,5 +1,6 @@
 // Recording definitions of the user-facing functions for the unit tests.
 #include "fake_ui.h"
+#include "undo_sequence.h"
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,8 @@ int ask_yes_no(const char *question) {
   fake_ui.yes_no_answers.pop_front();
   return a;
 }
+
+void test_answer_next_prompt(const char *text) { fake_ui.prompt_answers.push_back(text); }
 
 char *prompt_string(char *buf, int size, int /*echo*/) {
   fake_ui.prompts.push_back(buf);
