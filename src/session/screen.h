@@ -43,6 +43,14 @@ void wait_for_exposure();
 // The walk from a clicked text cell to a sheet cell: moves the cursor there.
 void click_to_cell(int row, int col);
 
+// --- the message line (messages.cpp) ---
+// The command loop has let the message line go (message_shown 0): a note shown
+// before no longer has a later message appended to it.
+void message_note_forget();
+// While on, a message shown over a standing note is appended to it ("Redid: delete
+// 1 row; Still changing after 9 iterations") instead of replacing it.
+void message_keep_note(int on);
+
 // --- the command loop (command_loop.cpp) ---
 // Runs the command loop until loop_running is 0.
 void main_loop();

@@ -90,3 +90,23 @@ TEST_F(UndoRedoAllTest, UndoAllGivesTheStartAndRedoAllTheEnd) {
 }
 
 }  // namespace
+
+// A redo whose recalculation does not settle: the message line names the step and
+// then gives the warning (the warning alone told nothing of what was redone).
+TEST_F(UndoRedoAllTest, TheStepIsNamedBeforeTheRecalculationsWarning) {
+  undo_enable(0);
+  reset_window_session();
+  run_line("let A1 = 5");
+  run_line("let A2 = A1+1");  // once row 1 goes, it reads its own cell
+  undo_enable(1);
+  redraw_screen();
+  fake_keys("jdr");
+  fake_run_loop();
+  EXPECT_EQ(fake_row(1), "Still changing after 9 iterations");
+  fake_keys("u");
+  fake_run_loop();
+  EXPECT_EQ(fake_row(1), "Undid: delete 1 row");
+  fake_keys("U");
+  fake_run_loop();
+  EXPECT_EQ(fake_row(1), "Redid: delete 1 row; Still changing after 9 iterations");
+}
