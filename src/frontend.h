@@ -35,6 +35,11 @@ void update_screen(int changed);
 // Redraws the top line (row 0).
 void draw_top_line();
 
+// Called by the engine inside long work (each line of a load, a wait for a child):
+// the window program acts on a fatal signal noted meanwhile (the emergency save and
+// exit); the other front ends do nothing.
+void serve_pending_signals();
+
 // Writes the message and a newline to standard error, runs the emergency save where
 // the front end has one, and exits with status 1.
 [[noreturn]] void fatal_error(const char *message);

@@ -22,6 +22,10 @@ struct EmergencySave {
   char failures[3 * FILE_NAME_SIZE];  // "path: reason" of each place that failed, "; " between
 };
 
+// Set when the program was aborted (SIGABRT, as glibc's heap checks end it): the
+// heap may be damaged, so the report asks the user to check the file.
+extern volatile int emergency_after_abort;
+
 // Writes the whole used area of the sheet into a new file ZARN.SAVE (or ZARN.SAVE.N)
 // in the first of the n folders that takes it ("~" is the home folder). Asks
 // nothing and changes neither the current file name nor the modified counter.

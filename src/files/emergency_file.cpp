@@ -16,6 +16,7 @@
 #include "sheet/sheet.h"
 
 static const char *const emergency_base = "ZARN.SAVE";
+volatile int emergency_after_abort;
 
 // Appends "path: reason" to the failures of the result.
 static void emergency_note_failure(EmergencySave *result, const char *path, const char *reason) {
@@ -153,5 +154,8 @@ void emergency_file_report(const EmergencySave *result, char *text, size_t size)
     break;
   }
   if (result->failures[0] && n >= 0 && size_t(n) < size)
-    snprintf(text + n, size - n, " after %s", result->failures);
+    n += snprintf(text + n, size - n, " after %s", result->failures);
+  if (emergency_after_abort && n >= 0 && size_t(n) < size)
+    snprintf(text + n, size - n, "; the program was aborted and its memory may have been damaged: "
+                                 "check the file against your last save");
 }

@@ -109,13 +109,19 @@ void file_temp_discard_all();             // async-signal-safe: for fatal signal
 // A sticky directory everyone may write (/tmp): there a name may belong to anyone.
 bool dir_is_shared(const struct stat *dir);
 int dir_of_path(const char *path, struct stat *dir);  // stat of the folder holding path
-// The longest line a database file may hold, in bytes (with its NUL it fills 16
-// MiB): far more than any line a save writes (a cell's text), yet a file of
-// endless bytes ("/dev/zero") ends.
-enum { FILE_LINE_MAX = (16 << 20) - 1 };
+// The longest line a database file may hold, in bytes: the most the command line
+// can grow to (1 GiB), so every line a save writes is read back; and the most a
+// file may hold (4 GiB), far above any save, so that an endless file ends.
+// Variables, so that the tests can lower them.
+extern size_t load_line_max;
+extern unsigned long long load_size_max;
 // Executes the lines of a database stream (loading_depth raised meanwhile). False
-// when it stopped at a line longer than FILE_LINE_MAX (with the message shown).
+// when it stopped before the end (the message shown, the failure counted): at a
+// line past load_line_max, one that memory cannot hold, one holding a NUL byte, or
+// past load_size_max bytes.
 bool load_lines(FILE *in, const char *name);
+// "dir/#base~", the backup beside path; false when it does not fit in size.
+bool backup_name_of(const char *path, char *out, size_t size);
 // Executes the line when it is one of the commonest kinds (database_fast_lines.cpp)
 // exactly as parse_line would; false, with nothing done, for any other line.
 bool load_fast_line(char *line);

@@ -63,6 +63,8 @@ char *prompt_string(char *buf, int size, int /*echo*/) {
   return buf;
 }
 
+void serve_pending_signals() {}
+
 void finish_child(FILE *stream, pid_t pid) {
   if (stream)
     fclose(stream);
