@@ -106,6 +106,10 @@ int file_create_temp(const char *beside, char *temp, size_t size);
 void file_temp_forget(const char *temp);  // renamed away: no longer ours to remove
 void file_temp_remove(const char *temp);  // unlinks it and forgets it; errno kept
 void file_temp_discard_all();             // async-signal-safe: for fatal signals
+// Removes the temporaries of target and of its backup that saves killed before
+// they ended left beside it: the user's own, that no live process holds locked
+// (every pending temporary is). The number removed.
+int file_temp_sweep(const char *target);
 // A sticky directory everyone may write (/tmp): there a name may belong to anyone.
 bool dir_is_shared(const struct stat *dir);
 int dir_of_path(const char *path, struct stat *dir);  // stat of the folder holding path

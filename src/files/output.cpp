@@ -63,6 +63,7 @@ static FILE *output_open_direct(OutputRecord *r, const char *path) {
 }
 
 static FILE *output_open_temp(OutputRecord *r, const struct stat *st, bool exists) {
+  file_temp_sweep(r->target);
   if (!make_backup(r->target) &&
       ask_yes_no("Could not create backup copy, Save anyhow?: (y,n)") != 1) {
     errno = 0;

@@ -1,16 +1,19 @@
 // Saves killed with SIGKILL at random points, over a plain file and over a file with
 // another hard link (written in place): afterwards the file holds the old text or
 // the new one, or it is a torn copy whose backup holds the old text whole and whose
-// load is refused with a message, never silently. The short form runs here;
+// load is refused with a message, never silently; and the temporaries of the killed
+// saves do not pile up (each save removes them). The short form runs here;
 // scripts/save-kill-loop runs the long one (PLEXA_SAVE_KILLS kills of a save of
 // PLEXA_SAVE_MEGABYTES; here 60 and 2) and prints the figures.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "database_text.h"
@@ -55,19 +58,17 @@ int killed_save(const std::string &target, long delay) {
   return status;
 }
 
-// The temporaries that saves left beside target, removed; how many.
-int remove_temporaries(const TempDir &dir) {
+// The temporaries that saves left in the folder.
+int temporaries(const TempDir &dir) {
   int n = 0;
   for (const std::string &name : dir.names())
-    if (name.size() > 4 && name[0] == '.' && name.compare(name.size() - 4, 4, ".tmp") == 0) {
-      unlink((dir / name).c_str());
+    if (name.size() > 4 && name[0] == '.' && name.compare(name.size() - 4, 4, ".tmp") == 0)
       n++;
-    }
   return n;
 }
 
 struct Outcome {
-  int old_text = 0, new_text = 0, torn = 0, stale_temps = 0;
+  int old_text = 0, new_text = 0, torn = 0, most_temps = 0;
 };
 
 struct SaveKill : ::testing::TestWithParam<bool> {
@@ -126,12 +127,53 @@ TEST_P(SaveKill, EveryKilledSaveLeavesAWholeTextOrARefusedTornOne) {
       reset_sheet();
       big_sheet(megabytes, 2);
     }
-    seen.stale_temps += remove_temporaries(dir);
+    // Each save removes what the killed ones before it left: at most the killed
+    // save's own two (its text and its backup's) stay.
+    int left = temporaries(dir);
+    ASSERT_LE(left, 2) << "kill " << k << ": the temporaries of killed saves pile up";
+    seen.most_temps = std::max(seen.most_temps, left);
   }
+  ASSERT_EQ(killed_save(target, -1), 0);
+  EXPECT_EQ(temporaries(dir), 0) << "a whole save leaves none";
   printf("%s target, %d MB, %d kills over %.1f ms: %d old, %d new, %d torn (backup whole, load "
-         "refused); %d temporaries left\n",
+         "refused); at most %d temporaries left at once, none after a whole save\n",
          linked ? "hard-linked" : "plain", megabytes, kills, span / 1000.0, seen.old_text, seen.new_text,
-         seen.torn, seen.stale_temps);
+         seen.torn, seen.most_temps);
+}
+
+// The sweep tells a live save's temporary (locked by the process writing it) from a
+// killed one's, and leaves alone what is not a temporary of that target.
+TEST(TemporarySweep, RemovesOnlyTheDeadTemporariesOfItsTarget) {
+  TempDir dir{"sweep"};
+  std::string target = dir / "sheet.plx";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t live = fork();
+  if (live == 0) {
+    char temp[TEMP_NAME_SIZE];
+    int fd = file_create_temp(target.c_str(), temp, sizeof temp);
+    char ok = fd >= 0 ? 'y' : 'n';
+    write(ready[1], &ok, 1);
+    pause();  // writing, for as long as it lives
+    _exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+  write_file(dir / ".sheet.plx.AAAAAAAAAAAA.tmp", "killed save");
+  write_file(dir / ".#sheet.plx~.BBBBBBBBBBBB.tmp", "killed backup");
+  write_file(dir / ".other.plx.CCCCCCCCCCCC.tmp", "another file's");
+  write_file(dir / ".sheet.plx.short.tmp", "not a tag");
+  symlink("elsewhere", (dir / ".sheet.plx.DDDDDDDDDDDD.tmp").c_str());
+  EXPECT_EQ(file_temp_sweep(target.c_str()), 2);
+  std::vector<std::string> left = dir.names();
+  EXPECT_EQ(left.size(), 4u) << "the live one, another file's, the odd name and the link stay";
+  kill(live, SIGKILL);
+  waitpid(live, nullptr, 0);
+  EXPECT_EQ(file_temp_sweep(target.c_str()), 1) << "dead now";
+  EXPECT_EQ(dir.names().size(), 3u);
+  close(ready[0]);
+  close(ready[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, SaveKill, ::testing::Values(false, true),
