@@ -108,6 +108,7 @@ int main(int argc, char **argv) {
   }
   encrypt_files = options.encrypt;
   allow_file_extfun = options.allow_extfun;
+  overwrite_changed_files = options.overwrite_changed;
   output_dash_is_stdout = 1;
   report_each_line = 1;
   // Messages may be many (a file of bad lines): write them in blocks. Prompts and

@@ -125,6 +125,11 @@ void load_erase(int replace) {
 
 void load_done(const char *expanded, int replace, bool whole) {
   modified++;
+  // The file that names the sheet (a replacing load, or the start-up file merged
+  // into the empty sheet under its name) is the one a save must not replace
+  // unasked once another program has changed it.
+  if (loading_depth == 0 && whole && (replace || strcmp(cur_file, expanded) == 0))
+    file_seen_note(expanded);
   if (replace && loading_depth == 0) {
     snprintf(cur_file, sizeof cur_file, "%s", expanded);
     // A load cut short leaves the sheet modified: quitting still asks before

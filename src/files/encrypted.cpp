@@ -224,9 +224,10 @@ static int crypt_save_to(const char *shown, const char *target, const char *key,
 static bool crypt_save_target(const char *expanded, char *target) {
   int err = output_resolve(expanded, target);
   struct stat st;
-  if (!err && lstat(target, &st) == 0)
-    err = output_may_replace(target, &st);
+  if (!err && lstat(target, &st) == 0 && (err = output_may_replace(target, &st)) == 0)
+    err = file_seen_check(target, &st, expanded);
   output_refusal = err;
+  output_open_error = 0;
   if (!err)
     return true;
   output_report_open_failure(expanded);
@@ -261,6 +262,7 @@ static int crypt_save(const char *name, int row0, int col0, int row1, int col1) 
   explicit_bzero(key, sizeof key);
   if (result != 0)
     return -1;
+  file_seen_note(expanded);
   snprintf(cur_file, sizeof cur_file, "%s", expanded);
   modified = 0;
   undo_mark_saved();

@@ -88,8 +88,27 @@ int output_resolve(const char *path, char *out);
 // shared directory and is not the user's, or why the user could not write it.
 int output_may_replace(const char *target, const struct stat *st);
 // Why the last open_output refused to replace an existing file (output_resolve,
-// output_may_replace); 0 when it did not refuse.
+// output_may_replace, or OUTPUT_CHANGED_ON_DISK when the user would not overwrite
+// a file changed since it was read); 0 when it did not refuse.
 extern int output_refusal;
+enum { OUTPUT_CHANGED_ON_DISK = -1 };
+// Why the last open_output found nothing to open (an errno, 0 when it cannot tell).
+extern int output_open_error;
+
+// --- the file read or written last, as it was (file_seen.cpp) ---
+// Remembers the file at path as it is now: after a whole load that names the sheet
+// and after a save to a file.
+void file_seen_note(const char *path);
+void file_seen_forget();
+// Whether target (links followed), about to be replaced, is the remembered file and
+// changed since: another inode at its name, or another size or modification time.
+bool file_seen_changed(const char *target, const struct stat *st);
+// Before target (st) is replaced: 0 to go on, or OUTPUT_CHANGED_ON_DISK when it
+// changed and the user, asked "File \"shown\" changed on disk since it was read,
+// overwrite?", did not say yes.
+int file_seen_check(const char *target, const struct stat *st, const char *shown);
+// plexa-batch -f: replace such a file without asking.
+extern int overwrite_changed_files;
 // Shows "Can't create file \"%s\"" for an output that could not be opened, with ":
 // reason" after it when open_output refused the file, and counts the failure.
 void output_report_open_failure(const char *name);

@@ -107,7 +107,7 @@ expect_line ".TS" "$(cat t.tbl)"
 case_named "a listing that cannot be written is exit status 1"
 run -e "let A0 = 1" -l -o no/such/dir
 expect_status 1
-expect_line 'Can'"'"'t create file "no/such/dir"' "$ERR"
+expect_line 'Can'"'"'t create file "no/such/dir": No such file or directory' "$ERR"
 
 case_named "a listing over the current database is not written without an answer"
 printf 'let A0 = 1\n' > same.zarn
