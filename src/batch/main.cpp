@@ -126,6 +126,7 @@ int main(int argc, char **argv) {
   zarnxfree(options.args);
   // output_failures also counts the put, write and tbl of -e lines that failed.
   bool problems = written != 0 || output_failures > 0 || load_failures > 0 ||
-                  batch_rejected_lines > 0 || parse_error_count > 0 || batch_unanswered > 0;
+                  batch_rejected_lines > 0 || parse_error_count > 0 || batch_unanswered > 0 ||
+                  sheet_refusals > 0;
   return problems ? EXIT_PROBLEM : EXIT_OK;
 }

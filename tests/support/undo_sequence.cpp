@@ -98,7 +98,7 @@ static std::string seq_statement(UndoSequence *seq) {
     }
     case 8: {
       std::string from = seq_range(seq);
-      return "copy " + seq_cell(seq) + " " + from;
+      return "copy " + seq_range(seq) + " " + from;
     }
     case 9: return "erase " + seq_range(seq);
     case 10: return "value " + seq_range(seq);
