@@ -16,6 +16,8 @@
 #include "sheet/sheet.h"
 
 static const char *const emergency_base = "ZARN.SAVE";
+// Seconds crypt may take to encrypt the emergency file before it is written plain.
+enum { EMERGENCY_CRYPT_SECONDS = 5 };
 volatile int emergency_after_abort;
 
 // Appends "path: reason" to the failures of the result.
@@ -81,7 +83,9 @@ static int emergency_write_plain(int fd) {
 static int emergency_write_encrypted(int fd, EmergencySave *result) {
   int rect[4] = {0, 0, table.last_row, table.last_col};
   int status = 0;
+  crypt_deadline_seconds = EMERGENCY_CRYPT_SECONDS;
   int err = crypt_write_through(result->path, fd, session_key(), rect, &status);
+  crypt_deadline_seconds = 0;
   if (err == 0 && fsync(fd) != 0)
     err = errno;
   if (err == 0)

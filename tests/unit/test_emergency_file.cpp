@@ -193,6 +193,27 @@ TEST_F(EmergencyFileTest, ACryptThatFailsLeavesPlainTextAndSaysWhy) {
                                 "can read it");
 }
 
+// A crypt that hangs (reads nothing, never ends) is stopped after a few seconds and
+// the file written in plain text, owner only.
+TEST_F(EmergencyFileTest, AHungCryptIsStoppedAndThePlainFileWritten) {
+  encrypt_files = 1;
+  session_key_keep("sesame");
+  std::string crypt = getenv("PLEXA_CRYPT"), hung = dir / "hung-crypt";
+  write_file(hung, "#!/bin/sh\nexec sleep 600\n", 0755);
+  setenv("PLEXA_CRYPT", hung.c_str(), 1);
+  time_t started = time(nullptr);
+  EmergencySave result = write_into({folder});
+  setenv("PLEXA_CRYPT", crypt.c_str(), 1);
+  EXPECT_LE(time(nullptr) - started, 8);
+  ASSERT_EQ(result.written, 1);
+  EXPECT_EQ(result.how, EMERGENCY_CRYPT_FAILED);
+  EXPECT_TRUE(is_sheet(read_file(result.path)));
+  EXPECT_EQ(mode_of(result.path), 0600u);
+  EXPECT_EQ(report(result), "plexa: the sheet was saved in \"" + dir / "ZARN.SAVE" +
+                                "\", not encrypted (crypt: it did not finish in time and was stopped); "
+                                "only you can read it");
+}
+
 // --- the session's key ---
 
 // Kilobytes of this process's memory locked against swapping (VmLck). The address
