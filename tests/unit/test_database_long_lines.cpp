@@ -224,30 +224,43 @@ TEST_F(LongLineTest, CellOfTwentyMegabytesRoundTrips) {
   EXPECT_EQ(table.rows[0][2]->value, 3);
 }
 
-// Memory that runs out for a long line refuses the rest of the file; the program
-// goes on (a child with a small address space tries it).
-TEST_F(LongLineTest, LineThatMemoryCannotHoldIsRefused) {
-  std::string name = dir / "huge";
-  write_file(name, "let A0 = 1\nlabel A1 = \"" + std::string(300 << 20, 'h') + "\"\nlet A2 = 3\n");
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    struct rlimit limit = {size_t(200) << 20, size_t(200) << 20};
-    struct rusage use;
-    getrusage(RUSAGE_SELF, &use);
-    limit.rlim_cur = limit.rlim_max = rlim_t(use.ru_maxrss) * 1024 + (size_t(200) << 20);
-    setrlimit(RLIMIT_AS, &limit);
-    fake_ui_reset();
-    load_file(name.c_str(), 0);
-    bool ok = fake_ui.messages.size() == 1 &&
-              fake_ui.messages[0] == "Not enough memory for line 2 of file \"" + name +
-                                         "\", the rest of the file is not read" &&
-              table.rows[0][0] && !table.rows[2][0];
-    _exit(ok ? 0 : 3);
+// Memory that runs out refuses the file (a database's long line and what follows
+// it, a CSV file whole) and the program goes on: a child with a small address
+// space tries each.
+TEST_F(LongLineTest, WhatMemoryCannotHoldIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's own mappings need more address space than the bound";
+#endif
+  std::string huge = dir / "huge", csv = dir / "huge.csv";
+  write_file(huge, "let A0 = 1\nlabel A1 = \"" + std::string(300 << 20, 'h') + "\"\nlet A2 = 3\n");
+  write_file(csv, "1,2\n" + std::string(300 << 20, 'c') + "\n");
+  struct { const char *what; std::string file; std::string message; bool first_read; } cases[] = {
+      {"a database line", huge,
+       "Not enough memory for line 2 of file \"" + huge + "\", the rest of the file is not read", true},
+      {"a CSV file", csv, "Can't read file \"" + csv + "\": Cannot allocate memory", false},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      struct rusage use;
+      getrusage(RUSAGE_SELF, &use);
+      rlim_t room = rlim_t(use.ru_maxrss) * 1024 + (rlim_t(200) << 20);
+      struct rlimit limit = {room, room};
+      setrlimit(RLIMIT_AS, &limit);
+      fake_ui_reset();
+      load_file(c.file.c_str(), 0);
+      bool ok = fake_ui.messages == std::vector<std::string>{c.message} &&
+                (table.rows[0][0] != nullptr) == c.first_read && !table.rows[2][0];
+      if (!ok)
+        fprintf(stderr, "%s\n", fake_ui.messages.empty() ? "(no message)" : fake_ui.messages[0].c_str());
+      _exit(ok ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace
