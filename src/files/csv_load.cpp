@@ -7,10 +7,10 @@
 #include <strings.h>
 #include "files/csv.h"
 #include "files/files.h"
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "formula/formula.h"
 #include "frontend.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/sheet.h"
 
 // A file bigger than this is refused rather than read into memory: far more than

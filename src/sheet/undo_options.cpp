@@ -5,7 +5,7 @@
 #include <cstring>
 #include "files/files.h"
 #include "formula/formula.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/undo.h"
 #include "sheet/undo_step.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include "files/csv.h"
 #include "frontend.h"
-#include "session/keys_loop.h"
+#include "loop/keys_loop.h"
 #include "session/session.h"
 #include "session/window.h"
 #include "sheet/range_names.h"
