@@ -132,7 +132,7 @@ char *zarnxstrdup(const char *text);  // copy of text from zarnxmalloc
 // Gives back the few megabytes held since start-up, for fatal_error's emergency save.
 void alloc_release_reserve();
 
-// --- row and column commands (at the cursor of session/session.h) ---
+// --- row and column commands (at the cursor of sheet/cursor.h) ---
 void make_row_gap(int row);
 void remove_row(int row);
 void make_col_gaps(int col, int n);
