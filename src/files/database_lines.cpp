@@ -9,7 +9,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include "files/files.h"
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "frontend.h"
