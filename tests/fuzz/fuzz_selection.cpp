@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "fuzz_sandbox.h"
 #include "sheet/sheet.h"
 #include "x11/x11_selection_data.h"
