@@ -105,14 +105,14 @@ static bool load_is_plain_ascii(const char *s, size_t n) {
 
 // A line that is not valid UTF-8 was written as ISO 8859-1 (older files): it is
 // converted in place, line_buf growing to hold it. n is the length read (the line
-// holds no NUL byte).
-static void load_convert_latin1(size_t n) {
-  if (load_is_plain_ascii(line_buf, n))
-    return;
-  if (utf8_valid(line_buf, n))
-    return;
-  line_buf_reserve(utf8_latin1_size(line_buf, n) + 1);
+// holds no NUL byte). False when memory cannot hold the converted line.
+static bool load_convert_latin1(size_t n) {
+  if (load_is_plain_ascii(line_buf, n) || utf8_valid(line_buf, n))
+    return true;
+  if (!line_buf_try_reserve(utf8_latin1_size(line_buf, n) + 1))
+    return false;
   line_buf[utf8_from_latin1(line_buf, n)] = '\0';
+  return true;
 }
 
 // --- statements a file may not run ---
@@ -255,7 +255,10 @@ bool load_lines(FILE *in, const char *name) {
   size_t length;
   loading_depth++;
   while ((got = load_read_line(in, &block, &length)) == LINE_READ) {
-    load_convert_latin1(length);
+    if (!load_convert_latin1(length)) {
+      got = LINE_NO_MEMORY;
+      break;
+    }
     load_execute_line(&st);
     st.line++;
     serve_pending_signals();

@@ -231,13 +231,17 @@ TEST_F(LongLineTest, WhatMemoryCannotHoldIsRefused) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer's own mappings need more address space than the bound";
 #endif
-  std::string huge = dir / "huge", csv = dir / "huge.csv";
+  std::string huge = dir / "huge", csv = dir / "huge.csv", latin1 = dir / "latin1";
   write_file(huge, "let A0 = 1\nlabel A1 = \"" + std::string(300 << 20, 'h') + "\"\nlet A2 = 3\n");
   write_file(csv, "1,2\n" + std::string(300 << 20, 'c') + "\n");
-  struct { const char *what; std::string file; std::string message; bool first_read; } cases[] = {
+  // Read whole in 256 MiB, but as ISO 8859-1 it needs twice that once converted.
+  write_file(latin1, "let A0 = 1\nlabel A1 = \"" + std::string(150 << 20, '\xe9') + "\"\nlet A2 = 3\n");
+  struct { const char *what; std::string file; std::string message; bool first_read; int room_mb; } cases[] = {
       {"a database line", huge,
-       "Not enough memory for line 2 of file \"" + huge + "\", the rest of the file is not read", true},
-      {"a CSV file", csv, "Can't read file \"" + csv + "\": Cannot allocate memory", false},
+       "Not enough memory for line 2 of file \"" + huge + "\", the rest of the file is not read", true, 200},
+      {"a CSV file", csv, "Can't read file \"" + csv + "\": Cannot allocate memory", false, 200},
+      {"a line converted from ISO 8859-1", latin1,
+       "Not enough memory for line 2 of file \"" + latin1 + "\", the rest of the file is not read", true, 400},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -246,7 +250,7 @@ TEST_F(LongLineTest, WhatMemoryCannotHoldIsRefused) {
     if (pid == 0) {
       struct rusage use;
       getrusage(RUSAGE_SELF, &use);
-      rlim_t room = rlim_t(use.ru_maxrss) * 1024 + (rlim_t(200) << 20);
+      rlim_t room = rlim_t(use.ru_maxrss) * 1024 + (rlim_t(c.room_mb) << 20);
       struct rlimit limit = {room, room};
       setrlimit(RLIMIT_AS, &limit);
       fake_ui_reset();
