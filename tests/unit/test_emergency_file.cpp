@@ -214,6 +214,29 @@ TEST_F(EmergencyFileTest, AHungCryptIsStoppedAndThePlainFileWritten) {
                                 "only you can read it");
 }
 
+// The stream set aside at start-up (no heap needed to write) serves one emergency
+// file after another, and the plain file after a crypt that failed.
+TEST_F(EmergencyFileTest, TheStreamSetAsideWritesEachFileWhole) {
+  emergency_stream_prepare();
+  for (const char *name : {"ZARN.SAVE", "ZARN.SAVE.1"}) {
+    EmergencySave result = write_into({folder});
+    ASSERT_EQ(result.written, 1) << result.failures;
+    EXPECT_EQ(result.path, dir / name);
+    EXPECT_TRUE(is_sheet(read_file(dir / name))) << read_file(dir / name);
+  }
+  encrypt_files = 1;
+  session_key_keep("sesame");
+  std::string crypt = getenv("PLEXA_CRYPT");
+  setenv("PLEXA_CRYPT", (dir / "no-such-crypt").c_str(), 1);
+  EmergencySave result = write_into({folder});
+  setenv("PLEXA_CRYPT", crypt.c_str(), 1);
+  ASSERT_EQ(result.written, 1);
+  EXPECT_EQ(result.how, EMERGENCY_CRYPT_FAILED);
+  std::string text = read_file(result.path);
+  EXPECT_TRUE(is_sheet(text)) << text;
+  EXPECT_EQ(text.rfind("# This data file", 0), 0u);
+}
+
 // --- the session's key ---
 
 // Kilobytes of this process's memory locked against swapping (VmLck). The address
