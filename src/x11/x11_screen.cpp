@@ -35,23 +35,12 @@ static void screen_open_display(const char *argv0) {
   }
 }
 
-// The face of "9x15" in its ISO 10646 encoding (xfonts-base), the default.
-static const char *const unicode_9x15 = "-misc-fixed-medium-r-normal--15-140-75-75-c-90-iso10646-1";
-
 static void screen_load_font() {
-  const char *wanted = font_name ? font_name : "9x15";
-  font = font_name ? nullptr : XLoadQueryFont(display, unicode_9x15);
-  if (!font)
-    font = XLoadQueryFont(display, wanted);
-  if (!font) {
+  if (!font_open(font_name)) {
     fprintf(stderr, "%s: Display %s doesn't know font \"%s\" \n", program_name,
-            DisplayString(display),
-            wanted);
+            DisplayString(display), font_name ? font_name : "9x15");
     exit(1);
   }
-  char_width = font->max_bounds.width;
-  char_height = font->max_bounds.ascent + font->max_bounds.descent;
-  font_is_unicode = font->min_byte1 != font->max_byte1 || font->max_byte1 > 0;
 }
 
 // The class, the process and the host of a window, so window managers and task
@@ -94,12 +83,13 @@ static void screen_set_properties(int argc, char **argv) {
   screen_set_identity(main_window);
 }
 
+// With the core font when there is one (an Xft font draws without it).
 static GC screen_make_gc(unsigned long fg, unsigned long bg) {
   XGCValues values{};
-  values.font = font->fid;
+  values.font = font ? font->fid : 0;
   values.foreground = fg;
   values.background = bg;
-  return XCreateGC(display, main_window, GCFont | GCForeground | GCBackground, &values);
+  return XCreateGC(display, main_window, (font ? GCFont : 0) | GCForeground | GCBackground, &values);
 }
 
 static void screen_make_gcs() {
@@ -188,7 +178,7 @@ void draw_text(int row, int col, const char *text, int length, TextAttr attr) {
   if (screen_gone() || length <= 0)
     return;
   text_draw(main_window, attr == TEXT_INVERSE ? inverse_gc : normal_gc, col * char_width,
-            (row + 1) * char_height - 1, text, length);
+            text_row_baseline(row), text, length);
 }
 
 void invert_box(int row, int col, int width) {

@@ -88,6 +88,11 @@ unsigned long e2e_selection_owner(const char *selection);
 // started to offer text has taken it), at most timeout_ms.
 bool e2e_wait_selection_owner(const char *selection, unsigned long before, int timeout_ms = 3000);
 
+// The text of cols cells read from any window of the program (a graph's, say), the
+// first cell's left edge at pixel x and the text's baseline at pixel baseline, in
+// either polarity: UTF-8, "?" for a cell the harness cannot read.
+std::string e2e_read_text(unsigned long window, int x, int baseline, int cols);
+
 // The harness's X server display name (":N"), started on first use.
 const char *e2e_display_name();
 // Stops the harness's X server (the next use starts a new one): a server gone away.
