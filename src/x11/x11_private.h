@@ -39,9 +39,13 @@ void text_draw(Drawable where, GC gc, int x, int y, const char *text, int length
 int text_width(const char *text, int length);
 // The baseline of text row row in the main window.
 int text_row_baseline(int row);
+// Sends the main window's text that waits to be drawn (an Xft font's glyphs are
+// sent together): before any other drawing there and before the program waits.
+void text_flush();
 // An Xft font draws on an XftDraw of each window: the graph window lets its own go
 // before the window is destroyed.
 void xft_text_draw(Drawable where, bool inverse, int x, int y, const char *text, int length);
+void xft_text_flush();
 void xft_release_drawable(Drawable where);
 
 // --- the input method (x11_events.cpp) ---

@@ -171,6 +171,7 @@ void clear_rows(int first, int last) {
 void clear_rows_below(int row) {
   if (screen_gone())
     return;
+  text_flush();
   XClearArea(display, main_window, 0, row * char_height + 2, 0, 0, False);
 }
 
@@ -184,6 +185,7 @@ void draw_text(int row, int col, const char *text, int length, TextAttr attr) {
 void invert_box(int row, int col, int width) {
   if (screen_gone() || width <= 0)
     return;
+  text_flush();
   XFillRectangle(display, main_window, xor_gc, col * char_width, row * char_height + 3,
                  width * char_width, char_height - 1);
 }
@@ -194,6 +196,8 @@ void screen_bell(int percent) {
 }
 
 void screen_flush() {
-  if (!screen_gone())
-    XFlush(display);
+  if (screen_gone())
+    return;
+  text_flush();
+  XFlush(display);
 }

@@ -234,3 +234,8 @@ int text_row_baseline(int row) {
     return row * char_height + 2 + xft_font->ascent;
   return (row + 1) * char_height - 1;
 }
+
+void text_flush() {
+  if (xft_font)
+    xft_text_flush();
+}

@@ -2,8 +2,13 @@
 // own cell (so the grid holds whatever the font's advances are), a wide character
 // centred on its two cells, a combining mark centred over the cell before it, each
 // from the first font that has it (x11_font.cpp finds them). A character no font has
-// shows U+FFFD in its first column. A run is drawn on its background box and clipped
-// to it, as image text is with a core font, so no glyph leaves ink outside the box.
+// shows U+FFFD in its first column. A run is drawn on its background box, as image
+// text is with a core font, and clipped to it when a glyph's ink would reach out of
+// it: no glyph leaves ink outside the box, where no later redraw would clear it.
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
 #include "format/utf8.h"
 #include "x11/x11_private.h"
 #include "x11/x11_xft.h"
@@ -11,6 +16,7 @@
 enum { RUN_MAX = 1024 };  // columns drawn by one call; the grid is never wider
 
 static XftDraw *main_draw, *graph_draw;  // made on first use in each window
+static bool main_clipped, graph_clipped;  // a clip is set on the draw
 static XftColor black_color, white_color;
 static bool colors_made;
 
@@ -32,7 +38,18 @@ void xft_release_drawable(Drawable where) {
   if (graph_draw && XftDrawDrawable(graph_draw) == where) {
     XftDrawDestroy(graph_draw);
     graph_draw = nullptr;
+    graph_clipped = false;
   }
+}
+
+// Clips to the box, or lets the clip go (a request only when it was set).
+static void xft_clip(Drawable where, XftDraw *draw, const XRectangle *box) {
+  bool &clipped = where == main_window ? main_clipped : graph_clipped;
+  if (box)
+    XftDrawSetClipRectangles(draw, 0, 0, box, 1);
+  else if (clipped)
+    XftDrawSetClip(draw, nullptr);
+  clipped = box != nullptr;
 }
 
 static const XftColor *xft_color(bool white) {
@@ -50,13 +67,28 @@ static const XftColor *xft_color(bool white) {
 
 // --- glyphs ---
 
+static XGlyphInfo xft_extents(XftFont *f, FT_UInt glyph) {
+  XGlyphInfo info;
+  XftGlyphExtents(display, f, &glyph, 1, &info);
+  return info;
+}
+
+// Whether the glyph's ink reaches above or below the text box of its baseline.
+static bool xft_glyph_tall(XftFont *f, FT_UInt glyph) {
+  XGlyphInfo info = xft_extents(f, glyph);
+  return info.y > xft_font->ascent || info.height - info.y > xft_font->descent;
+}
+
 static XftFont *ascii_font;        // the font ascii_glyphs belong to
 static FT_UInt ascii_glyphs[128];  // the cell font's glyph of each ASCII character, 0 for none
+static bool ascii_tall[128];       // xft_glyph_tall of each
 
 static XftFont *xft_ascii_font(unsigned cp, FT_UInt *glyph) {
   if (ascii_font != xft_font) {
-    for (unsigned c = 0; c < 128; c++)
+    for (unsigned c = 0; c < 128; c++) {
       ascii_glyphs[c] = XftCharIndex(display, xft_font, c);
+      ascii_tall[c] = ascii_glyphs[c] && xft_glyph_tall(xft_font, ascii_glyphs[c]);
+    }
     ascii_font = xft_font;
   }
   *glyph = ascii_glyphs[cp];
@@ -71,21 +103,32 @@ static XftFont *xft_glyph(unsigned cp, FT_UInt *glyph) {
   return f;
 }
 
-static XGlyphInfo xft_extents(XftFont *f, FT_UInt glyph) {
-  XGlyphInfo info;
-  XftGlyphExtents(display, f, &glyph, 1, &info);
-  return info;
-}
-
 // The glyphs of one run, each placed at its pixel origin.
 struct XftRun {
   XftGlyphFontSpec specs[2 * RUN_MAX];
   int n = 0;
   int cols = 0;
+  bool tall = false;  // a glyph's ink reaches above or below the box
 };
 
-static void xft_run_add(XftRun *run, XftFont *f, FT_UInt glyph, int x, int y) {
+static void xft_run_add(XftRun *run, XftFont *f, FT_UInt glyph, int x, int y, bool tall) {
   run->specs[run->n++] = XftGlyphFontSpec{f, glyph, static_cast<short>(x), static_cast<short>(y)};
+  run->tall = run->tall || tall;
+}
+
+// Whether the ink of the run's glyphs stays inside box: above and below as each
+// glyph was checked, and the first and last glyphs' sides (the others' ink may reach
+// into a neighbour's cell, which the box holds too).
+static bool xft_run_fits(const XftRun *run, const XRectangle &box) {
+  if (run->tall)
+    return false;
+  for (const XftGlyphFontSpec *g : {&run->specs[0], &run->specs[run->n - 1]}) {
+    XGlyphInfo info = xft_extents(g->font, g->glyph);
+    int left = g->x - info.x;
+    if (left < box.x || left + info.width > box.x + box.width)
+      return false;
+  }
+  return true;
 }
 
 // A combining mark: its ink centred over the cell before it.
@@ -97,7 +140,7 @@ static void xft_run_mark(XftRun *run, unsigned cp, int x, int y) {
   glyph = XftCharIndex(display, f, cp);
   XGlyphInfo info = xft_extents(f, glyph);
   int centre = x + (run->cols - 1) * char_width + char_width / 2;
-  xft_run_add(run, f, glyph, centre + info.x - info.width / 2, y);
+  xft_run_add(run, f, glyph, centre + info.x - info.width / 2, y, xft_glyph_tall(f, glyph));
 }
 
 // A character of one or two columns at the run's next column; a wide one is
@@ -117,7 +160,60 @@ static void xft_run_char(XftRun *run, unsigned cp, int width, int x, int y) {
       left += (2 * char_width - advance) / 2;
   }
   if (f)
-    xft_run_add(run, f, glyph, left, y);
+    xft_run_add(run, f, glyph, left, y, cp < 128 && f == xft_font ? ascii_tall[cp] : xft_glyph_tall(f, glyph));
+}
+
+// --- glyphs held back ---
+
+// A request of glyphs costs the server far more than a glyph in it, so the glyphs of
+// main-window runs wait here, in one list per colour, and go in one request each
+// when anything else is to be drawn, the program is about to wait, or a run is to be
+// drawn over a cell whose glyphs still wait. Backgrounds are filled at once.
+enum { PENDING_MAX = 8192, PENDING_WORDS = RUN_MAX / 64 };
+
+struct XftPending {
+  XftGlyphFontSpec specs[PENDING_MAX];
+  int n = 0;
+};
+static XftPending pending[2];                // black glyphs, white glyphs
+static std::vector<uint64_t> pending_cells;  // per text row, PENDING_WORDS words of columns
+static std::vector<int> pending_rows;        // the rows with columns set
+
+void xft_text_flush() {
+  for (int white = 0; white < 2; white++)
+    if (pending[white].n) {
+      XftDraw *draw = xft_draw_of(main_window);
+      xft_clip(main_window, draw, nullptr);
+      XftDrawGlyphFontSpec(draw, xft_color(white), pending[white].specs, pending[white].n);
+      pending[white].n = 0;
+    }
+  for (int row : pending_rows)
+    std::fill_n(pending_cells.begin() + row * PENDING_WORDS, PENDING_WORDS, 0);
+  pending_rows.clear();
+}
+
+static uint64_t *xft_pending_row(int row) {
+  if (pending_cells.size() < static_cast<size_t>(row + 1) * PENDING_WORDS)
+    pending_cells.resize(static_cast<size_t>(row + 1) * PENDING_WORDS, 0);
+  return &pending_cells[row * PENDING_WORDS];
+}
+
+// Whether a cell of columns [col, col + cols) of row has glyphs waiting.
+static bool xft_pending_taken(int row, int col, int cols) {
+  const uint64_t *words = xft_pending_row(row);
+  for (int c = col; c < col + cols; c++)
+    if (words[c / 64] >> (c % 64) & 1)
+      return true;
+  return false;
+}
+
+static void xft_pending_take(int row, int col, int cols) {
+  uint64_t *words = xft_pending_row(row);
+  bool row_free = std::all_of(words, words + PENDING_WORDS, [](uint64_t w) { return w == 0; });
+  if (row_free)
+    pending_rows.push_back(row);
+  for (int c = col; c < col + cols; c++)
+    words[c / 64] |= uint64_t(1) << (c % 64);
 }
 
 // --- drawing ---
@@ -125,6 +221,7 @@ static void xft_run_char(XftRun *run, unsigned cp, int width, int x, int y) {
 void xft_text_draw(Drawable where, bool inverse, int x, int y, const char *text, int length) {
   static XftRun run;
   run.n = run.cols = 0;
+  run.tall = false;
   for (int i = 0; i < length && run.cols < RUN_MAX;) {
     unsigned cp;
     i += utf8_decode(text + i, length - i, &cp);
@@ -139,11 +236,27 @@ void xft_text_draw(Drawable where, bool inverse, int x, int y, const char *text,
   XRectangle box{static_cast<short>(x), static_cast<short>(y - xft_font->ascent),
                  static_cast<unsigned short>(run.cols * char_width),
                  static_cast<unsigned short>(char_height)};
+  // where the main window's runs lie on the grid, the cells they cover
+  int row = (box.y - 2) / char_height, col = box.x / char_width;
+  bool on_grid = where == main_window && box.y >= 2 && (box.y - 2) % char_height == 0 &&
+                 box.x >= 0 && box.x % char_width == 0 && col + run.cols <= RUN_MAX;
+  if (where == main_window && (!on_grid || xft_pending_taken(row, col, run.cols)))
+    xft_text_flush();  // the background must not cover glyphs still to come
   XFillRectangle(display, where, inverse ? normal_gc : inverse_gc, box.x, box.y, box.width,
                  box.height);
   if (run.n == 0)
     return;
+  bool fits = xft_run_fits(&run, box);
+  if (on_grid && fits) {
+    XftPending &list = pending[inverse];
+    if (list.n + run.n > PENDING_MAX)
+      xft_text_flush();
+    xft_pending_take(row, col, run.cols);
+    std::copy_n(run.specs, run.n, list.specs + list.n);
+    list.n += run.n;
+    return;
+  }
   XftDraw *draw = xft_draw_of(where);
-  XftDrawSetClipRectangles(draw, 0, 0, &box, 1);
+  xft_clip(where, draw, fits ? nullptr : &box);
   XftDrawGlyphFontSpec(draw, xft_color(inverse), run.specs, run.n);
 }

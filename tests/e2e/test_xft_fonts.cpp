@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 #include "e2e_harness.h"
 
 namespace {
@@ -55,24 +56,43 @@ const char *const grid_sheet =
     "leftstring A2 = \"a label that spills over\"\n"
     "let D3 = A1*2\n";
 
-// What the window shows after the same keys, in one font.
-E2eScreen grid_screen(const char *font) {
+// What the window shows after the same keys, in one font: the screen after each
+// group of keys.
+std::vector<E2eScreen> grid_screens(const char *font, const std::vector<std::string> &keys) {
   HarnessFont harness(font);
   E2eSession s(with_font(font, {"g.plx"}), {{"g.plx", grid_sheet}});
-  s.type("jl");  // the cell cursor on B1, the top line showing it
-  s.read();
-  EXPECT_EQ(s.row_text(0), "B1 (10 2 0) [-42]") << s.dump();
-  return s.screen;
+  std::vector<E2eScreen> screens;
+  for (const std::string &k : keys) {
+    s.type(k);
+    screens.push_back(s.read());
+  }
+  return screens;
 }
 
+// The same keys in the core font and in an Xft font give the same text in the same
+// cells after every step: labels spilling and then cut short, fields drawn again,
+// the cursor moving, the edit line growing and shrinking, a column narrowed.
 TEST(XftFonts, CellsLandOnTheGridOfTheCoreFont) {
-  E2eScreen core = grid_screen(nullptr);
-  E2eScreen xft = grid_screen(XFT_FONT);
-  ASSERT_EQ(xft.cols, 80);
-  ASSERT_EQ(xft.rows, core.rows);
-  for (int r = 0; r < core.rows; r++) {
-    EXPECT_EQ(xft.text[r], core.text[r]) << "row " << r;
-    EXPECT_EQ(xft.inverse[r], core.inverse[r]) << "row " << r;
+  std::vector<std::string> keys = {
+      "jl",  // the cell cursor on B1, the top line showing it
+      "jjj<a label that spills over three columns\n",
+      "<cut\n",
+      "\nlet E7 = 1234.5678 * 2\x1b" "0dw",
+      "ilet \x1b\n",
+      "jjhh",
+      "kkk",
+  };
+  std::vector<E2eScreen> core = grid_screens(nullptr, keys);
+  std::vector<E2eScreen> xft = grid_screens(XFT_FONT, keys);
+  ASSERT_EQ(core.size(), xft.size());
+  EXPECT_EQ(core[0].text[0].substr(0, 17), "B1 (10 2 0) [-42]");
+  for (size_t step = 0; step < keys.size(); step++) {
+    ASSERT_EQ(xft[step].cols, 80);
+    ASSERT_EQ(xft[step].rows, core[step].rows);
+    for (int r = 0; r < core[step].rows; r++) {
+      EXPECT_EQ(xft[step].text[r], core[step].text[r]) << "after keys " << step << ", row " << r;
+      EXPECT_EQ(xft[step].inverse[r], core[step].inverse[r]) << "after keys " << step << ", row " << r;
+    }
   }
 }
 
