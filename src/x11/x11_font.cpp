@@ -69,9 +69,7 @@ static bool font_pattern_known(FcPattern *pattern) {
 // The cell: as wide as the widest printable ASCII glyph's advance (every glyph is
 // put at its cell, so a font that is not fixed-width still keeps the grid), as high
 // as the font's ascent and descent.
-static void font_use_xft(XftFont *f) {
-  font = nullptr;
-  xft_font = f;
+static void font_xft_cell(XftFont *f, int *width, int *height) {
   int widest = 0;
   for (FcChar32 c = 0x20; c < 0x7F; c++) {
     FT_UInt glyph = XftCharIndex(display, f, c);
@@ -82,8 +80,21 @@ static void font_use_xft(XftFont *f) {
     if (info.xOff > widest)
       widest = info.xOff;
   }
-  char_width = widest > 0 ? widest : f->max_advance_width;
-  char_height = f->ascent + f->descent;
+  *width = widest > 0 ? widest : f->max_advance_width;
+  *height = f->ascent + f->descent;
+}
+
+// X sizes windows in 16 bits: the first window of 80 x 26 cells must fit in them.
+static bool font_xft_cell_fits(XftFont *f) {
+  int width, height;
+  font_xft_cell(f, &width, &height);
+  return width > 0 && height > 0 && width <= 32767 / 80 && height <= 32767 / 26;
+}
+
+static void font_use_xft(XftFont *f) {
+  font = nullptr;
+  xft_font = f;
+  font_xft_cell(f, &char_width, &char_height);
   font_is_unicode = 1;
 }
 
@@ -99,7 +110,7 @@ static XftFont *font_open_xft(const char *name) {
     if (match && !f)
       FcPatternDestroy(match);
   }
-  if (f && (f->ascent + f->descent <= 0 || f->max_advance_width <= 0)) {
+  if (f && !font_xft_cell_fits(f)) {
     XftFontClose(display, f);
     f = nullptr;
   }

@@ -222,14 +222,16 @@ void xft_text_draw(Drawable where, bool inverse, int x, int y, const char *text,
   static XftRun run;
   run.n = run.cols = 0;
   run.tall = false;
-  for (int i = 0; i < length && run.cols < RUN_MAX;) {
+  // as many columns as X's 16-bit coordinates and sizes hold
+  int cols_max = x < -32768 || x >= 32767 ? 0 : std::min({int(RUN_MAX), (32767 - x) / char_width, 65535 / char_width});
+  for (int i = 0; i < length && run.cols < cols_max;) {
     unsigned cp;
     i += utf8_decode(text + i, length - i, &cp);
     int width = utf8_char_width(cp);
     if (width == 0)
       xft_run_mark(&run, cp, x, y);
     else
-      xft_run_char(&run, cp, width == 2 && run.cols + 1 < RUN_MAX ? 2 : 1, x, y);
+      xft_run_char(&run, cp, width == 2 && run.cols + 1 < cols_max ? 2 : 1, x, y);
   }
   if (run.cols == 0)
     return;
