@@ -47,6 +47,10 @@ void text_flush();
 void xft_text_draw(Drawable where, bool inverse, int x, int y, const char *text, int length);
 void xft_text_flush();
 void xft_release_drawable(Drawable where);
+// What the main window's cells show, for an Xft font to skip backgrounds already
+// there: text rows first..last cleared (last -1: to the bottom), cells inverted.
+void xft_rows_cleared(int first, int last);
+void xft_cells_drawn(int row, int col, int cols);
 
 // --- the input method (x11_events.cpp) ---
 extern XIM input_method;    // null when Xlib has none for a UTF-8 locale

@@ -9,6 +9,7 @@
 #include "session/program.h"
 #include "sheet/sheet.h"
 #include "x11/x11_private.h"
+#include "x11/x11_xft.h"
 
 Display *display;
 Window main_window;
@@ -162,6 +163,9 @@ void clear_rows(int first, int last) {
     first = last;
     last = t;
   }
+  text_flush();
+  if (xft_font)
+    xft_rows_cleared(first, last);
   XClearArea(display, main_window, 0, first * char_height + 2, 0, (last - first + 1) * char_height + 1,
              False);
 }
@@ -172,6 +176,8 @@ void clear_rows_below(int row) {
   if (screen_gone())
     return;
   text_flush();
+  if (xft_font)
+    xft_rows_cleared(row, -1);
   XClearArea(display, main_window, 0, row * char_height + 2, 0, 0, False);
 }
 
@@ -186,6 +192,8 @@ void invert_box(int row, int col, int width) {
   if (screen_gone() || width <= 0)
     return;
   text_flush();
+  if (xft_font)
+    xft_cells_drawn(row, col, width);
   XFillRectangle(display, main_window, xor_gc, col * char_width, row * char_height + 3,
                  width * char_width, char_height - 1);
 }

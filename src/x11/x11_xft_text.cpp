@@ -165,19 +165,21 @@ static void xft_run_char(XftRun *run, unsigned cp, int width, int x, int y) {
 
 // --- glyphs held back ---
 
-// A request of glyphs costs the server far more than a glyph in it, so the glyphs of
-// main-window runs wait here, in one list per colour, and go in one request each
-// when anything else is to be drawn, the program is about to wait, or a run is to be
-// drawn over a cell whose glyphs still wait. Backgrounds are filled at once.
-enum { PENDING_MAX = 8192, PENDING_WORDS = RUN_MAX / 64 };
+// A request of glyphs costs the server much more than a glyph in it, and Xft has the
+// server gather each request's glyphs in a mask as large as their extent, so the
+// glyphs of the main window's runs in one text row wait here, in one list per
+// colour, and go in one request each when a run of another row comes, anything else
+// is to be drawn, the program is about to wait, or a run is to be drawn over a cell
+// whose glyphs still wait. Backgrounds are filled at once.
+enum { PENDING_MAX = 2 * RUN_MAX, PENDING_WORDS = RUN_MAX / 64 };
 
 struct XftPending {
   XftGlyphFontSpec specs[PENDING_MAX];
   int n = 0;
 };
-static XftPending pending[2];                // black glyphs, white glyphs
-static std::vector<uint64_t> pending_cells;  // per text row, PENDING_WORDS words of columns
-static std::vector<int> pending_rows;        // the rows with columns set
+static XftPending pending[2];              // black glyphs, white glyphs
+static int pending_row = -1;               // their text row; -1 when none waits
+static uint64_t pending_cells[PENDING_WORDS];  // the columns of the row they cover
 
 void xft_text_flush() {
   for (int white = 0; white < 2; white++)
@@ -187,33 +189,93 @@ void xft_text_flush() {
       XftDrawGlyphFontSpec(draw, xft_color(white), pending[white].specs, pending[white].n);
       pending[white].n = 0;
     }
-  for (int row : pending_rows)
-    std::fill_n(pending_cells.begin() + row * PENDING_WORDS, PENDING_WORDS, 0);
-  pending_rows.clear();
-}
-
-static uint64_t *xft_pending_row(int row) {
-  if (pending_cells.size() < static_cast<size_t>(row + 1) * PENDING_WORDS)
-    pending_cells.resize(static_cast<size_t>(row + 1) * PENDING_WORDS, 0);
-  return &pending_cells[row * PENDING_WORDS];
+  if (pending_row >= 0)
+    std::fill_n(pending_cells, PENDING_WORDS, 0);
+  pending_row = -1;
 }
 
 // Whether a cell of columns [col, col + cols) of row has glyphs waiting.
 static bool xft_pending_taken(int row, int col, int cols) {
-  const uint64_t *words = xft_pending_row(row);
+  if (row != pending_row)
+    return false;
   for (int c = col; c < col + cols; c++)
-    if (words[c / 64] >> (c % 64) & 1)
+    if (pending_cells[c / 64] >> (c % 64) & 1)
       return true;
   return false;
 }
 
-static void xft_pending_take(int row, int col, int cols) {
-  uint64_t *words = xft_pending_row(row);
-  bool row_free = std::all_of(words, words + PENDING_WORDS, [](uint64_t w) { return w == 0; });
-  if (row_free)
-    pending_rows.push_back(row);
+// Adds the run's glyphs, its cells [col, col + run->cols) of row, to those waiting.
+static void xft_pending_add(const XftRun *run, bool white, int row, int col) {
+  if (row != pending_row || pending[white].n + run->n > PENDING_MAX)
+    xft_text_flush();
+  pending_row = row;
+  for (int c = col; c < col + run->cols; c++)
+    pending_cells[c / 64] |= uint64_t(1) << (c % 64);
+  XftPending &list = pending[white];
+  std::copy_n(run->specs, run->n, list.specs + list.n);
+  list.n += run->n;
+}
+
+// --- cells that show only the background ---
+
+// A cleared row is white until something is drawn on it; a run of the normal
+// colours over such cells needs no background of its own (the sheet is drawn so
+// after each full clear). Per text row: whether it was cleared, and the columns
+// drawn on since. Only what the program itself cleared counts.
+struct XftRowState {
+  bool cleared = false;
+  uint64_t drawn[PENDING_WORDS] = {};
+};
+static std::vector<XftRowState> row_states;
+static int cleared_below = -1;  // every row from here down was cleared; -1 none
+
+static XftRowState &xft_row_state(int row) {
+  while (static_cast<int>(row_states.size()) <= row) {
+    XftRowState state;
+    state.cleared = cleared_below >= 0 && static_cast<int>(row_states.size()) >= cleared_below;
+    row_states.push_back(state);
+  }
+  return row_states[row];
+}
+
+void xft_rows_cleared(int first, int last) {
+  if (last < 0) {
+    cleared_below = first;
+    last = std::max(first, static_cast<int>(row_states.size()) - 1);
+  }
+  for (int r = first; r <= last; r++) {
+    XftRowState &state = xft_row_state(r);
+    state.cleared = true;
+    std::fill_n(state.drawn, PENDING_WORDS, 0);
+  }
+}
+
+// Marks the cells as drawn on (drawn true) or as filled with the background again.
+static void xft_cells_mark(int row, int col, int cols, bool drawn) {
+  XftRowState &state = xft_row_state(row);
+  if (!drawn && !state.cleared)
+    return;
+  for (int c = col; c < col + cols && c < RUN_MAX; c++) {
+    uint64_t bit = uint64_t(1) << (c % 64);
+    state.drawn[c / 64] = drawn ? state.drawn[c / 64] | bit : state.drawn[c / 64] & ~bit;
+  }
+}
+
+void xft_cells_drawn(int row, int col, int cols) {
+  if (row >= 0 && col >= 0)
+    xft_cells_mark(row, col, cols, true);
+}
+
+static bool xft_cells_blank(int row, int col, int cols) {
+  if (col + cols > RUN_MAX)
+    return false;
+  const XftRowState &state = xft_row_state(row);
+  if (!state.cleared)
+    return false;
   for (int c = col; c < col + cols; c++)
-    words[c / 64] |= uint64_t(1) << (c % 64);
+    if (state.drawn[c / 64] >> (c % 64) & 1)
+      return false;
+  return true;
 }
 
 // --- drawing ---
@@ -244,18 +306,16 @@ void xft_text_draw(Drawable where, bool inverse, int x, int y, const char *text,
                  box.x >= 0 && box.x % char_width == 0 && col + run.cols <= RUN_MAX;
   if (where == main_window && (!on_grid || xft_pending_taken(row, col, run.cols)))
     xft_text_flush();  // the background must not cover glyphs still to come
-  XFillRectangle(display, where, inverse ? normal_gc : inverse_gc, box.x, box.y, box.width,
-                 box.height);
+  if (!on_grid || inverse || !xft_cells_blank(row, col, run.cols))
+    XFillRectangle(display, where, inverse ? normal_gc : inverse_gc, box.x, box.y, box.width,
+                   box.height);
+  if (on_grid)
+    xft_cells_mark(row, col, run.cols, inverse || run.n > 0);  // blanks on white: background
   if (run.n == 0)
     return;
   bool fits = xft_run_fits(&run, box);
   if (on_grid && fits) {
-    XftPending &list = pending[inverse];
-    if (list.n + run.n > PENDING_MAX)
-      xft_text_flush();
-    xft_pending_take(row, col, run.cols);
-    std::copy_n(run.specs, run.n, list.specs + list.n);
-    list.n += run.n;
+    xft_pending_add(&run, inverse, row, col);
     return;
   }
   XftDraw *draw = xft_draw_of(where);
