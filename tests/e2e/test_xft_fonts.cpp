@@ -71,7 +71,8 @@ std::vector<E2eScreen> grid_screens(const char *font, const std::vector<std::str
 
 // The same keys in the core font and in an Xft font give the same text in the same
 // cells after every step: labels spilling and then cut short, fields drawn again,
-// the cursor moving, the edit line growing and shrinking, a column narrowed.
+// the cursor moving, the edit line growing and shrinking, the menu opened and
+// closed, the view scrolled away and back.
 TEST(XftFonts, CellsLandOnTheGridOfTheCoreFont) {
   std::vector<std::string> keys = {
       "jl",  // the cell cursor on B1, the top line showing it
@@ -81,6 +82,10 @@ TEST(XftFonts, CellsLandOnTheGridOfTheCoreFont) {
       "ilet \x1b\n",
       "jjhh",
       "kkk",
+      "/",       // the main menu over the message line
+      "\x1b",
+      "40j",     // the view scrolled down
+      "40k",
   };
   std::vector<E2eScreen> core = grid_screens(nullptr, keys);
   std::vector<E2eScreen> xft = grid_screens(XFT_FONT, keys);
