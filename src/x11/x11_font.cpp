@@ -150,6 +150,8 @@ bool font_open(const char *name) {
   if (!font_choose(name))
     return false;
   // what an earlier call opened, now replaced
+  if (old_core || old_xft)
+    xft_text_forget();
   font_forget_fallbacks();
   if (old_core)
     XFreeFont(display, old_core);

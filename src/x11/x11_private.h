@@ -51,6 +51,9 @@ void xft_release_drawable(Drawable where);
 // there: text rows first..last cleared (last -1: to the bottom), cells inverted.
 void xft_rows_cleared(int first, int last);
 void xft_cells_drawn(int row, int col, int cols);
+// Another font takes over: the waiting glyphs are sent, what the cells show is
+// forgotten.
+void xft_text_forget();
 
 // --- the input method (x11_events.cpp) ---
 extern XIM input_method;    // null when Xlib has none for a UTF-8 locale

@@ -261,6 +261,12 @@ static void xft_cells_mark(int row, int col, int cols, bool drawn) {
   }
 }
 
+void xft_text_forget() {
+  xft_text_flush();
+  row_states.clear();
+  cleared_below = -1;
+}
+
 void xft_cells_drawn(int row, int col, int cols) {
   if (row >= 0 && col >= 0)
     xft_cells_mark(row, col, cols, true);
@@ -300,16 +306,18 @@ void xft_text_draw(Drawable where, bool inverse, int x, int y, const char *text,
   XRectangle box{static_cast<short>(x), static_cast<short>(y - xft_font->ascent),
                  static_cast<unsigned short>(run.cols * char_width),
                  static_cast<unsigned short>(char_height)};
-  // where the main window's runs lie on the grid, the cells they cover
+  // where the main window's runs lie on the grid (all of them do), the cells they
+  // cover; only those in the first RUN_MAX columns wait or skip their background
   int row = (box.y - 2) / char_height, col = box.x / char_width;
-  bool on_grid = where == main_window && box.y >= 2 && (box.y - 2) % char_height == 0 &&
-                 box.x >= 0 && box.x % char_width == 0 && col + run.cols <= RUN_MAX;
+  bool in_grid = where == main_window && box.y >= 2 && (box.y - 2) % char_height == 0 &&
+                 box.x >= 0 && box.x % char_width == 0;
+  bool on_grid = in_grid && col + run.cols <= RUN_MAX;
   if (where == main_window && (!on_grid || xft_pending_taken(row, col, run.cols)))
     xft_text_flush();  // the background must not cover glyphs still to come
   if (!on_grid || inverse || !xft_cells_blank(row, col, run.cols))
     XFillRectangle(display, where, inverse ? normal_gc : inverse_gc, box.x, box.y, box.width,
                    box.height);
-  if (on_grid)
+  if (in_grid)
     xft_cells_mark(row, col, run.cols, inverse || run.n > 0);  // blanks on white: background
   if (run.n == 0)
     return;
