@@ -10,10 +10,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 #include "e2e_harness.h"
+#include "e2e_internal.h"
 
 namespace {
 
@@ -276,8 +278,12 @@ TEST(XftFonts, GraphTextInTheSameFont) {
   // centred at 321, a cell's height under the frame
   std::string tokyo = "\xe6\x9d\xb1\xe4\xba\xac";
   EXPECT_EQ(wait_text(graph, 321 - 2 * cw, 450 + ch, 4, tokyo), tokyo);
-  s.save_image(std::string(getenv("E2E_FAILURE_DIR") ? getenv("E2E_FAILURE_DIR") : ".") +
-               "/../e2e-graphs/xft_main_window");
+  // pictures to look at, beside the other plots'
+  const char *failures = getenv("E2E_FAILURE_DIR");
+  std::string dir = std::string(failures ? failures : "e2e-failures") + "/../e2e-graphs";
+  std::filesystem::create_directories(dir);
+  e2e_write_image(graph, dir + "/xft_bar_plot");
+  s.save_image(dir + "/xft_main_window");
   s.type("q");
 }
 
