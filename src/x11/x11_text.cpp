@@ -9,7 +9,7 @@
 // cell font draws in x11_xft_text.cpp instead.
 #include <cstdlib>
 #include <cstring>
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "x11/x11_private.h"
 #include "x11/x11_xft.h"
 

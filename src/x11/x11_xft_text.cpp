@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "x11/x11_private.h"
 #include "x11/x11_xft.h"
 
