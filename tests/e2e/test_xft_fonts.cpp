@@ -59,13 +59,16 @@ const char *const grid_sheet =
     "let D3 = A1*2\n";
 
 // What the window shows after the same keys, in one font: the screen after each
-// group of keys.
+// group of keys ("" exposes the window instead).
 std::vector<E2eScreen> grid_screens(const char *font, const std::vector<std::string> &keys) {
   HarnessFont harness(font);
   E2eSession s(with_font(font, {"g.plx"}), {{"g.plx", grid_sheet}});
   std::vector<E2eScreen> screens;
   for (const std::string &k : keys) {
-    s.type(k);
+    if (k.empty())
+      s.expose();  // the window cleared and exposed, as a window manager may
+    else
+      s.type(k);
     screens.push_back(s.read());
   }
   return screens;
@@ -74,7 +77,7 @@ std::vector<E2eScreen> grid_screens(const char *font, const std::vector<std::str
 // The same keys in the core font and in an Xft font give the same text in the same
 // cells after every step: labels spilling and then cut short, fields drawn again,
 // the cursor moving, the edit line growing and shrinking, the menu opened and
-// closed, the view scrolled away and back.
+// closed, the view scrolled away and back, the window exposed.
 TEST(XftFonts, CellsLandOnTheGridOfTheCoreFont) {
   std::vector<std::string> keys = {
       "jl",  // the cell cursor on B1, the top line showing it
@@ -88,6 +91,8 @@ TEST(XftFonts, CellsLandOnTheGridOfTheCoreFont) {
       "\x1b",
       "40j",     // the view scrolled down
       "40k",
+      "",        // drawn again on exposure
+      "\nlet A1 = 7\n",
   };
   std::vector<E2eScreen> core = grid_screens(nullptr, keys);
   std::vector<E2eScreen> xft = grid_screens(XFT_FONT, keys);
@@ -198,12 +203,15 @@ TEST(XftFonts, PointSizesFollowXftDpi) {
   ASSERT_TRUE(c.dpy);
   int width[2];
   const char *dpi[2] = {"Xft.dpi:\t100\n", "Xft.dpi:\t200\n"};
+  struct Cleanup {
+    Display *dpy;
+    ~Cleanup() { set_resources(dpy, ""); }  // the server is shared by the other tests
+  } cleanup{c.dpy};
   for (int i = 0; i < 2; i++) {
     set_resources(c.dpy, dpi[i]);
     E2eSession s({"-fn", "DejaVu Sans Mono-10"});
     width[i] = window_width(c.dpy, s.window) / 80;
   }
-  set_resources(c.dpy, "");
   EXPECT_GE(width[0], 7);
   EXPECT_GE(width[1], 2 * width[0] - 1);
   EXPECT_LE(width[1], 2 * width[0] + 1);
