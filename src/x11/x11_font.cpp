@@ -98,7 +98,10 @@ static void font_use_xft(XftFont *f) {
   font_is_unicode = 1;
 }
 
+// An empty name is refused as before: it would be fontconfig's default font.
 static XftFont *font_open_xft(const char *name) {
+  if (!name[0])
+    return nullptr;
   FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(name));
   if (!pattern)
     return nullptr;

@@ -154,6 +154,7 @@ TEST(XftFonts, NamesOfFontsAndAliases) {
       {"No Such Family-12", 1},
       {"No Such Family:size=12", 1},
       {"DejaVu Sans Mono:pixelsize=2000", 1},  // 80 cells wider than X windows can be
+      {"", 1},
   };
   for (const Case &c : cases) {
     if (c.status < 0) {
