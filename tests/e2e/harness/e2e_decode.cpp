@@ -21,7 +21,8 @@ struct GlyphTable {
   std::vector<std::string> utf8;            // per glyph: the character it shows
 };
 
-// The font the program draws with (its -fn) comes from E2E_FONT, 9x15 by default.
+// The font the program draws with (its -fn) comes from E2E_FONT, 9x15 by default;
+// the table is rendered again when E2E_FONT has changed since.
 // Characters beyond ASCII the harness reads, from the ISO 10646 face of the font
 // (E2E_FONT itself when it is one): Latin-1 letters, the euro, Greek and Cyrillic
 // samples and U+FFFD.

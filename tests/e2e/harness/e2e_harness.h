@@ -6,6 +6,10 @@
 //   s.type("j");                            // keys; "\n" RETURN, "\t" TAB, "\x1b" ESC
 //   EXPECT_EQ(s.row_text(0), "A1 (10 2 0) []");
 //
+// The harness reads with the font named by E2E_FONT (9x15 when unset; the program
+// must get the same by -fn): a core font, or a fontconfig pattern whose glyphs it
+// renders with Xft. Changing E2E_FONT between sessions renders the glyphs anew.
+//
 // A failing test leaves a PNG (or PPM) of the window in build/e2e-failures/.
 #pragma once
 #include <sys/types.h>
