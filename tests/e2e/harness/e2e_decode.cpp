@@ -196,11 +196,14 @@ static void glyphs_render_xft(Display *dpy, const std::string &name) {
     glyphs.utf8.push_back(glyph_utf8(cp));
     glyphs.rows.push_back(glyph_bits(dpy, pixmap, w, w, h));
     glyphs.utf8.push_back("");
+    if (f != font)
+      XftFontClose(dpy, f);
   }
   XFreeGC(dpy, paper);
   XftColorFree(dpy, DefaultVisual(dpy, screen), DefaultColormap(dpy, screen), &color);
   XftDrawDestroy(draw);
   XFreePixmap(dpy, pixmap);
+  XftFontClose(dpy, font);
 }
 
 // --- the table ---
