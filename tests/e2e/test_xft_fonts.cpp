@@ -77,7 +77,7 @@ std::vector<E2eScreen> grid_screens(const char *font, const std::vector<std::str
 // The same keys in the core font and in an Xft font give the same text in the same
 // cells after every step: labels spilling and then cut short, fields drawn again,
 // the cursor moving, the edit line growing and shrinking, the menu opened and
-// closed, the view scrolled away and back, the window exposed.
+// closed, the view scrolled away and back, the window exposed, a help page.
 TEST(XftFonts, CellsLandOnTheGridOfTheCoreFont) {
   std::vector<std::string> keys = {
       "jl",  // the cell cursor on B1, the top line showing it
@@ -93,6 +93,8 @@ TEST(XftFonts, CellsLandOnTheGridOfTheCoreFont) {
       "40k",
       "",        // drawn again on exposure
       "\nlet A1 = 7\n",
+      "?",       // a help page over the whole window
+      "\x1b",
   };
   std::vector<E2eScreen> core = grid_screens(nullptr, keys);
   std::vector<E2eScreen> xft = grid_screens(XFT_FONT, keys);
