@@ -1,5 +1,5 @@
 // The command line of plexa-batch:
-//   plexa-batch [-x] [-E] [-s SEP] [-d] [-l | -t STYLE] [-o FILE] [-n] ARG...
+//   plexa-batch [-x] [-E] [-f] [-s SEP] [-d] [-l | -t STYLE] [-o FILE] [-n] ARG...
 // where each ARG is a FILE, "-" (standard input) or -e LINE, kept in order.
 #include <cstdio>
 #include <cstring>
@@ -71,6 +71,8 @@ static bool args_option(int argc, char **argv, int *i, BatchOptions *options) {
     options->allow_extfun = 1;
   else if (strcmp(a, "-d") == 0)
     options->decimal_comma = 1;
+  else if (strcmp(a, "-f") == 0)
+    options->overwrite_changed = 1;
   else if (strcmp(a, "-l") == 0)
     return args_set_output(options, OUTPUT_LISTING, a);
   else if (strcmp(a, "-n") == 0)

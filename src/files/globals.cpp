@@ -5,7 +5,6 @@ char cur_file[FILE_NAME_SIZE];
 char *mdir;
 int encrypt_files;
 int tblstyle;
-const char *program_name = "plexa";
 int csv_separator;
 int csv_decimal_comma;
 
@@ -17,5 +16,6 @@ int report_each_line;
 int output_dash_is_stdout;
 int output_failures;
 int output_refusal;
+int output_open_error;
 int load_fast_lines = 1;
 int table_fast_plain = 1;

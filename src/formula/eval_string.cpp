@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "formula/eval_functions.h"
 #include "frontend.h"
 

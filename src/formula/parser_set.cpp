@@ -15,7 +15,7 @@
 #include "formula/parser.h"
 #include "formula/parser_statements.h"
 #include "frontend.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/sheet.h"
 #include "sheet/undo.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 #include <cstring>
 #include <string>
-#include "format/utf8.h"
+#include "text/utf8.h"
 
 namespace {
 
