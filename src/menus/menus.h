@@ -15,10 +15,17 @@ void main_menu();
 // The submenus. item < 0 shows the menu (ESC then reopens the main menu); an action
 // (menu_layout.h) runs that item at once, which is how the command loop binds keys
 // to menu items.
-void range_menu(int item);         // 1..10
-void rowcol_menu(int item);        // 1..8
+void range_menu(int item);         // 1..11
+void rowcol_menu(int item);        // 1..9
 void option_menu(int item);        // 1..8
-void more_options_menu(int item);  // 1..5
+void more_options_menu(int item);  // 1..6
 void file_menu(int item);          // 1..7
 // The matrix menu: runs one of the matrix operations (matrix/matrix.h).
 void matrix_menu();
+
+// The data commands (data_menu.cpp): questions on the top line, then the statement.
+void data_sort_prompts();     // the range, then the keys: "sort"
+void data_filter_prompts();   // the range, then the condition: "filter"
+void data_replace_prompts();  // the text to find, then its replacement: "replace" over the sheet
+// Titles at the cursor: the rows above it and the columns left of it ("set titlerows").
+void data_titles_at_cursor();

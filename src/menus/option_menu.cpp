@@ -101,6 +101,7 @@ void more_options_menu(int item) {
   case MORE_NL_ACTION: more_nl_action(); break;
   case MORE_LIMITS: more_limits(); break;
   case MORE_SET: option_set(); return;
+  case MORE_TITLES: data_titles_at_cursor(); return;
   default: return;
   }
   redraw_all++;

@@ -100,12 +100,16 @@ void rowcol_menu(int item) {
       main_menu();
     return;
   }
-  if (item < ROWCOL_INSERT || item > ROWCOL_FORMAT)
+  if (item == ROWCOL_FILTER) {
+    data_filter_prompts();
     return;
+  }
   if (item == ROWCOL_FORMAT) {
     rowcol_format(rowcol_count(MAX_TABLE_COLS));
     return;
   }
+  if (item < ROWCOL_INSERT || item > ROWCOL_SHOW)
+    return;
   int choice = menu_action(rowcol_choice_items, run_menu(rowcol_choice_items, ROWCOL_CHOICE_ITEMS));
   if (choice == CHOICE_ROW)
     rowcol_rows(item, rowcol_count(MAX_TABLE_ROWS));

@@ -141,6 +141,10 @@ void command_key(int c) {
   case 'u': undo_key(count); break;
   case 'U': redo_key(count); break;
   case 'r': range_prompt(); break;
+  case 'o': data_sort_prompts(); break;
+  case 'V': data_filter_prompts(); break;
+  case '%': data_replace_prompts(); break;
+  case 't': data_titles_at_cursor(); break;
   case 'y': copy_to_clipboard(); break;
   case 'Y': paste_selection(SELECTION_CLIPBOARD); break;
   case 'q': case 'Q': loop_running = 0; break;

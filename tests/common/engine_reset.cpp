@@ -33,6 +33,7 @@ void engine_reset_options() {
   numeric_mode = craction = 0;
   rowlimit = collimit = -1;
   cell_cursor = show_top_line = 1;
+  title_rows = title_cols = 0;
   loop_running = 0;
   count = 1;
   autolabel = 1;
