@@ -1,9 +1,10 @@
 #!/bin/sh
-# Sort of ROWS rows x 3 columns by column A, numbers, labels and mixed, in fresh
-# processes: plexa-batch loading the CSV file, sorting and writing it again (its
-# sort is the difference from the same run without the "sort" line), beside
-# headless LibreOffice driven through UNO (bench/sort_peer_lo.py; its sort is
-# timed inside the running office). The sorted first columns are compared.
+# Sort of ROWS rows x 3 columns by column A, numbers, labels and mixed: plexa-batch
+# in fresh processes loading the CSV file and writing it again, with and without
+# the "sort" line (the sort alone is bench_sort's), beside headless LibreOffice
+# driven through UNO (bench/sort_peer_lo.py, the office already running): its sort
+# timed inside the office, and the script's whole load, sort and store. Medians of
+# PEER_RUNS runs, in seconds. The sorted first columns are compared.
 # Gnumeric's ssconvert has no sort it could be asked for, so it is not run.
 # Usage: bench/bench_sort_peers.sh [BUILD_DIR]   (ROWS="10000 32000", PEER_RUNS=3)
 set -eu
@@ -45,7 +46,7 @@ if command -v soffice > /dev/null && /usr/bin/python3 -c 'import uno' 2> /dev/nu
     > /dev/null
 fi
 
-printf '| sheet | rows | plexa-batch sort | plexa-batch total | LibreOffice sort | LibreOffice total | agree |\n'
+printf '| sheet | rows | plexa-batch without sort | plexa-batch with sort | LibreOffice sort | LibreOffice load, sort, store | agree |\n'
 printf '|---|---:|---:|---:|---:|---:|---|\n'
 for rows in $rows_list; do
   for kind in numbers labels mixed; do
@@ -55,7 +56,6 @@ for rows in $rows_list; do
     total=$(for i in $(seq "$runs"); do
       timed "$batch" "$in" -e "sort A0:C$last \"A\"" -t csv -o "$work/plexa.csv"; done | median)
     plain=$(for i in $(seq "$runs"); do timed "$batch" "$in" -t csv -o "$work/plain.csv"; done | median)
-    sort_time=$(echo "$total - $plain" | bc)
     lo_sort=- lo_total=- agree="LibreOffice not run"
     if [ "$have_office" = 1 ]; then
       : > "$work/lo-times"
@@ -81,7 +81,7 @@ for rows in $rows_list; do
       lo_sort=$(printf '%.3f' "$lo_sort")
       lo_total=$(printf '%.3f' "$lo_total")
     fi
-    printf '| %s | %s | %.3f | %.3f | %s | %s | %s |\n' "$kind" "$rows" "$sort_time" "$total" \
+    printf '| %s | %s | %.3f | %.3f | %s | %s | %s |\n' "$kind" "$rows" "$plain" "$total" \
       "$lo_sort" "$lo_total" "$agree"
   done
 done

@@ -9,7 +9,8 @@ int top_row, left_col;
 int rows_shown, cols_shown;
 int row_margin = ROW_NUMBER_COLS;
 int view_title_rows, view_title_cols;
-static int title_lines, title_width;  // screen rows and text columns the titles take
+int view_title_lines;
+static int title_width;  // text columns the title columns take
 static int last_cursor_row = -1, last_cursor_col = -1;
 
 // --- hidden columns and rows at the cursor ---
@@ -41,17 +42,17 @@ void layout_skip_hidden() {
 
 // --- titles ---
 
-// The title rows that fit with one row of the rest below them; title_lines counts
+// The title rows that fit with one row of the rest below them; view_title_lines counts
 // the ones not hidden.
 static void layout_title_rows() {
   int room = screen_lines - SHEET_FIRST_ROW - 1;
   view_title_rows = 0;
-  title_lines = 0;
+  view_title_lines = 0;
   for (int row = 0; row < title_rows && row < table.alloc_rows - 1; row++) {
     int line = table.row_is_hidden[row] ? 0 : 1;
-    if (title_lines + line > room)
+    if (view_title_lines + line > room)
       break;
-    title_lines += line;
+    view_title_lines += line;
     view_title_rows = row + 1;
   }
   if (top_row < view_title_rows)
@@ -126,7 +127,7 @@ static void layout_cols() {
 
 static void layout_fit_rows() {
   rows_shown = 0;
-  int used = SHEET_FIRST_ROW + title_lines;
+  int used = SHEET_FIRST_ROW + view_title_lines;
   if (used < screen_lines) {
     for (int row = top_row; used < screen_lines && row < table.alloc_rows; row++) {
       rows_shown++;
@@ -139,7 +140,7 @@ static void layout_fit_rows() {
 }
 
 static void layout_centre_row() {
-  int start = SHEET_FIRST_ROW + title_lines;
+  int start = SHEET_FIRST_ROW + view_title_lines;
   int room = (screen_lines - start) / 2 + start;
   top_row = cursor_row;
   while (top_row > view_title_rows && room - 1 > start) {

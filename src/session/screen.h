@@ -15,6 +15,7 @@ extern int row_margin;
 // columns A .. view_title_cols - 1 are shown before the part that scrolls, which
 // starts at top_row >= view_title_rows and left_col >= view_title_cols.
 extern int view_title_rows, view_title_cols;
+extern int view_title_lines;  // screen rows the title rows take (hidden ones take none)
 // The sheet rows and columns in the order the screen shows them: titles, then the
 // scrolled part (which ends after rows_shown rows, cols_shown columns).
 inline int view_first_row() { return view_title_rows > 0 ? 0 : top_row; }

@@ -37,7 +37,7 @@ void sort_range(Cell *c1, Cell *c2, const SortKey keys[], int n);
 // --- filter (filter_rows.cpp) ---
 
 // Hides every row of the rectangle whose condition does not hold and shows every
-// row whose condition holds. The condition is a formula written for the first row
+// row whose condition holds; rows past the used extent are left alone. The condition is a formula written for the first row
 // of the rectangle; for each row it is evaluated with its relative row references
 // moved down as far, as a copy there would move them (no cell is created for it).
 // It holds when it gives a number other than 0 without an error. The caller keeps

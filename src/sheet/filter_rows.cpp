@@ -88,8 +88,29 @@ static int filter_room(int r2) {
   return 0;
 }
 
+static bool cell_holds_something(const Cell *cell) {
+  return cell && (cell->label || cell->expr || cell->format || (cell->flags & (CELL_VALID | CELL_LOCKED)));
+}
+
+// The last row of the rectangle with something in its columns; r1 - 1 when none.
+static int last_row_in_use(const CellRect &r) {
+  int row = r.r2 < table.last_row ? r.r2 : table.last_row;
+  for (; row >= r.r1; row--)
+    for (int col = r.c1; col <= r.c2 && col <= table.last_col; col++)
+      if (cell_holds_something(table.rows[row][col]))
+        return row;
+  return row;
+}
+
+// Rows past the last one in use are left as they are: they hold nothing to test,
+// and a save keeps no hidden row past the cells it writes.
 void filter_range(Cell *c1, Cell *c2, ExprNode *condition) {
   CellRect r = table_rect(c1->row, c1->col, c2->row, c2->col);
+  r.r2 = last_row_in_use(r);
+  if (r.r1 > r.r2) {
+    show_error("Shown 0 of 0 rows");
+    return;
+  }
   if (!filter_room(r.r2))
     return;
   std::vector<FilterRef> refs;

@@ -251,6 +251,11 @@ TEST(Filter, ShowsTheRowsWhoseConditionHolds) {
        {"hide 1", "hide 2", "hide 3", "let B0 = 3", "let A1 = 1", "let A2 = 2", "let A3 = 3",
         "let A4 = 4", "let A5 = 5", "let A6 = 6"},
        {"Shown 3 of 6 rows"}},
+      {"rows past the used ones are left alone",
+       {"let A1 = 1", "let A2 = 2"},
+       "filter A1:A9999 \"A1>1\"",
+       {"hide 1", "let A1 = 1", "let A2 = 2"},
+       {"Shown 1 of 2 rows"}},
       {"rows hidden before whose condition holds are shown",
        {"let A1 = 1", "let A2 = 2", "hide 2"},
        "filter A1:A2 \"A1>1\"",
@@ -359,6 +364,18 @@ TEST(Titles, AreSavedUndoneAndReadBack) {
   EXPECT_EQ(sheet_lines(), (std::vector<std::string>{"set titlerows = 2"}));
   run("set titlerows = 0");
   EXPECT_EQ(sheet_lines(), (std::vector<std::string>{}));
+}
+
+TEST(Titles, LeaveTheListingAsItWas) {
+  TempDir dir("titles");
+  reset_sheet();
+  run("leftstring A0 = \"head\"");
+  run("fill B1:D30 1 1");
+  printfile((dir / "plain.asc").c_str(), 0, 0, table.last_row, table.last_col);
+  run("set titlerows = 1 titlecols = 1");
+  printfile((dir / "titled.asc").c_str(), 0, 0, table.last_row, table.last_col);
+  EXPECT_FALSE(read_file(dir / "plain.asc").empty());
+  EXPECT_EQ(read_file(dir / "titled.asc"), read_file(dir / "plain.asc"));
 }
 
 }  // namespace

@@ -84,6 +84,11 @@ TEST_F(TitlesTest, MotionUpReachesTheTitlesAfterTheRestIsBack) {
 }
 
 TEST_F(TitlesTest, GotoAndClicksHonourTheTitles) {
+  run_line("goto \"n170\"");
+  update_screen(0);
+  EXPECT_EQ(cursor_row, 170);
+  EXPECT_EQ(row_number_at(4), 0);
+  EXPECT_GT(top_row, 150);
   run_line("goto K150");
   update_screen(0);
   EXPECT_EQ(row_number_at(4), 0);
@@ -97,6 +102,24 @@ TEST_F(TitlesTest, GotoAndClicksHonourTheTitles) {
   fake_run_loop();
   EXPECT_EQ(cursor_row, body_top + 1);
   EXPECT_EQ(cursor_col, left_col);
+}
+
+// J and L on the titles page on from the part that scrolls, not from row 0 or A.
+TEST_F(TitlesTest, PageKeysOnTheTitlesPageTheRest) {
+  fake_keys("100j12l");
+  fake_run_loop();
+  int body_top = top_row, body_left = left_col;
+  fake_click(4, 6);
+  fake_run_loop();
+  ASSERT_EQ(cursor_row, 0);
+  fake_keys("\x07J");  // ^G leaves the command line the click opened
+  fake_run_loop();
+  EXPECT_GT(cursor_row, body_top);
+  EXPECT_LT(cursor_row, body_top + 25);
+  fake_keys("L");
+  fake_run_loop();
+  EXPECT_GT(cursor_col, body_left);
+  EXPECT_LT(cursor_col, body_left + 10);
 }
 
 TEST_F(TitlesTest, TitlesThatFillTheScreenLeaveOneRowToScroll) {
