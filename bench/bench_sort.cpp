@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdint>
+#include "formula/filter_rows.h"
 #include "formula/formula.h"
 #include "sheet/data_tools.h"
 #include "sheet/sheet.h"

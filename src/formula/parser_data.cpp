@@ -4,6 +4,7 @@
 //                                             \" standing for each quote in it
 //   "replace" ["formulas"] string string [area]   without an area, the whole sheet
 // The strings are read whole before anything runs; then one call does the work.
+#include "formula/filter_rows.h"
 #include "formula/formula.h"
 #include "formula/parser.h"
 #include "formula/parser_statements.h"

@@ -1,10 +1,8 @@
-// The data commands over the rows of a range: sorting them by key columns and
-// showing only the rows whose condition holds. Each runs as one statement, so the
-// undo history keeps it as one step. Replacing text is formula/replace_text.h's.
+// Sorting the rows of a range by key columns, and the counts of the data commands'
+// messages. A sort runs as one statement, so the undo history keeps it as one step.
+// Filtering rows is formula/filter_rows.h's, replacing text formula/replace_text.h's.
 #pragma once
 #include "sheet/sheet.h"
-
-struct ExprNode;
 
 // --- sort (sort_rows.cpp) ---
 
@@ -33,16 +31,6 @@ const char *sort_keys_text(const SortKey keys[], int n);
 // moved formula's references to its own row inside the rectangle follow the row;
 // every other reference stays. A locked cell in the rectangle refuses the sort.
 void sort_range(Cell *c1, Cell *c2, const SortKey keys[], int n);
-
-// --- filter (filter_rows.cpp) ---
-
-// Hides every row of the rectangle whose condition does not hold and shows every
-// row whose condition holds; rows past the used extent are left alone. The condition is a formula written for the first row
-// of the rectangle; for each row it is evaluated with its relative row references
-// moved down as far, as a copy there would move them (no cell is created for it).
-// It holds when it gives a number other than 0 without an error. The caller keeps
-// the condition.
-void filter_range(Cell *c1, Cell *c2, ExprNode *condition);
 
 // A count with a comma between each group of three digits ("9,999"); static buffer.
 const char *count_text(long n);

@@ -8,7 +8,7 @@
 #include <numeric>
 #include <string>
 #include <vector>
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "formula/expr.h"
 #include "frontend.h"
 #include "sheet/data_tools.h"

@@ -1,4 +1,4 @@
-// Showing only the rows of a range whose condition holds (see data_tools.h). The
+// Showing only the rows of a range whose condition holds (see filter_rows.h). The
 // condition is evaluated in place for each row: its references are pointed, for
 // that row, at the cells it would read had it been copied there, or at empty
 // stand-ins where no cell is, so that nothing is created; then they are put back.
@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 #include "formula/expr.h"
+#include "formula/filter_rows.h"
 #include "formula/formula.h"
 #include "formula/fpe_recovery.h"
 #include "frontend.h"
