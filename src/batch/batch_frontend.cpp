@@ -90,6 +90,8 @@ char *prompt_string(char *buf, int size, int echo) {
 }
 
 // Standard output carries the result, so there is no "Press RETURN" pause.
+void terminal_to_child() {}
+
 void finish_child(FILE *stream, pid_t pid) {
   if (stream)
     fclose(stream);

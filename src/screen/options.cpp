@@ -5,6 +5,7 @@
 #include <cstring>
 #include "files/files.h"
 #include "formula/formula.h"
+#include "screens/screens.h"
 #include "session/session.h"
 #include "session/window.h"
 
@@ -15,7 +16,8 @@ static const char *const usage_lines[] = {
     "         -n:  Standard Data entry mode.  Default numeric\n",
     "         -r:  Row order recalculation.  Default row order\n",
     "         -x:  File read/write use encryption.  Default off.\n\n",
-    "        -fn:  Change the font size\n\n",
+    "        -fn:  Change the font size\n",
+    "         -t:  Run in this terminal instead of an X window.\n\n",
     "         -h:  Command line help \n",
     "Options can be changed through ctrl-t toggle commands.\n\n",
 };
@@ -57,6 +59,7 @@ const char *parse_options(int argc, char **argv, DeferredOptions *deferred) {
     case 'm': deferred->manual = 1; break;
     case 'n': deferred->numeric = 1; break;
     case 'r': deferred->by_rows = 1; break;
+    case 't': screen_kind = SCREEN_TERMINAL; break;
     case 'x': encrypt_files = 1; break;
     default: options_unknown(argv[i][1]);
     }

@@ -124,6 +124,17 @@ static int key_button_press(const WindowEvent *event) {
   return KEY_NONE;
 }
 
+// Text pasted into the window goes into cells from the cursor, as Y puts the
+// clipboard's there: a line being edited is finished first.
+static int key_paste() {
+  editor_submit();
+  undo_begin_step(nullptr);  // the paste is one step
+  paste_selection(SELECTION_CLIPBOARD);
+  undo_end_step();
+  update_screen(0);
+  return KEY_NONE;
+}
+
 // --- the reader ---
 
 // The key code an event gives, or KEY_NONE when reading goes on.
@@ -131,6 +142,7 @@ static int key_from_event(const WindowEvent *event) {
   switch (event->kind) {
   case EVENT_BUTTON: return key_button_press(event);
   case EVENT_KEY: return event->key;
+  case EVENT_PASTE: return key_paste();
   case EVENT_RESIZE: resize_screen(event); return KEY_NONE;
   case EVENT_EXPOSE:
     if (event->last) {

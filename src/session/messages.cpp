@@ -73,11 +73,15 @@ int ask_yes_no(const char *question) {
 
 // --- children ---
 
+void terminal_to_child() { screen_give_terminal(); }
+
 void finish_child(FILE *stream, pid_t pid) {
   if (stream)
     fclose(stream);
-  if (pid == 0)
+  if (pid == 0) {
+    screen_take_terminal();
     return;
+  }
   wait_for_child(pid);
   fputs("Press RETURN to continue ", stdout);
   fflush(stdout);
@@ -85,6 +89,7 @@ void finish_child(FILE *stream, pid_t pid) {
   if (screen_open())
     message_draw("Press RETURN to continue");
   get_key();
+  screen_take_terminal();
   if (screen_open()) {
     clear_rows(1, 1);
     screen_flush();

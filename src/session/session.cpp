@@ -8,5 +8,6 @@ int craction;
 int rowlimit = -1, collimit = -1;
 int cell_cursor = 1;
 int show_top_line = 1;
+int terminal_clipboard = 1;
 int loop_running;
 int count = 1;

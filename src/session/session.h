@@ -10,6 +10,9 @@ extern int craction;                // what RETURN does after an entry: 0, 1 dow
 extern int rowlimit, collimit;      // limits of that movement; -1 none
 extern int cell_cursor;             // 1: the cell cursor is shown (default)
 extern int show_top_line;           // 1: the top line shows the cell's contents (default)
+// 1: y also sends the text to the terminal's clipboard when the program runs in a
+// terminal (default; set !osc52 for a terminal that refuses it). Not saved in files.
+extern int terminal_clipboard;
 extern int loop_running;            // the command loop runs while non-zero
 extern int count;                   // count typed before a command, default 1
 

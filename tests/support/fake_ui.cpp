@@ -60,6 +60,8 @@ char *prompt_string(char *buf, int size, int /*echo*/) {
   return buf;
 }
 
+void terminal_to_child() {}
+
 void finish_child(FILE *stream, pid_t pid) {
   if (stream)
     fclose(stream);
