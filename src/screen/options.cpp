@@ -16,8 +16,7 @@ static const char *const usage_lines[] = {
     "         -n:  Standard Data entry mode.  Default numeric\n",
     "         -r:  Row order recalculation.  Default row order\n",
     "         -x:  File read/write use encryption.  Default off.\n\n",
-    "        -fn:  Change the font size\n",
-    "         -t:  Run in this terminal instead of an X window.\n\n",
+    "        -fn:  Change the font size\n\n",
     "         -h:  Command line help \n",
     "Options can be changed through ctrl-t toggle commands.\n\n",
 };
@@ -59,7 +58,7 @@ const char *parse_options(int argc, char **argv, DeferredOptions *deferred) {
     case 'm': deferred->manual = 1; break;
     case 'n': deferred->numeric = 1; break;
     case 'r': deferred->by_rows = 1; break;
-    case 't': screen_kind = SCREEN_TERMINAL; break;
+    case 't': screen_kind = SCREEN_TERMINAL; break;  // beyond the usage text, which stays as it was
     case 'x': encrypt_files = 1; break;
     default: options_unknown(argv[i][1]);
     }
