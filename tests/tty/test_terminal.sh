@@ -1,0 +1,94 @@
+# What a terminal does to plexa -t: a new size, ^Z and fg, the shell escape, a
+# graph drawn in braille, and the ways out (SIGHUP saves the emergency file without
+# asking, a fault and SIGTERM leave the terminal as it was).
+. "$TTY_DIR/lib.sh"
+
+printf 'label A0 = "one"\nlabel A1 = "two"\nlabel A2 = "three"\nlet B0 = 0\nlet B1 = 5\nlet B2 = 10\nlet C0 = 10\nlet C1 = 10\nlet C2 = 10\n' >g.plx
+
+case_named "a new terminal size lays the sheet out anew"
+start
+expect_row 3 "         A         B         C         D         E         F         G"
+tmx resize-window -t main -x 100 -y 30
+expect_row 3 "         A         B         C         D         E         F         G         H         I"
+expect_row 29 "25"
+tmx resize-window -t main -x 60 -y 20
+expect_row 3 "         A         B         C         D         E"
+expect_row 19 "15"
+
+case_named "the shell escape gives the terminal to the command, RETURN takes it back"
+tmx resize-window -t main -x 80 -y 25
+keys = ; type_text 3; keys Enter
+keys '!'
+type_text 'echo from-the-shell'; keys Enter
+expect_shown "from-the-shell"
+expect_shown "Press RETURN to continue"
+keys Enter
+expect_row 0 "A0 (10 2 0) [3]"
+expect_row 4 "0         3.00"
+
+case_named "SIGHUP saves the unsaved sheet in the emergency file without asking"
+tmx kill-session -t main >/dev/null 2>&1  # the shell of the pane hangs up the program
+i=0; while [ ! -s "$WORK/home/ZARN.SAVE" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
+[ -e "$WORK/home/ZARN.SAVE" ] || fail "no emergency file: $(cat "$WORK/err")"
+grep -qxF 'let A0 = 3' "$WORK/home/ZARN.SAVE" || fail "the emergency file lacks A0"
+rm -f "$WORK/home/ZARN.SAVE"
+
+case_named "a graph is drawn in braille with its texts, and a key returns to the sheet"
+start g.plx
+keys / G
+expect_row 1 "Type  X  A  B  C  D  E  F  Reset  View  Options"
+for spec in "X a 0 2" "A b 0 2" "B c 0 2"; do
+  set -- $spec
+  keys "$1"; type_text "$2"; keys Enter; type_text "$3"; keys Enter; type_text "$4"; keys Enter
+  expect_row 1 "Type  X  A  B  C  D  E  F  Reset  View  Options"
+done
+keys T B
+expect_shown "You have selected Bar graph"
+keys V
+expect_row 0 "PLEXA-Grapher (Bar Plot)"
+# the filled bars (every dot set) and the frame's left side
+screen | grep -qF '⣿⣿⣿⣿' || fail "no filled bars on the screen: $(screen)"
+screen | grep -qF '⡇' || fail "no frame on the screen: $(screen)"
+screen | grep -q 'one.*two.*three' || fail "the category labels are missing: $(screen)"
+screen | grep -qF '10.0' || fail "the Y axis labels are missing: $(screen)"
+keys q
+expect_row 3 "         A         B         C         D         E         F         G"
+expect_row 4 "0      one          0.00     10.00"
+
+case_named "a fault ends the program with the terminal as it was"
+tmx send-keys -t main Escape
+pid=$(pgrep -n -f "^$PLEXA -t g.plx") || fail "no process"
+kill -SEGV "$pid"
+wait_exit
+expect_status 1
+expect_terminal_restored
+tmx respawn-pane -k -t main sh -c 'stty -a; sleep 30'
+expect_shown "icanon"
+screen | grep -q -- '-icanon' && fail "the terminal was left without line editing"
+
+case_named "SIGTERM asks about the unsaved changes on the screen"
+start
+keys = ; type_text 4; keys Enter
+pid=$(pgrep -n -f "^$PLEXA -t\$") || fail "no process"
+kill -TERM "$pid"
+expect_row 1 "Do you want a chance to save the data?"
+keys n
+wait_exit
+expect_status 1
+expect_terminal_restored
+
+case_named "^Z stops the program, fg draws the sheet again"
+start_shell
+type_text "$PLEXA -t"; keys Enter
+expect_shown "Type '?' for help."
+keys = ; type_text 8; keys Enter
+expect_row 4 "0         8.00"
+keys C-z
+expect_shown "Stopped"
+type_text "fg"; keys Enter
+expect_row 4 "0         8.00"
+expect_row 0 "A0 (10 2 0) [8]"
+keys q n
+expect_shown '$'
+
+finish
