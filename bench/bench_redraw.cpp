@@ -14,9 +14,15 @@
 #include <string>
 #include "frontend.h"
 #include "session/screen.h"
+#include "session/session_frontend.h"
 #include "session/session.h"
 #include "sheet/sheet.h"
 #include "x11/x11_private.h"
+
+// The redraws of this front end are the session's own; its messages and questions
+// are the quiet front end's (tests/quiet/).
+void update_screen(int changed) { display_update(changed); }
+void draw_top_line() { top_line_draw(); }
 
 // --- what the window program has besides the quiet front end (tests/quiet/) ---
 void fatal_error(const char *message) { fprintf(stderr, "%s\n", message); exit(1); }

@@ -3,7 +3,7 @@
 // it as the paste, which the terminal's own paste replaces. Y pastes the kept text.
 #include <cstring>
 #include <string>
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/sheet.h"
 #include "tty/tty_private.h"
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "sheet/sheet.h"
 #include "tty/tty_curses.h"
 #include "tty/tty_private.h"

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <cwchar>
 #include <vector>
-#include "format/utf8.h"
-#include "files/files.h"
+#include "text/utf8.h"
+#include "frontend.h"
 #include "session/program.h"
 #include "sheet/sheet.h"
 #include "tty/tty_curses.h"

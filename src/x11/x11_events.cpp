@@ -7,7 +7,7 @@
 #include <sys/select.h>
 #include <clocale>
 #include <cstring>
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "sheet/sheet.h"
 #include "x11/x11_private.h"
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include "graphs/graphs.h"
 #include "x11/x11_private.h"
+#include "x11/x11_stipples.h"
 
 Window graph_window;
 Atom graph_wm_delete;

@@ -5,7 +5,7 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include "files/files.h"
+#include "frontend.h"
 #include "session/program.h"
 #include "sheet/sheet.h"
 #include "x11/x11_private.h"

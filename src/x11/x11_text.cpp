@@ -8,7 +8,7 @@
 // ("?" in the fallback). ASCII text is drawn as before, in one request.
 #include <cstdlib>
 #include <cstring>
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "x11/x11_private.h"
 
 int font_is_unicode;

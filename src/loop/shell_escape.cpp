@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include "files/files.h"
 #include "frontend.h"
-#include "session/keys_loop.h"
+#include "loop/keys_loop.h"
 #include "session/screen.h"
 #include "sheet/sheet.h"
 
