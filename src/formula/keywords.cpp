@@ -57,11 +57,11 @@ static constexpr Keyword other_keywords[] = {
     kw("CRCOL", K_CRCOL), kw("ROWLIMIT", K_ROWLIMIT), kw("COLLIMIT", K_COLLIMIT),
     kw("NUMITER", K_NUMITER), kw("MATRIX_ADD", K_MATRIX_ADD), kw("MATRIX_SUB", K_MATRIX_SUB),
     kw("MATRIX_INV", K_MATRIX_INV), kw("MATRIX_MULT", K_MATRIX_MULT),
-    kw("MATRIX_TRANS", K_MATRIX_TRANS), kw("GRAPH", K_GRAPH),
+    kw("MATRIX_TRANS", K_MATRIX_TRANS), kw("GRAPH", K_GRAPH), kw("OSC52", K_OSC52),
 };
 
 static_assert(std::size(statement_keywords) == K_SET - K_FORMAT + 1);
-static_assert(std::size(other_keywords) == K_GRAPH - K_ERROR + 1);
+static_assert(std::size(other_keywords) == K_OSC52 - K_ERROR + 1);
 
 // Whether the tokens of a table run on from first without a gap, as lexer.h lists them.
 template <size_t N>

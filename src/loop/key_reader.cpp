@@ -79,10 +79,30 @@ static int key_button_press(const WindowEvent *event) {
   return KEY_NONE;
 }
 
-// Text pasted into the window goes into cells from the cursor, as Y puts the
-// clipboard's there: a line being edited is finished first.
+// Text pasted into a line being edited goes into the line at the cursor: its first
+// line, other control characters as blanks.
+static void key_paste_into_line() {
+  size_t length;
+  int why;
+  char *text = window_paste_text(SELECTION_CLIPBOARD, &length, &why);
+  if (!text)
+    return;
+  text[strcspn(text, "\r\n")] = '\0';
+  for (char *p = text; *p; p++)
+    if (static_cast<unsigned char>(*p) < ' ')
+      *p = ' ';
+  editor_insert_text(text);
+  zarnxfree(text);
+  draw_top_line();
+}
+
+// Text pasted into the window (a terminal's paste) goes into a line being edited,
+// else into cells from the cursor, as Y puts the clipboard's there.
 static int key_paste() {
-  editor_submit();
+  if (line_pos >= 0) {
+    key_paste_into_line();
+    return KEY_NONE;
+  }
   undo_begin_step(nullptr);  // the paste is one step
   paste_selection(SELECTION_CLIPBOARD);
   undo_end_step();

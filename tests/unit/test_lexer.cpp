@@ -47,7 +47,7 @@ std::string token_text(int t) {
     case TOK_CELL_NAME: return "CELL";
     default:
       if (t >= K_FORMAT && t <= K_SET) return "S" + std::to_string(t - K_FORMAT);
-      if (t >= K_ERROR && t <= K_GRAPH) return "K" + std::to_string(t - K_ERROR);
+      if (t >= K_ERROR && t <= K_OSC52) return "K" + std::to_string(t - K_ERROR);
       return std::string(1, char(t));
   }
 }
@@ -98,9 +98,9 @@ TEST_F(LexTest, EveryKeywordOfBothTables) {
       "STINDEX", "AUTO", "AUTOCALC", "BYROWS", "BYCOLS", "ITERATIONS", "NUMERIC", "PRESCALE", "EXTFUN",
       "CELLCUR", "TOPROW", "TBLSTYLE", "TBL", "LATEX", "SLATEX", "TEX", "FRAME", "RNDINFINITY", "MYROW",
       "MYCOL", "COLTOA", "CRACTION", "CRROW", "CRCOL", "ROWLIMIT", "COLLIMIT", "NUMITER", "MATRIX_ADD",
-      "MATRIX_SUB", "MATRIX_INV", "MATRIX_MULT", "MATRIX_TRANS", "GRAPH"};
+      "MATRIX_SUB", "MATRIX_INV", "MATRIX_MULT", "MATRIX_TRANS", "GRAPH", "OSC52"};
   ASSERT_EQ(std::size(statements), size_t(K_SET - K_FORMAT + 1));
-  ASSERT_EQ(std::size(others), size_t(K_GRAPH - K_ERROR + 1));
+  ASSERT_EQ(std::size(others), size_t(K_OSC52 - K_ERROR + 1));
   for (size_t i = 0; i < std::size(statements); i++)
     EXPECT_EQ(keyword_token(statements[i], int(strlen(statements[i])), 1), K_FORMAT + int(i)) << statements[i];
   for (size_t i = 0; i < std::size(others); i++) {
