@@ -11,6 +11,7 @@
 #include <deque>
 #include <string>
 #include "text/utf8.h"
+#include "session/session.h"
 #include "sheet/sheet.h"
 #include "tty/tty_curses.h"
 #include "tty/tty_private.h"
@@ -105,6 +106,48 @@ static int key_code(int curses_key, int *has_char) {
   }
 }
 
+// --- the mouse (^T p) ---
+
+static int mouse_applied;  // terminal_mouse as curses was last told
+
+static void mouse_apply() {
+  if (terminal_mouse == mouse_applied)
+    return;
+  mouse_applied = terminal_mouse;
+  mmask_t buttons = BUTTON1_PRESSED | BUTTON2_PRESSED | BUTTON3_PRESSED | BUTTON4_PRESSED;
+#ifdef BUTTON5_PRESSED
+  buttons |= BUTTON5_PRESSED;
+#endif
+  mouseinterval(0);  // a press is reported at once, not held back to make clicks
+  mousemask(mouse_applied ? buttons : 0, nullptr);
+}
+
+// A press of a button as the window reports it: the text cell, and its middle in
+// the pixels char_width and char_height give a cell.
+static bool mouse_event(WindowEvent *out) {
+  MEVENT m;
+  if (getmouse(&m) != OK)
+    return false;
+  static const mmask_t pressed[] = {BUTTON1_PRESSED, BUTTON2_PRESSED, BUTTON3_PRESSED,
+                                    BUTTON4_PRESSED,
+#ifdef BUTTON5_PRESSED
+                                    BUTTON5_PRESSED
+#endif
+  };
+  for (size_t k = 0; k < sizeof pressed / sizeof pressed[0]; k++) {
+    if (!(m.bstate & pressed[k]))
+      continue;
+    out->kind = EVENT_BUTTON;
+    out->button = int(k) + 1;
+    out->row = m.y;
+    out->col = m.x;
+    out->x = m.x * char_width + char_width / 2;
+    out->y = m.y * char_height + char_height / 2;
+    return true;
+  }
+  return false;
+}
+
 // --- the terminal's paste ---
 
 // Reads the pasted text up to the end of the paste; line ends become newlines.
@@ -153,6 +196,8 @@ static bool events_from_curses(int got, wint_t c, WindowEvent *out) {
     events_resize();
     return false;
   }
+  if (c == KEY_MOUSE)
+    return mouse_event(out);
   if (c == PASTE_BEGIN_KEY) {
     paste_read();
     out->kind = EVENT_PASTE;
@@ -253,6 +298,7 @@ WindowEvent tty_window_next_event(int wake_fd) {
       queued.pop_front();
       return out;
     }
+    mouse_apply();
     tty_push();
     nodelay(stdscr, TRUE);
     wint_t c;

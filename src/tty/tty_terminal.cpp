@@ -120,6 +120,7 @@ static void signal_handle(int signo) {
 void tty_terminal_signals() {
   leave_length = 0;
   leave_add(paste_off);
+  leave_add("\033[?1000l\033[?1002l\033[?1006l");  // no mouse reports
   leave_add(tigetstr("sgr0"));
   leave_add(tigetstr("cnorm"));
   leave_add(tigetstr("rmcup"));

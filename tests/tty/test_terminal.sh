@@ -15,6 +15,25 @@ tmx resize-window -t main -x 60 -y 20
 expect_row 3 "         A         B         C         D         E"
 expect_row 19 "15"
 
+case_named "after ^T p button 1 moves the cursor, button 3 opens the menu"
+tmx resize-window -t main -x 80 -y 25
+# xterm's report of a press: ESC [ M, 32 + button, 33 + column, 33 + row
+click() { type_text "$(printf '\033[M%b%b%b' "\\0$(printf %o $((32 + $1)))" \
+  "\\0$(printf %o $((33 + $2)))" "\\0$(printf %o $((33 + $3)))")"; }
+keys C-t p
+expect_row 1 "Mouse in the terminal on"
+click 0 20 7
+expect_row 0 "i> _"
+keys C-g
+expect_row 0 "B3 (10 2 0) []"
+click 2 30 10
+expect_row 1 "Range  Column/Row  Option  File  Graph  Matrix  Quit  Undo  Redo"
+keys Escape
+expect_row 1 ""
+keys C-t p
+expect_row 1 "Mouse in the terminal off"
+keys '#' 0
+
 case_named "the shell escape gives the terminal to the command, RETURN takes it back"
 tmx resize-window -t main -x 80 -y 25
 keys = ; type_text 3; keys Enter
