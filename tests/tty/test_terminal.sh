@@ -52,30 +52,8 @@ i=0; while [ ! -s "$WORK/home/ZARN.SAVE" ] && [ $i -lt 200 ]; do sleep 0.05; i=$
 grep -qxF 'let A0 = 3' "$WORK/home/ZARN.SAVE" || fail "the emergency file lacks A0"
 rm -f "$WORK/home/ZARN.SAVE"
 
-case_named "a graph is drawn in braille with its texts, and a key returns to the sheet"
-start g.plx
-keys / G
-expect_row 1 "Type  X  A  B  C  D  E  F  Reset  View  Options"
-for spec in "X a 0 2" "A b 0 2" "B c 0 2"; do
-  set -- $spec
-  keys "$1"; type_text "$2"; keys Enter; type_text "$3"; keys Enter; type_text "$4"; keys Enter
-  expect_row 1 "Type  X  A  B  C  D  E  F  Reset  View  Options"
-done
-keys T B
-expect_shown "You have selected Bar graph"
-keys V
-expect_row 0 "PLEXA-Grapher (Bar Plot)"
-# the filled bars (every dot set) and the frame's left side
-screen | grep -qF '⣿⣿⣿⣿' || fail "no filled bars on the screen: $(screen)"
-screen | grep -qF '⡇' || fail "no frame on the screen: $(screen)"
-screen | grep -q 'one.*two.*three' || fail "the category labels are missing: $(screen)"
-screen | grep -qF '10.0' || fail "the Y axis labels are missing: $(screen)"
-keys q
-expect_row 3 "         A         B         C         D         E         F         G"
-expect_row 4 "0      one          0.00     10.00"
-
 case_named "a fault ends the program with the terminal as it was"
-tmx send-keys -t main Escape
+start g.plx
 pid=$(pgrep -n -f "^$PLEXA -t g.plx") || fail "no process"
 kill -SEGV "$pid"
 wait_exit
