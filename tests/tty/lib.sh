@@ -3,7 +3,7 @@
 # send-keys, and checks of the screen as capture-pane reads it. Every wait is for
 # what is checked (up to 10 seconds), never for a while.
 set -u
-PLEXA=$1
+PLEXA=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")  # the panes start elsewhere
 command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed" >&2; exit 77; }
 WORK=$(mktemp -d /tmp/plexa-tty-XXXXXX)
 SOCKET="plexa-tty-$$-$(basename "$WORK")"
