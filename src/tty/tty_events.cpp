@@ -61,10 +61,17 @@ static void events_redraw_all() {
   events_resize();
 }
 
+// A new size noted while the terminal was handed to a child: laid out once it is back.
+static int resize_pending;
+
 // A signal of the terminal noted by its handler.
 static void events_serve_signal() {
   unsigned char byte;
   while (read(tty_signal_fd, &byte, 1) == 1) {
+    if (tty_terminal_given()) {
+      resize_pending = resize_pending || byte == SIGWINCH;
+      continue;
+    }
     switch (byte) {
     case SIGWINCH: events_resize(); break;
     case SIGTSTP: tty_suspend(); events_redraw_all(); break;
@@ -189,6 +196,8 @@ static bool events_from_curses(int got, wint_t c, WindowEvent *out) {
       events_redraw_all();
       return false;
     }
+    if (c == ('L' & 0x1f))
+      clearok(curscr, TRUE);  // ^L also repaints the terminal, as in every terminal program
     key_event_char(c < 0x110000 ? unsigned(c) : unsigned(UTF8_REPLACEMENT), out);
     return true;
   }
@@ -297,6 +306,11 @@ WindowEvent tty_window_next_event(int wake_fd) {
       out = queued.front();
       queued.pop_front();
       return out;
+    }
+    if (resize_pending) {
+      resize_pending = 0;
+      events_resize();
+      continue;
     }
     mouse_apply();
     tty_push();

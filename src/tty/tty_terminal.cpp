@@ -146,12 +146,14 @@ void tty_give_terminal() {
   stderr_show_stored();
   tty_active = 0;
   given = 1;
+  signal(SIGTSTP, SIG_DFL);  // ^Z stops the child and the program with it
 }
 
 void tty_take_terminal() {
   if (!given)
     return;
   given = 0;
+  signal_handle(SIGTSTP);
   fflush(stdout);
   stderr_store_again();
   reset_prog_mode();
@@ -170,9 +172,7 @@ void tty_suspend() {
   if (!tty_active)
     return;
   tty_give_terminal();
-  signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);  // stops here until fg
-  signal_handle(SIGTSTP);
   tty_take_terminal();
 }
 

@@ -28,6 +28,11 @@ keys j '"'; type_text 'héllo 漢字'; keys Enter
 expect_row 6 "2   héllo 漢字"
 expect_row 0 'A2 (10 2 0) |"héllo 漢字"'
 
+case_named "a combining mark stays with the letter before it and takes no column"
+keys j '"'; type_text "$(printf 'cafe\314\201 12345')"; keys Enter  # ten columns, centred in ten
+expect_row 7 "$(printf '3   cafe\314\201 12345')"
+keys k
+
 case_named "a menu opens on its row and ESC closes it"
 keys /
 expect_row 1 "Range  Column/Row  Option  File  Graph  Matrix  Quit  Undo  Redo"

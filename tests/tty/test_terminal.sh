@@ -45,6 +45,15 @@ keys Enter
 expect_row 0 "A0 (10 2 0) [3]"
 expect_row 4 "0         3.00"
 
+case_named "the range names go through sort and the pager on the terminal as it was"
+keys Enter; type_text 'define "totals" A0:A3'; keys Enter
+keys / R S
+expect_shown "totals"
+expect_shown "Press RETURN to continue"
+keys Enter
+expect_row 0 "A0 (10 2 0) [3]"
+expect_row 3 "         A         B         C         D         E         F         G"
+
 case_named "SIGHUP saves the unsaved sheet in the emergency file without asking"
 tmx kill-session -t main >/dev/null 2>&1  # the shell of the pane hangs up the program
 i=0; while [ ! -s "$WORK/home/ZARN.SAVE" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
