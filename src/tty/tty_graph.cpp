@@ -30,8 +30,11 @@ static void canvas_make() {
 
 // --- pixels to dots ---
 
-static int dot_x(int x) { return x * DOTS_ACROSS / char_width; }
-static int dot_y(int y) { return y * DOTS_DOWN / char_height; }
+// Pixels are 16-bit coordinates, as the X protocol has them: a point far off the
+// field costs no more than one at its edge.
+static int pixel_clamp(int v) { return v < -32768 ? -32768 : v > 32767 ? 32767 : v; }
+static int dot_x(int x) { return pixel_clamp(x) * DOTS_ACROSS / char_width; }
+static int dot_y(int y) { return pixel_clamp(y) * DOTS_DOWN / char_height; }
 
 static void dot_set(int dx, int dy, unsigned char on) {
   if (dx >= 0 && dy >= 0 && dx < dots_wide && dy < dots_high)
@@ -131,8 +134,12 @@ struct DotBox {
   int x0, y0, x1, y1;  // x1, y1 past the end
 };
 
+// Cut to the canvas (with one dot to spare, for the fills that include their edge).
 static DotBox dot_box(int x, int y, int width, int height) {
-  return DotBox{dot_x(x), dot_y(y), dot_x(x + width), dot_y(y + height)};
+  auto cut = [](int v, int limit) { return v < 0 ? 0 : v > limit ? limit : v; };
+  return DotBox{cut(dot_x(x), dots_wide), cut(dot_y(y), dots_high),
+                cut(dot_x(pixel_clamp(x) + pixel_clamp(width)), dots_wide),
+                cut(dot_y(pixel_clamp(y) + pixel_clamp(height)), dots_high)};
 }
 
 void tty_graph_clear_box(int x, int y, int width, int height) {
@@ -170,7 +177,8 @@ void tty_graph_fill_box(int x, int y, int width, int height, int pattern) {
 void tty_graph_arc(int x, int y, int width, int height, int angle1, int angle2) {
   double cx = x + width / 2.0, cy = y + height / 2.0, rx = width / 2.0, ry = height / 2.0;
   double from = angle1 / 64.0 * M_PI / 180, span = angle2 / 64.0 * M_PI / 180;
-  int steps = 4 + static_cast<int>(std::fabs(span) * (rx + ry) / 8);
+  double pieces = 4 + std::fabs(span) * (std::fabs(rx) + std::fabs(ry)) / 8;
+  int steps = pieces < 4096 ? static_cast<int>(pieces) : 4096;
   int px = dot_x(int(std::lround(cx + rx * std::cos(from))));
   int py = dot_y(int(std::lround(cy - ry * std::sin(from))));
   for (int i = 1; i <= steps; i++) {

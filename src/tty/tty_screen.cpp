@@ -182,7 +182,10 @@ static void push_cell(int row, int col, const TtyCell *cell) {
   cell_wide_chars(cell, chars, CCHARW_MAX + 1);
   bool replaced = chars[0] == static_cast<wchar_t>(UTF8_REPLACEMENT) && cell->width == 2;
   cchar_t shown;
-  setcchar(&shown, chars, attr, 0, nullptr);
+  if (setcchar(&shown, chars, attr, 0, nullptr) == ERR) {
+    chars[1] = L'\0';  // a mark curses does not take as one: the character alone
+    setcchar(&shown, chars, attr, 0, nullptr);
+  }
   mvwadd_wch(stdscr, row, col, &shown);
   if (replaced && col + 1 < tty_cols) {  // U+FFFD and a blank, as the window shows it
     wchar_t blank[2] = {L' ', L'\0'};
