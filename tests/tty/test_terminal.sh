@@ -72,6 +72,28 @@ tmx respawn-pane -k -t main sh -c 'stty -a; sleep 30'
 expect_shown "icanon"
 screen | grep -q -- '-icanon' && fail "the terminal was left without line editing"
 
+case_named "running out of memory ends the program with the terminal as it was"
+# The program's size at rest, then a limit 24 MB above it and a sheet that needs more.
+start
+pid=$(pgrep -n -f "^$PLEXA -t\$") || fail "no process"
+rest=$(awk '/^VmSize/ { print $2 }' "/proc/$pid/status")
+keys q
+wait_exit
+awk 'BEGIN { for (r = 0; r < 100000; r++) for (c = 0; c < 10; c++)
+  printf "let %c%d = %d\n", 65 + c, r, r }' >big.plx
+printf '%s\n' "ulimit -v $((rest + 24000)); exec \"\$@\"" >limited.sh
+tmx kill-session -t main >/dev/null 2>&1
+rm -f "$WORK/status"
+tmx new-session -d -x 80 -y 25 -s main sh "$WORK/wrap.sh" sh "$WORK/limited.sh" "$PLEXA" -t big.plx
+wait_exit
+expect_status 1
+grep -qF "zarnxmalloc: no memory" "$WORK/err" || fail "no message: $(cat "$WORK/err")"
+expect_terminal_restored
+tmx respawn-pane -k -t main sh -c 'stty -a; sleep 30'
+expect_shown "icanon"
+screen | grep -q -- '-icanon' && fail "the terminal was left without line editing"
+rm -f big.plx
+
 case_named "SIGTERM asks about the unsaved changes on the screen"
 start
 keys = ; type_text 4; keys Enter
