@@ -23,6 +23,21 @@ expect_row 0 "e> let A1 = 12_"
 keys Enter
 expect_row 5 "1        12.00"
 
+case_named "the terminal's keys: arrows, Home and Page Down move, a function key does nothing"
+keys Down
+expect_row 0 "A2 (10 2 0) []"
+keys Up Up
+expect_row 0 "A0 (10 2 0) [10]"
+keys Right
+expect_row 0 "B0 (10 2 0) []"
+keys Home
+expect_row 0 "A0 (10 2 0) [10]"
+keys NPage
+expect_row 0 "A22 (10 2 0) []"
+keys Home = ; type_text 1; keys F5; type_text 2; keys Enter
+expect_row 4 "0        12.00"
+keys =; type_text 10; keys Enter j
+
 case_named "a UTF-8 label takes its columns, a wide character two"
 keys j '"'; type_text 'héllo 漢字'; keys Enter
 expect_row 6 "2   héllo 漢字"
