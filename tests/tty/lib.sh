@@ -33,7 +33,7 @@ fail() {
 start() {
   tmx kill-session -t main >/dev/null 2>&1
   rm -f "$WORK/status" "$WORK/err"
-  printf '%s\n' "cd '$WORK' && exec env HOME='$WORK/home' LANG=C.UTF-8 TZ=UTC PAGER=cat \"\$@\" 2>'$WORK/err'" \
+  printf '%s\n' "cd '$WORK' && exec env HOME='$WORK/home' LANG=C.UTF-8 TZ=UTC PAGER=cat PLEXA_CRYPT='${PLEXA_CRYPT:-crypt}' \"\$@\" 2>'$WORK/err'" \
     >"$WORK/run.sh"
   printf '%s\n' "sh '$WORK/run.sh' \"\$@\"; echo \$? >'$WORK/status.new'; mv '$WORK/status.new' '$WORK/status'" \
     >"$WORK/wrap.sh"

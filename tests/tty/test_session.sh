@@ -82,6 +82,20 @@ expect_row 0 "A0 (10 2 0) [5]"
 expect_row 1 ""
 [ -e k.plx ] && fail "k.plx was written"
 
+case_named "an encrypted save and load go through crypt with the keys typed on the screen"
+keys Enter; type_text 'put "k.plx"'; keys Enter
+expect_row 0 "Enter Key: _"
+type_text sesame; keys Enter
+expect_row 0 "Confirm Key: _"
+type_text sesame; keys Enter
+expect_row 1 'File "k.plx" written (encrypted).'
+grep -q 'let A0' k.plx && fail "k.plx is plain text"
+keys = ; type_text 6; keys Enter
+keys Enter; type_text 'get "k.plx"'; keys Enter
+expect_row 0 "Enter key: _"
+type_text sesame; keys Enter
+expect_row 4 "0         5.00"
+
 case_named "the help pages show and q leaves them"
 keys '?'
 expect_row 0 "Which Screen? [a-p, q]"
@@ -89,8 +103,9 @@ keys q
 expect_row 0 "A0 (10 2 0) [5]"
 
 case_named "a quit with unsaved changes asks, and n ends the program"
+keys = ; type_text 4; keys Enter
 keys q
-expect_row 1 "Do you want a chance to save the data?"
+expect_row 1 'File "k.plx" is modified, save before exiting?'
 keys n
 wait_exit
 expect_status 0
