@@ -129,6 +129,10 @@ void *zarnxrealloc(void *ptr, size_t size);
 void *zarnxtry_realloc(void *ptr, size_t size);
 void zarnxfree(void *ptr);
 char *zarnxstrdup(const char *text);  // copy of text from zarnxmalloc
+// Asks the kernel to back the whole 2 MiB pages inside a large block with huge pages
+// where it gives them: one fault per 2 MiB instead of per 4 KiB when a big sheet is
+// loaded. Only advice: nothing changes when the kernel declines.
+void alloc_advise_huge(void *block, size_t size);
 // Gives back the few megabytes held since start-up, for fatal_error's emergency save.
 void alloc_release_reserve();
 
