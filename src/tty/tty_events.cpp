@@ -130,7 +130,9 @@ static void mouse_apply() {
 }
 
 // A press of a button as the window reports it: the text cell, and its middle in
-// the pixels char_width and char_height give a cell.
+// the pixels char_width and char_height give a cell. A terminal reports no motion
+// without a button, so the pointer's move to the cell comes first, as in a window
+// (the menus choose the item the pointer went to).
 static bool mouse_event(WindowEvent *out) {
   MEVENT m;
   if (getmouse(&m) != OK)
@@ -150,6 +152,8 @@ static bool mouse_event(WindowEvent *out) {
     out->col = m.x;
     out->x = m.x * char_width + char_width / 2;
     out->y = m.y * char_height + char_height / 2;
+    queued.push_back(*out);
+    out->kind = EVENT_MOTION;
     return true;
   }
   return false;

@@ -17,9 +17,11 @@ expect_row 19 "15"
 
 case_named "after ^T p button 1 moves the cursor, button 3 opens the menu"
 tmx resize-window -t main -x 80 -y 25
-# xterm's report of a press: ESC [ M, 32 + button, 33 + column, 33 + row
-click() { type_text "$(printf '\033[M%b%b%b' "\\0$(printf %o $((32 + $1)))" \
-  "\\0$(printf %o $((33 + $2)))" "\\0$(printf %o $((33 + $3)))")"; }
+# xterm's reports of a press and its release: ESC [ M, 32 + button (3 a release),
+# 33 + column, 33 + row
+report() { printf '\033[M%b%b%b' "\\0$(printf %o $((32 + $1)))" "\\0$(printf %o $((33 + $2)))" \
+  "\\0$(printf %o $((33 + $3)))"; }
+click() { type_text "$(report "$1" "$2" "$3")$(report 3 "$2" "$3")"; }
 keys C-t p
 expect_row 1 "Mouse in the terminal on"
 click 0 20 7
@@ -28,7 +30,9 @@ keys C-g
 expect_row 0 "B3 (10 2 0) []"
 click 2 30 10
 expect_row 1 "Range  Column/Row  Option  File  Graph  Matrix  Quit  Undo  Redo"
-keys Escape
+click 0 8 1  # on "Column/Row"
+expect_row 1 "Insert  Append  Delete  Pull  Remove  Hide  Show  Format"
+keys Escape Escape
 expect_row 1 ""
 keys C-t p
 expect_row 1 "Mouse in the terminal off"
