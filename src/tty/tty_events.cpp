@@ -29,8 +29,7 @@ static void queue_kind(WindowEventKind kind) {
   event.kind = kind;
   event.window = event_window();
   event.last = 1;
-  event.cols = screen_cols;
-  event.lines = screen_lines;
+  tty_layout_size(&event.cols, &event.lines);
   queued.push_back(event);
 }
 

@@ -18,6 +18,9 @@ extern int tty_rows, tty_cols;  // the terminal's size
 extern int tty_active;          // curses has the terminal (opened, not given away)
 // Makes the grid rows x cols, blank, every row to be drawn again.
 void tty_grid_resize(int rows, int cols);
+// The size the sheet is laid out in: the terminal's, never below a least one (what
+// does not fit a smaller terminal is cut at its edges).
+void tty_layout_size(int *cols, int *lines);
 // Sends what changed to the terminal: the grid's changed rows, or the graph.
 void tty_push();
 // Every row is drawn again at the next push (after the graph, a resume).

@@ -54,9 +54,12 @@ void tty_grid_resize(int rows, int cols) {
     grid_blank(&cell);
   tty_grid = grid_cells.data();
   row_changed.assign(tty_rows, 1);
-  screen_cols = tty_cols > LAYOUT_MIN_COLS ? tty_cols : int(LAYOUT_MIN_COLS);
-  screen_lines = tty_rows > LAYOUT_MIN_LINES ? tty_rows : int(LAYOUT_MIN_LINES);
   tty_set_cell_pixels();
+}
+
+void tty_layout_size(int *cols, int *lines) {
+  *cols = tty_cols > LAYOUT_MIN_COLS ? tty_cols : int(LAYOUT_MIN_COLS);
+  *lines = tty_rows > LAYOUT_MIN_LINES ? tty_rows : int(LAYOUT_MIN_LINES);
 }
 
 void tty_grid_touch_all() { row_changed.assign(tty_rows, 1); }
@@ -271,6 +274,7 @@ void tty_open_screen(int, char **) {
   tty_active = 1;
   atexit(screen_at_exit);
   tty_grid_resize(LINES, COLS);
+  tty_layout_size(&screen_cols, &screen_lines);
   tty_terminal_signals();
   tty_keys_open();
 }
