@@ -49,6 +49,12 @@ keys Enter
 expect_row 0 "A0 (10 2 0) [3]"
 expect_row 4 "0         3.00"
 
+case_named "^L repaints what another program wrote over the screen"
+printf '\033[5;1HGARBAGE' >"$(tmx display -p -t main '#{pane_tty}')"
+expect_row 4 "GARBAGE   3.00"
+keys C-l
+expect_row 4 "0         3.00"
+
 case_named "the range names go through sort and the pager on the terminal as it was"
 keys Enter; type_text 'define "totals" A0:A3'; keys Enter
 keys / R S
