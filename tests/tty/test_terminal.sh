@@ -5,6 +5,18 @@
 
 printf 'label A0 = "one"\nlabel A1 = "two"\nlabel A2 = "three"\nlet B0 = 0\nlet B1 = 5\nlet B2 = 10\nlet C0 = 10\nlet C1 = 10\nlet C2 = 10\n' >g.plx
 
+case_named "without a terminal on standard input and output -t says so"
+err=$("$PLEXA" -t </dev/null 2>&1 >/dev/null); status=$?
+expect_eq "$status" 1
+expect_eq "$err" "plexa: -t needs a terminal on standard input and output"
+
+case_named "a terminal curses does not know is refused with its name"
+tmx new-session -d -x 80 -y 25 -s unknown \
+  "env TERM=no-such-terminal '$PLEXA' -t 2>'$WORK/unknown.err'; echo \$? >'$WORK/unknown.status'"
+i=0; while [ ! -s "$WORK/unknown.status" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
+expect_eq "$(cat "$WORK/unknown.status")" 1
+expect_eq "$(cat "$WORK/unknown.err")" 'plexa: Can'"'"'t use the terminal "no-such-terminal"'
+
 case_named "a new terminal size lays the sheet out anew"
 start
 expect_row 3 "         A         B         C         D         E         F         G"
