@@ -32,10 +32,11 @@ fail() {
 # standard error goes to $WORK/err, the exit status to $WORK/status.
 start() {
   tmx kill-session -t main >/dev/null 2>&1
-  rm -f "$WORK/status" "$WORK/err"
+  rm -f "$WORK/status" "$WORK/err" "$WORK/modes"
   printf '%s\n' "cd '$WORK' && exec env HOME='$WORK/home' LANG=C.UTF-8 TZ=UTC PAGER=cat PLEXA_CRYPT='${PLEXA_CRYPT:-crypt}' \"\$@\" 2>'$WORK/err'" \
     >"$WORK/run.sh"
-  printf '%s\n' "sh '$WORK/run.sh' \"\$@\"; echo \$? >'$WORK/status.new'; mv '$WORK/status.new' '$WORK/status'" \
+  # After the program, the terminal's modes as it left them, read on the same terminal.
+  printf '%s\n' "sh '$WORK/run.sh' \"\$@\"; echo \$? >'$WORK/status.new'; stty -a >'$WORK/modes' 2>&1; mv '$WORK/status.new' '$WORK/status'" \
     >"$WORK/wrap.sh"
   tmx new-session -d -x 80 -y 25 -s main sh "$WORK/wrap.sh" "$PLEXA" -t "$@"
   wait_for "Type '?' for help." || fail "the program did not come up: $(cat "$WORK/err" 2>/dev/null)"
@@ -93,11 +94,14 @@ expect_shown() { wait_for "$1" || fail "the screen does not show [$1]: $(screen)
 expect_eq() { [ "$1" = "$2" ] || fail "got [$1] expected [$2]"; }
 expect_status() { [ "$STATUS" = "$1" ] || fail "status $STATUS, expected $1 ($(cat "$WORK/err" 2>/dev/null))"; }
 
-# The terminal is as it was: the program's screen is gone and the shell's modes are
-# back (stty reads them in the pane after the program).
+# The terminal is as it was: the program's screen is gone and the modes are back to
+# line editing with echo (stty read them on the same terminal after the program).
 expect_terminal_restored() {
   screen | grep -qF "Type '?' for help." && fail "the program's screen is still up"
   screen | grep -qF "A0 (" && fail "the program's screen is still up"
+  grep -qw -- '-icanon' "$WORK/modes" && fail "no line editing: $(cat "$WORK/modes")"
+  grep -qw -- '-echo' "$WORK/modes" && fail "no echo: $(cat "$WORK/modes")"
+  grep -qw 'icanon' "$WORK/modes" || fail "no modes read: $(cat "$WORK/modes")"
   return 0
 }
 

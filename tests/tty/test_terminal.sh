@@ -90,9 +90,6 @@ kill -SEGV "$pid"
 wait_exit
 expect_status 1
 expect_terminal_restored
-tmx respawn-pane -k -t main sh -c 'stty -a; sleep 30'
-expect_shown "icanon"
-screen | grep -q -- '-icanon' && fail "the terminal was left without line editing"
 
 case_named "running out of memory ends the program with the terminal as it was"
 # The program's size at rest, then a limit 24 MB above it and a sheet that needs more.
@@ -111,9 +108,6 @@ wait_exit
 expect_status 1
 grep -qF "zarnxmalloc: no memory" "$WORK/err" || fail "no message: $(cat "$WORK/err")"
 expect_terminal_restored
-tmx respawn-pane -k -t main sh -c 'stty -a; sleep 30'
-expect_shown "icanon"
-screen | grep -q -- '-icanon' && fail "the terminal was left without line editing"
 rm -f big.plx
 
 case_named "SIGTERM asks about the unsaved changes on the screen"
@@ -125,6 +119,17 @@ expect_row 1 "Do you want a chance to save the data?"
 keys n
 wait_exit
 expect_status 1
+expect_terminal_restored
+
+case_named "SIGQUIT asks, then aborts with the terminal as it was"
+start
+keys = ; type_text 4; keys Enter
+pid=$(pgrep -n -f "^$PLEXA -t\$") || fail "no process"
+kill -QUIT "$pid"
+expect_row 1 "Do you want a chance to save the data?"
+keys n
+wait_exit
+expect_status 134
 expect_terminal_restored
 
 case_named "^Z stops the program, fg draws the sheet again"
