@@ -57,6 +57,7 @@ void x11_graph_window_close() {
       XFreePixmap(display, p);
       p = 0;
     }
+  xft_release_drawable(graph_window);
   XUnmapWindow(display, graph_window);
   XDestroyWindow(display, graph_window);
   graph_window = 0;
