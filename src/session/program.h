@@ -22,3 +22,8 @@ extern int signal_pipe_fd;
 // Runs what a noted signal asks for (the emergency save and exit); called from the
 // event wait when signal_pipe_fd is readable.
 void serve_noted_signals();
+// Around the writing of the emergency file: serve_pending_signals waits until it
+// is over.
+void emergency_writing_begin();
+void emergency_writing_end();
+

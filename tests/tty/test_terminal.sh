@@ -91,6 +91,18 @@ wait_exit
 expect_status 1
 expect_terminal_restored
 
+case_named "SIGABRT saves without asking and leaves the terminal as it was"
+start
+keys = ; type_text 2; keys Enter
+expect_row 4 "0         2.00"
+pid=$(pgrep -n -f "^$PLEXA -t\$") || fail "no process"
+kill -ABRT "$pid"
+wait_exit
+expect_status 1
+expect_terminal_restored
+ls "$WORK"/home/ZARN.SAVE* >/dev/null 2>&1 || fail "no emergency file: $(cat "$WORK/err")"
+rm -f "$WORK"/home/ZARN.SAVE*
+
 case_named "running out of memory ends the program with the terminal as it was"
 # The program's size at rest, then a limit 24 MB above it and a sheet that needs more.
 start

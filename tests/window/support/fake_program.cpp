@@ -15,6 +15,9 @@ void emergency_save() {}
 void install_signal_handlers() {}
 int save_without_dialogue() { return 0; }
 void serve_noted_signals() {}
+void serve_pending_signals() {}
+void emergency_writing_begin() {}
+void emergency_writing_end() {}
 
 void fatal_error(const char *message) {
   fprintf(stderr, "%s\n", message);
