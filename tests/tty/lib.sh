@@ -6,7 +6,8 @@ set -u
 PLEXA=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")  # the panes start elsewhere
 command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed" >&2; exit 77; }
 WORK=$(mktemp -d /tmp/plexa-tty-XXXXXX)
-SOCKET="plexa-tty-$$-$(basename "$WORK")"
+SOCKET="plexa-tty-$$"
+export TMUX_TMPDIR="$WORK"  # the server's socket goes with the scratch directory
 tmx() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
 cleanup() {
   tmx kill-server >/dev/null 2>&1
