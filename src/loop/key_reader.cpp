@@ -14,12 +14,19 @@
 // --- the pointer ---
 
 // The sheet column under text column x: the first sheet column is hit from one
-// column right of the row numbers on. The walk passes hidden columns and ends on the
-// table's last column when everything beyond is hidden.
+// column right of the row numbers on. The walk passes the title columns, then the
+// scrolled ones, passes hidden columns and ends on the table's last column when
+// everything beyond is hidden.
 static int click_column(int x) {
   int threshold = row_margin + 1;
-  if (left_col != 0 && x < threshold)
+  if (left_col > view_title_cols && x < threshold)
     return left_col - 1;
+  for (int col = 0; col < view_title_cols; col++) {
+    if (!table.col_is_hidden[col])
+      threshold += table.col_width[col];
+    if (threshold > x)
+      return col;
+  }
   int row = cursor_row;
   for (int col = left_col;; col++) {
     if (col >= MAX_TABLE_COLS)
@@ -38,8 +45,14 @@ static int click_column(int x) {
 // The sheet row under text row y, in the same way (rows start at text row 4).
 static int click_row(int y) {
   int threshold = 4;
-  if (top_row != 0 && y < threshold)
+  if (top_row > view_title_rows && y < threshold)
     return top_row - 1;
+  for (int row = 0; row < view_title_rows; row++) {
+    if (!table.row_is_hidden[row])
+      threshold += 1;
+    if (threshold > y)
+      return row;
+  }
   int col = cursor_col;
   for (int row = top_row;; row++) {
     if (row >= MAX_TABLE_ROWS)
@@ -79,6 +92,37 @@ static int key_button_press(const WindowEvent *event) {
   return KEY_NONE;
 }
 
+// Text pasted into a line being edited goes into the line at the cursor: its first
+// line, other control characters as blanks.
+static void key_paste_into_line() {
+  size_t length;
+  int why;
+  char *text = window_paste_text(SELECTION_CLIPBOARD, &length, &why);
+  if (!text)
+    return;
+  text[strcspn(text, "\r\n")] = '\0';
+  for (char *p = text; *p; p++)
+    if (static_cast<unsigned char>(*p) < ' ')
+      *p = ' ';
+  editor_insert_text(text);
+  zarnxfree(text);
+  draw_top_line();
+}
+
+// Text pasted into the window (a terminal's paste) goes into a line being edited,
+// else into cells from the cursor, as Y puts the clipboard's there.
+static int key_paste() {
+  if (line_pos >= 0) {
+    key_paste_into_line();
+    return KEY_NONE;
+  }
+  undo_begin_step(nullptr);  // the paste is one step
+  paste_selection(SELECTION_CLIPBOARD);
+  undo_end_step();
+  update_screen(0);
+  return KEY_NONE;
+}
+
 // --- the reader ---
 
 // The key code an event gives, or KEY_NONE when reading goes on.
@@ -86,6 +130,7 @@ static int key_from_event(const WindowEvent *event) {
   switch (event->kind) {
   case EVENT_BUTTON: return key_button_press(event);
   case EVENT_KEY: return event->key;
+  case EVENT_PASTE: return key_paste();
   default:
     serve_screen_event(event);  // exposure, resize; pointer motion and the rest pass
     return KEY_NONE;

@@ -7,6 +7,7 @@
 #include "files/files.h"
 #include "frontend.h"
 #include "formula/formula.h"
+#include "screens/screens.h"
 #include "session/session.h"
 #include "session/window.h"
 
@@ -70,6 +71,7 @@ const char *parse_options(int argc, char **argv, DeferredOptions *deferred) {
       fprintf(stderr, "%s: -s needs one separator character or the word tab\n", program_name);
       print_usage();
       exit(1);
+    case 't': screen_kind = SCREEN_TERMINAL; break;  // beyond the usage text, which stays as it was
     case 'x': encrypt_files = 1; break;
     default: options_unknown(argv[i][1]);
     }
