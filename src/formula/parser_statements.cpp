@@ -4,6 +4,7 @@
 #include "formula/formula.h"
 #include "formula/parser.h"
 #include "formula/parser_statements.h"
+#include "frontend.h"
 #include "session/session.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
@@ -55,10 +56,14 @@ static void stmt_assign(int kind) {
   stmt_assign_formula(kind, target.first.cell);
 }
 
-// "fmt" area string
+// "fmt" [area] string: without an area, the highlighted range.
 static void stmt_fmt() {
   RangeRef r;
-  if (!parse_area(&r))
+  if (parser.tok == TOK_STRING && !anchor_set) {
+    show_error("fmt: no range given and none highlighted");
+    return;
+  }
+  if (!parse_optional_area(&r))
     return;
   if (parser.tok != TOK_STRING) {
     parser_syntax_error();

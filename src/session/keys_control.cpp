@@ -60,6 +60,7 @@ static void tab_in_line() {
     range_select = 1;
     anchor_row = cursor_row;
     anchor_col = cursor_col;
+    anchor_set = 1;
     line_pos = (int)strlen(line_buf);
     return;
   }

@@ -1,0 +1,52 @@
+// What the window shows is what the program does: the highlighted range is the one
+// a command gets, a click only moves the cursor, questions and prompts leave
+// nothing behind, and the texts that name what a key will do say it plainly.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include "e2e_harness.h"
+#include "raw_keys.h"
+
+namespace {
+
+std::string example(const char *name) {
+  const char *dir = getenv("PLEXA_EXAMPLES");
+  std::ifstream in(std::string(dir ? dir : "examples") + "/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// How much of the text cells [col, col + width) of a row show inverse: "all",
+// "none" or "part".
+std::string field_video(E2eSession &s, int row, int col, int width) {
+  int inverse = 0;
+  for (int x = col; x < col + width; x++)
+    inverse += s.inverse_at(row, x);
+  return inverse == width ? "all" : inverse == 0 ? "none" : "part";
+}
+
+// The budget's columns: A from text column 4 (width 14), B from 18, C from 30 (12).
+TEST(WhatYouSee, TheHighlightIsTheRangeDefined) {
+  E2eSession s({"budget.plx"}, {{"budget.plx", example("budget.plx")}});
+  s.type("lj");  // B1, the label "Planned"
+  s.type("rd");  // Range, Define
+  for (int i = 0; i < 3; i++)
+    s.key("Down");
+  s.read();
+  for (int row = 1; row <= 5; row++) {
+    int text_row = 4 + row;
+    EXPECT_EQ(field_video(s, text_row, 4, 14), "none") << "A" << row << "\n" << s.dump();
+    EXPECT_EQ(field_video(s, text_row, 18, 12), row <= 4 ? "all" : "none")
+        << "B" << row << "\n" << s.dump();
+    EXPECT_EQ(field_video(s, text_row, 30, 12), "none") << "C" << row << "\n" << s.dump();
+  }
+  s.type("costs\"\n");
+  s.type("9j=@sum(costs)*2\n");  // B13: the label and the three numbers of B1:B4
+  EXPECT_EQ(s.row_text(0), "B13 (12 2 0) [@sum(costs)*2]");
+  EXPECT_EQ(s.screen.text[17].substr(18, 12), "     2980.00");
+}
+
+}  // namespace
