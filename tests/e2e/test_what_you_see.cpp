@@ -49,4 +49,19 @@ TEST(WhatYouSee, TheHighlightIsTheRangeDefined) {
   EXPECT_EQ(s.screen.text[17].substr(18, 12), "     2980.00");
 }
 
+// A click moves the cursor and nothing else; a click while a line is edited enters
+// it, and the value shows without another key.
+TEST(WhatYouSee, AClickOnlyMovesTheCursor) {
+  E2eSession s;
+  s.type("l");  // past the title
+  s.click(25, 7);  // text row 7 is sheet row 3, text column 25 lies in C
+  EXPECT_EQ(s.row_text(0), "C3 (10 2 0) []");
+  s.type("j");
+  EXPECT_EQ(s.row_text(0), "C4 (10 2 0) []");
+  s.type("=6*7");
+  s.click(15, 4);  // B0
+  EXPECT_EQ(s.row_text(0), "B0 (10 2 0) []");
+  EXPECT_EQ(s.row_text(8), "4                            42.00");
+}
+
 }  // namespace
