@@ -4,7 +4,6 @@
 #include "formula/formula.h"
 #include "formula/parser.h"
 #include "formula/parser_statements.h"
-#include "frontend.h"
 #include "session/session.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
@@ -59,8 +58,9 @@ static void stmt_assign(int kind) {
 // "fmt" [area] string: without an area, the highlighted range.
 static void stmt_fmt() {
   RangeRef r;
-  if (parser.tok == TOK_STRING && !anchor_set) {
-    show_error("fmt: no range given and none highlighted");
+  if (parser.tok == TOK_STRING && !anchor_set) {  // plexa-batch, or before any selection
+    parser.failed = PARSE_SYNTAX_ERROR;
+    parse_error("no range given and none highlighted");
     return;
   }
   if (!parse_optional_area(&r))

@@ -85,6 +85,7 @@ static void cursor_key(int c) {
   case 'N' - 64: move_down(count); break;
   default: move_up(count); break;
   }
+  format_line_follow();
 }
 
 // The move after RETURN that craction asks for, with its row or column limit.

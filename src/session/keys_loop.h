@@ -19,6 +19,8 @@ void control_key(int c);
 void command_key(int c);
 // Writes the range text of the selection at the edit cursor over the rest of the line.
 void insert_range_text();
+// After a cursor motion: an f line still as pre-filled names the cursor's column(s).
+void format_line_follow();
 
 // --- keys_cells.cpp ---
 void prefill_line(const char *text, int insert);

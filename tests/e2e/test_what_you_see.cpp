@@ -64,4 +64,30 @@ TEST(WhatYouSee, AClickOnlyMovesTheCursor) {
   EXPECT_EQ(s.row_text(8), "4                            42.00");
 }
 
+// Range, Fmt takes the highlighted range as Erase and Fill do: no TAB needed.
+TEST(WhatYouSee, RangeFmtTakesTheHighlightedRange) {
+  E2eSession s({"n.plx"}, {{"n.plx", "let A0 = 1.26\nlet A1 = 2.5\nlet A2 = 3\n"}});
+  s.type("rF");
+  EXPECT_EQ(s.row_text(0), "i> fmt [range \"format\"] _");
+  s.key("Down");
+  s.type("\"0.0\"\n");
+  EXPECT_EQ(s.row_text(1), "");
+  EXPECT_EQ(s.row_text(4), "0          1.3");
+  EXPECT_EQ(s.row_text(5), "1          2.5");
+  EXPECT_EQ(s.row_text(6), "2         3.00");
+}
+
+// The f line formats the column the cursor shows, and a width cut to the window
+// says that the cut width was applied.
+TEST(WhatYouSee, TheFormatLineFollowsTheCursorAndSaysWhatItApplied) {
+  E2eSession s;
+  s.type("f");
+  EXPECT_EQ(s.row_text(1), "Current format is 10 2 0");
+  s.key("Right");
+  EXPECT_EQ(s.row_text(0), "i> format [for column] B _");
+  s.type("120 2 0\n");
+  EXPECT_EQ(s.row_text(1), "Format too large - Maximum = 74: width 74 applied");
+  EXPECT_EQ(s.row_text(0), "B0 (74 2 0) []");
+}
+
 }  // namespace

@@ -264,7 +264,7 @@ TEST_F(StatementTest, ErrorsExecuteNothing) {
       {"fill with one number", "fill A0:A3 1", "syntax error: fill A0:A3 1<="},
       {"fmt without text", "fmt A0 2", "syntax error: fmt A0 2<="},
       {"fmt without area and nothing highlighted", "fmt \"x\"",
-       "fmt: no range given and none highlighted"},
+       "no range given and none highlighted: fmt \"x\"<="},
       {"goto with more", "goto A0 1", "syntax error: goto A0 1<="},
       {"define with a word", "define name", "Unintelligible word: define name<="},
       {"undefine alone", "undefine", "syntax error: undefine<="},
