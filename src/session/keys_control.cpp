@@ -144,6 +144,7 @@ static void redraw_key() {
 static void toggle_prompt() {
   show_error("Toggle: a:auto,c:cell,e:ext funcs,n:numeric,t:top,x:encrypt,$:pre-scale,<MORE>");
   int c = get_key();
+  prompt_line_done();
   switch (c >= 0 && c < 128 ? tolower(c) : c) {
   case 'a': case 'm': option_menu(OPTION_AUTO); break;
   case 'n': option_menu(OPTION_NUMERIC); break;

@@ -29,6 +29,8 @@ void increment_cell(int sign);
 void copy_marked_cell();
 void erase_cells();
 void range_prompt();
+// Clears the message line of a one-key prompt (^T, r) once its key is read.
+void prompt_line_done();
 
 // --- clipboard.cpp ---
 // y: the TAB range selection, else the cursor cell, to CLIPBOARD and PRIMARY.

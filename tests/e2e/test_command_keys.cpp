@@ -205,8 +205,8 @@ TEST(CommandKeys, TogglesReportTheirNewState) {
     EXPECT_EQ(s.row_text(1), step.message) << step.key;
   }
   s.ctrl('t');
-  s.type("\x1b");  // nothing toggled: the prompt stays until the next key
-  EXPECT_EQ(s.row_text(1), "Toggle: a:auto,c:cell,e:ext funcs,n:numeric,t:top,x:encrypt,$:pre-scale,<MORE>");
+  s.type("\x1b");  // nothing toggled: the prompt goes with its key all the same
+  EXPECT_EQ(s.row_text(1), "");
 }
 
 TEST(CommandKeys, TopLineToggle) {

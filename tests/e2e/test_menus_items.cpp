@@ -78,7 +78,8 @@ TEST(RangeMenu, DefineCountsAsAChange) {
   E2eSession s;
   s.type("/rd\x07");  // ^G abandons the line
   s.type("q");
-  EXPECT_EQ(s.row_text(1), "Do you want a chance to save the data?");
+  EXPECT_EQ(s.row_text(1),
+            "Do you want a chance to save the data? [y: back to save, n: quit unsaved]");
   EXPECT_TRUE(s.running());
 }
 
@@ -132,7 +133,8 @@ TEST(RowColMenu, HideCountsAsAChangeEvenWhenTheQuestionIsCancelled) {
   EXPECT_EQ(s.row_text(1), "");
   EXPECT_EQ(s.row_text(4), "0") << "nothing hidden";
   s.type("q");
-  EXPECT_EQ(s.row_text(1), "Do you want a chance to save the data?");
+  EXPECT_EQ(s.row_text(1),
+            "Do you want a chance to save the data? [y: back to save, n: quit unsaved]");
 }
 
 TEST(RowColMenu, AHugeCountIsRefusedAtTheTablesEnd) {
@@ -222,7 +224,8 @@ TEST(OptionMenu, ATogglesCountsAsAChange) {
   E2eSession s;
   s.type("/on");
   s.type("q");
-  EXPECT_EQ(s.row_text(1), "Do you want a chance to save the data?");
+  EXPECT_EQ(s.row_text(1),
+            "Do you want a chance to save the data? [y: back to save, n: quit unsaved]");
 }
 
 TEST(OptionMenu, EscInTheSecondMenuReopensTheMainMenu) {

@@ -151,7 +151,8 @@ TEST(Messages, PointerMotionDoesNotAnswerTheQuestion) {
   s.ctrl('t');
   s.type("n");
   s.type("q");
-  ASSERT_EQ(s.row_text(1), "Do you want a chance to save the data?");
+  ASSERT_EQ(s.row_text(1),
+            "Do you want a chance to save the data? [y: back to save, n: quit unsaved]");
   s.move_pointer(30, 10);
   s.move_pointer(40, 12);
   EXPECT_TRUE(s.running());

@@ -90,4 +90,29 @@ TEST(WhatYouSee, TheFormatLineFollowsTheCursorAndSaysWhatItApplied) {
   EXPECT_EQ(s.row_text(0), "B0 (74 2 0) []");
 }
 
+// A question or prompt is gone once answered or cancelled.
+TEST(WhatYouSee, QuestionsAndPromptsGoWhenAnswered) {
+  E2eSession s;
+  s.type("<a label that fills the top line well past the help prompt's end\n");
+  s.close_window();
+  const char *question =
+      "Do you want a chance to save the data? [y: back to save, n: quit unsaved]";
+  EXPECT_EQ(s.row_text(1), question);
+  s.type("y");  // back to the sheet
+  EXPECT_TRUE(s.running());
+  EXPECT_EQ(s.row_text(1), "");
+  s.ctrl('t');
+  EXPECT_EQ(s.row_text(1).substr(0, 7), "Toggle:");
+  s.key("Escape");
+  EXPECT_EQ(s.row_text(1), "");
+  s.type("?");
+  EXPECT_EQ(s.row_text(0), "Which Screen? [a-p, q]");
+  s.type("q");
+  EXPECT_EQ(s.row_text(0).substr(0, 14), "A0 (10 2 0) <\"");
+  s.type("q");  // the quit's question says what y and n do
+  EXPECT_EQ(s.row_text(1), question);
+  s.type("n");
+  EXPECT_EQ(s.wait_exit(), 0);
+}
+
 }  // namespace
