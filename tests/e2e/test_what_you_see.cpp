@@ -115,4 +115,23 @@ TEST(WhatYouSee, QuestionsAndPromptsGoWhenAnswered) {
   EXPECT_EQ(s.wait_exit(), 0);
 }
 
+// The main menu's help line for Range is the Range menu's row; an undo step's name
+// has one blank between words.
+TEST(WhatYouSee, HelpLinesAndStepNamesReadAsTheyAct) {
+  E2eSession s;
+  s.type("/");
+  const std::string help = s.row_text(2);
+  EXPECT_EQ(help, "Erase  Value  Copy  Fill  Define  Undefine  Show  Lock  Unlock  Fmt");
+  s.type("\n");
+  EXPECT_EQ(s.row_text(1), help);
+  s.key("Escape");
+  s.key("Escape");
+  s.type("lllrf");
+  s.key("Down");
+  s.key("Down");
+  s.type("\t 3 3\n");
+  s.type("u");
+  EXPECT_EQ(s.row_text(1), "Undid: fill D0:D2 3 3");
+}
+
 }  // namespace
