@@ -7,8 +7,9 @@
 // --- the sheet display (display*.cpp) ---
 extern int top_row, left_col;        // first sheet row and column of the view
 extern int rows_shown, cols_shown;   // rows / columns (hidden ones included) fitted last
-// Text columns of the row-number margin: 4, or the digits of the largest row number
-// on the screen when it has more. The columns, the cursor box and clicks start after it.
+// Text columns of the row-number margin: 4, or one more than the digits of the largest
+// row number on the screen when that is more. The columns, the cursor box and clicks
+// start after it.
 extern int row_margin;
 extern char title_text[100];         // start-up title, shown once then emptied
 // Set by the first exposure: drawing before it is not seen, so the title waits for it.

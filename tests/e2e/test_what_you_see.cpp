@@ -134,4 +134,16 @@ TEST(WhatYouSee, HelpLinesAndStepNamesReadAsTheyAct) {
   EXPECT_EQ(s.row_text(1), "Undid: fill D0:D2 3 3");
 }
 
+// A row number never runs into the first column.
+TEST(WhatYouSee, ABlankFollowsEveryRowNumber) {
+  E2eSession s({"long.plx"}, {{"long.plx", "leftstring A10000 = \"tenthousand\"\n"}});
+  s.type("10000jl");
+  int row = -1;
+  for (int r = 4; r < s.screen.rows; r++)
+    if (s.row_text(r).rfind("10000", 0) == 0)
+      row = r;
+  ASSERT_GE(row, 0) << s.dump();
+  EXPECT_EQ(s.row_text(row), "10000 tenthousand");
+}
+
 }  // namespace
