@@ -12,6 +12,8 @@ extern int rows_shown, cols_shown;   // rows / columns (hidden ones included) fi
 // start after it.
 extern int row_margin;
 extern char title_text[100];         // start-up title, shown once then emptied
+// The start-up title: the program's name and version and how to get help.
+void title_set_start(const char *program);
 // Set by the first exposure: drawing before it is not seen, so the title waits for it.
 extern int screen_exposed;
 

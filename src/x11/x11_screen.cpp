@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include "files/files.h"
+#include "plexa_version.h"
 #include "session/program.h"
 #include "sheet/sheet.h"
 #include "x11/x11_private.h"
@@ -21,7 +22,7 @@ Atom wm_protocols, wm_delete_window;
 int screen_lost;
 
 // The fixed banner used as window title and icon name.
-static const char *const window_banner = " Plexa v2.1   Based on Zarn 6.21";
+static const char *const window_banner = " Plexa v" PLEXA_VERSION;
 
 enum { INITIAL_COLS = 80, INITIAL_LINES = 26 };
 

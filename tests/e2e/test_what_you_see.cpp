@@ -2,11 +2,13 @@
 // a command gets, a click only moves the cursor, questions and prompts leave
 // nothing behind, and the texts that name what a key will do say it plainly.
 #include <gtest/gtest.h>
+#include <X11/Xlib.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include "e2e_harness.h"
+#include "plexa_version.h"
 #include "raw_keys.h"
 
 namespace {
@@ -144,6 +146,19 @@ TEST(WhatYouSee, ABlankFollowsEveryRowNumber) {
       row = r;
   ASSERT_GE(row, 0) << s.dump();
   EXPECT_EQ(s.row_text(row), "10000 tenthousand");
+}
+
+// One version, the build's, in the window's title and in the first message.
+TEST(WhatYouSee, TheTitleAndTheFirstMessageShowOneVersion) {
+  E2eSession s;
+  EXPECT_EQ(s.row_text(0), "plexa " PLEXA_VERSION ":  Type '?' for help.");
+  Display *dpy = XOpenDisplay(e2e_display_name());
+  ASSERT_NE(dpy, nullptr);
+  char *name = nullptr;
+  ASSERT_TRUE(XFetchName(dpy, s.window, &name) && name);
+  EXPECT_STREQ(name, " Plexa v" PLEXA_VERSION);
+  XFree(name);
+  XCloseDisplay(dpy);
 }
 
 }  // namespace

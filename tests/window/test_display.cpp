@@ -245,14 +245,15 @@ TEST_F(DisplayTest, ScrollsWhenTheCursorStepsOutOfTheView) {
   EXPECT_EQ(fake_row(4), "51");
 }
 
+// The title names the version of the build, the project's.
 TEST_F(DisplayTest, TheTitleWaitsForTheFirstExposure) {
-  snprintf(title_text, sizeof title_text, "plexa 6.21 alpha5:  Type '?' for help.");
+  title_set_start("plexa");
   screen_exposed = 0;
   redraw_screen();
   EXPECT_EQ(fake_row(0), "A0 (10 2 0) []");
   fake_expose();
   fake_run_loop();
-  EXPECT_EQ(fake_row(0), "plexa 6.21 alpha5:  Type '?' for help.");
+  EXPECT_EQ(fake_row(0), "plexa " PLEXA_PROJECT_VERSION ":  Type '?' for help.");
   fake_keys("j");
   fake_run_loop();
   EXPECT_EQ(fake_row(0), "A1 (10 2 0) []");
