@@ -115,7 +115,9 @@ static size_t label_put(LabelLine *line, const char *text, size_t n, int limit) 
 static void label_line_draw(const LabelLine *line, int row, int col, int screen_row, int x) {
   int band_end = table.col_width[col];  // display column where col's field ends
   TextAttr attr = column_attr(row, col);
-  int from = 0, from_col = 0, at = 0;  // the segment's first byte and column; the column
+  // The segment being gathered starts at byte from, display column from_col; at is
+  // the display column reached.
+  int from = 0, from_col = 0, at = 0;
   for (int i = 0; i < line->n;) {
     unsigned cp;
     int len = utf8_decode(line->bytes + i, line->n - i, &cp);
