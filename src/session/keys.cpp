@@ -120,6 +120,7 @@ void click_to_cell(int row, int col) {
     editor_submit();
     undo_end_step();
   }
+  numeric_entry = 0;
   cursor_col = click_column(col);
   cursor_row = click_row(row);
   click_redraw();
