@@ -81,10 +81,10 @@ TEST_F(TextPageTest, ThePageScrolls) {
 }
 
 TEST_F(TextPageTest, TheShellEscapeAsksInTheWindowAndShowsTheOutput) {
-  press("!");
-  EXPECT_EQ(fake_row(0), "! _");
-  SetUp();
+  fake_window.flushed_top.clear();
   press("!echo hi; echo oops >&2; exit 3\r");
+  ASSERT_FALSE(fake_window.flushed_top.empty());
+  EXPECT_EQ(fake_window.flushed_top[0], "! _");  // the prompt, before anything is typed
   EXPECT_EQ(fake_row(0), "Lines 1-4 of 4   j k space b: scroll, q: back");
   EXPECT_EQ(fake_row(2), "! echo hi; echo oops >&2; exit 3");
   EXPECT_EQ(fake_row(3), "hi");
