@@ -11,6 +11,8 @@
 #include "files/files.h"
 #include "frontend.h"
 
+const char *program_name = "plexa-batch";  // set from argv[0] by main
+
 int batch_rejected_lines;
 int batch_unanswered;
 

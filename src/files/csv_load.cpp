@@ -7,10 +7,10 @@
 #include <strings.h>
 #include "files/csv.h"
 #include "files/files.h"
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "formula/formula.h"
 #include "frontend.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/sheet.h"
 
 // A file bigger than this is refused rather than read into memory: far more than
@@ -107,15 +107,14 @@ static void csv_report(const CsvResult &r, const char *name) {
 // Reads and checks the whole file before the sheet changes; null when it will
 // not go in (the reason shown, the failure counted).
 static char *csv_read_checked(FILE *in, const char *expanded, int separator, int row, int col,
-                              size_t *length) {
+                              size_t *length, CsvResult *r) {
   char *text = csv_read_file(in, expanded, length);
   if (!text)
     return nullptr;
-  CsvResult r;
-  if (csv_check_text(text, *length, separator, row, col, &r) != 0) {
+  if (csv_check_text(text, *length, separator, row, col, r) != 0) {
     zarnxfree(text);
     load_failures++;
-    show_error("%s (line %d of file \"%s\")", csv_error_text(r.error), r.line, expanded);
+    show_error("%s (line %d of file \"%s\")", csv_error_text(r->error), r->line, expanded);
     return nullptr;
   }
   return text;
@@ -131,15 +130,15 @@ bool csv_load_file(const char *path, int replace, int separator) {
     return false;
   int row = replace ? 0 : cursor_row, col = replace ? 0 : cursor_col;
   size_t length = 0;
-  char *text = csv_read_checked(in, expanded, separator, row, col, &length);
+  CsvResult r;
+  char *text = csv_read_checked(in, expanded, separator, row, col, &length, &r);
   fclose(in);
   if (!text) {
     load_leave();
     return false;
   }
   load_erase(replace);
-  CsvResult r;
-  csv_put_text(text, length, separator, row, col, &r);
+  csv_put_checked(text, length, separator, row, col, &r);
   zarnxfree(text);
   load_leave();
   csv_report(r, expanded);

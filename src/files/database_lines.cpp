@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include "files/files.h"
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "frontend.h"

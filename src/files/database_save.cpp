@@ -9,7 +9,7 @@
 #include "formula/lexer.h"
 #include "formula/saved_line.h"
 #include "frontend.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 #include "sheet/undo.h"

@@ -13,6 +13,7 @@
 #include "files/emergency.h"
 #include "files/encrypted.h"
 #include "files/files.h"
+#include "frontend.h"
 #include "sheet/sheet.h"
 
 static const char *const emergency_base = "ZARN.SAVE";

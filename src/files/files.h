@@ -12,7 +12,6 @@ extern char cur_file[FILE_NAME_SIZE];  // current database name; empty when none
 extern char *mdir;                     // owned macro directory, or null
 extern int encrypt_files;              // loads and saves go through crypt
 extern int tblstyle;  // 0 none, 1 tbl, 2 latex, 3 tex, 4 slatex, 5 frame, 6 csv, 7 tsv
-extern const char *program_name;       // last path component of argv[0]
 
 // --- database files ---
 int save_file(const char *name, int row0, int col0, int row1, int col1);  // 0 / -1

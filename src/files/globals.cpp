@@ -5,7 +5,6 @@ char cur_file[FILE_NAME_SIZE];
 char *mdir;
 int encrypt_files;
 int tblstyle;
-const char *program_name = "plexa";
 
 // Loading, saving and their front-end switches.
 const char *home_dir;

@@ -4,7 +4,7 @@
 #include "formula/formula.h"
 #include "formula/parser.h"
 #include "formula/parser_statements.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 #include "sheet/undo.h"

@@ -9,16 +9,17 @@
 // what it does. Rows 1 and 2 are cleared on the way out.
 int run_menu(const MenuItem items[], int n);
 
-// The main menu; its Quit item sets loop_running to 0 and leaves the rest to the caller.
-void main_menu();
+// What a submenu returns: MENU_BACK when the menu it showed was cancelled, and the
+// main menu (loop/main_menu.cpp, the top of the tree) is shown again.
+enum { MENU_DONE = 0, MENU_BACK = 1 };
 
-// The submenus. item < 0 shows the menu (ESC then reopens the main menu); an action
-// (menu_layout.h) runs that item at once, which is how the command loop binds keys
-// to menu items.
-void range_menu(int item);         // 1..10
-void rowcol_menu(int item);        // 1..8
-void option_menu(int item);        // 1..8
-void more_options_menu(int item);  // 1..5
-void file_menu(int item);          // 1..7
+// The submenus. item < 0 shows the menu (ESC then steps back to the main menu); an
+// action (menu_layout.h) runs that item at once, which is how the command loop binds
+// keys to menu items.
+int range_menu(int item);         // 1..10
+int rowcol_menu(int item);        // 1..8
+int option_menu(int item);        // 1..8
+int more_options_menu(int item);  // 1..5
+int file_menu(int item);          // 1..7
 // The matrix menu: runs one of the matrix operations (matrix/matrix.h).
-void matrix_menu();
+int matrix_menu();

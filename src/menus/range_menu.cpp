@@ -1,11 +1,10 @@
 // The Range menu: pre-filled range statements, and the listing of the range names
 // through sort and the pager.
 #include <sys/types.h>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
-#include <vector>
 #include "files/files.h"
 #include "frontend.h"
 #include "menus/menu_layout.h"
@@ -16,31 +15,41 @@
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 
-// The listing's lines after its heading, sorted by their bytes as sort does.
-static std::string range_names_sorted() {
-  char *buf = nullptr;
+static int range_line_compare(const void *a, const void *b) {
+  return strcmp(*static_cast<char *const *>(a), *static_cast<char *const *>(b));
+}
+
+// Shows the listing in a page of the window: its lines after the heading (the
+// titles and a blank line) sorted by their bytes, as sort does.
+static void range_show_names_page() {
+  char *text = nullptr;
   size_t size = 0;
-  FILE *out = open_memstream(&buf, &size);
-  if (!out)
-    return "";
+  FILE *out = open_memstream(&text, &size);
+  if (!out) {
+    show_error("No memory for the list of names");
+    return;
+  }
   list_range_names(out);
   fclose(out);
-  std::string text(buf, size);
-  free(buf);
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos)
-      end = text.size();
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
+  size_t n = 0;
+  for (size_t i = 0; i < size; i++)
+    n += text[i] == '\n';
+  char **lines = static_cast<char **>(zarnxmalloc((n + 1) * sizeof *lines));
+  size_t count = 0;
+  for (char *line = text; count < n; line = strchr(line, '\0') + 1) {
+    lines[count++] = line;
+    *strchr(line, '\n') = '\0';
   }
-  size_t heading = lines.size() < 2 ? lines.size() : 2;  // the titles and a blank line
-  std::sort(lines.begin() + heading, lines.end());
-  std::string sorted;
-  for (const std::string &line : lines)
-    sorted += line + "\n";
-  return sorted;
+  size_t heading = count < 2 ? count : 2;
+  qsort(lines + heading, count - heading, sizeof *lines, range_line_compare);
+  PageText page;
+  for (size_t i = 0; i < count; i++) {
+    page_text_add(&page, lines[i], strlen(lines[i]));
+    page_text_add(&page, "\n", 1);
+  }
+  zarnxfree(lines);
+  free(text);  // open_memstream's own buffer
+  text_page_show(page.text, page.length);
 }
 
 // Lists the range names, sorted, in the pager named by PAGER (default more; an
@@ -52,8 +61,7 @@ static void range_show_names() {
     return;
   }
   if (!program_output_is_terminal()) {
-    std::string text = range_names_sorted();
-    text_page_show(text.data(), text.size());
+    range_show_names_page();
     return;
   }
   const char *pager = getenv("PAGER");
@@ -69,12 +77,12 @@ static void range_show_names() {
   redraw_all++;
 }
 
-void range_menu(int item) {
+int range_menu(int item) {
   bool shown = item < 0;
   if (shown)
     item = menu_action(range_menu_items, run_menu(range_menu_items, RANGE_MENU_ITEMS));
   switch (item) {
-  case 0: if (shown) main_menu(); break;
+  case 0: return shown ? MENU_BACK : MENU_DONE;
   case RANGE_ERASE: menu_prefill_range("erase [range] "); break;
   case RANGE_VALUE: menu_prefill_range("value [range] "); break;
   case RANGE_COPY: menu_prefill_range("copy [dest_range src_range] "); break;
@@ -90,4 +98,5 @@ void range_menu(int item) {
   case RANGE_FMT: menu_prefill_range("fmt [range \"format\"] "); break;
   default: break;
   }
+  return MENU_DONE;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include "frontend.h"
+#include "session/session_frontend.h"
 #include "session/display.h"
 #include "session/screen.h"
 #include "session/session.h"
@@ -85,7 +86,7 @@ static void display_default_range() {
 
 // --- the update ---
 
-void update_screen(int changed) {
+void display_update(int changed) {
   if (!table.rows)
     return;
   layout_view();

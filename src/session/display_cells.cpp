@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include "format/format.h"
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "formula/saved_line.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include "files/files.h"
 #include "frontend.h"
+#include "session/session_frontend.h"
 #include "session/screen.h"
 
 enum { MESSAGE_SIZE = 1024 };
@@ -17,12 +18,9 @@ static void message_draw(const char *text) {
   message_shown = 1;
 }
 
-void show_error(const char *fmt, ...) {
+void message_error(const char *fmt, va_list args) {
   char text[MESSAGE_SIZE];
-  va_list args;
-  va_start(args, fmt);
   vsnprintf(text, sizeof text, fmt, args);
-  va_end(args);
   if (!text[0]) {
     screen_bell(100);
     screen_flush();
@@ -33,7 +31,7 @@ void show_error(const char *fmt, ...) {
   message_draw(text);
 }
 
-void show_note(const char *text) {
+void message_note(const char *text) {
   if (!message_shown)
     message_draw(text);
 }
@@ -56,7 +54,7 @@ static int ask_next_char() {
   }
 }
 
-int ask_yes_no(const char *question) {
+int message_ask_yes_no(const char *question) {
   if (!screen_open())
     return -1;
   clear_rows(1, 1);
@@ -79,7 +77,7 @@ int ask_yes_no(const char *question) {
 
 // --- children ---
 
-void finish_child(FILE *stream, pid_t pid) {
+void message_finish_child(FILE *stream, pid_t pid) {
   if (stream)
     fclose(stream);
   if (pid == 0)
@@ -90,7 +88,7 @@ void finish_child(FILE *stream, pid_t pid) {
   // The window shows it too: whoever watches only the window knows what it waits for.
   if (screen_open())
     message_draw("Press RETURN to continue");
-  get_key();
+  wait_key();
   if (screen_open()) {
     clear_rows(1, 1);
     screen_flush();

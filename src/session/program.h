@@ -1,5 +1,5 @@
 // The window program's start-up and ways out of the process, declared here because
-// the session and the window reach them. src/screen defines them (the unit tests
+// the session and the window reach them. src/program defines them (the unit tests
 // have stand-ins); check_modified (files/files.h) asks about unsaved changes.
 #pragma once
 

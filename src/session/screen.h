@@ -25,7 +25,7 @@ extern int screen_exposed;
 void scrolled_line_draw(int row, int col, int width, const char *text, int length, int at,
                         int cursor);
 
-// --- events (keys.cpp) ---
+// --- events (events.cpp) ---
 // The next event, a noted signal served first (the emergency save and exit).
 WindowEvent read_event();
 // Puts an event back: the next read_event returns it.
@@ -35,17 +35,11 @@ void keep_event(const WindowEvent *event);
 WindowEvent wait_event();
 // Applies a resize to screen_lines and screen_cols.
 void resize_screen(const WindowEvent *event);
-
-// --- the key reader (keys.cpp) ---
-// Returns the next key; redraws on exposure, moves the cursor on a click, opens the
-// main menu on button 3 ('q' when its Quit was chosen).
-int get_key();
+// Serves an exposure (the redraw) or a resize; 1 when the event was one of them.
+int serve_screen_event(const WindowEvent *event);
 // Serves the window's events (no key presses) until it has been exposed, so that
 // what follows can be seen and answered.
 void wait_for_exposure();
-// The walk from a clicked text cell to a sheet cell: moves the cursor there.
-void click_to_cell(int row, int col);
-
-// --- the command loop (command_loop.cpp) ---
-// Runs the command loop until loop_running is 0.
-void main_loop();
+// The next key press, exposures and resizes served and clicks passed over: the
+// "Press RETURN" waits of the session.
+int wait_key();

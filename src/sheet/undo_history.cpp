@@ -13,7 +13,7 @@
 #include <cstring>
 #include "formula/lexer.h"
 #include "frontend.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/undo.h"
 #include "sheet/undo_step.h"
 

@@ -391,6 +391,7 @@ char *window_paste_text(SelectionId which, size_t *length, int *why) {
     *why = PASTE_NO_OWNER;
     return nullptr;
   }
+  text_flush();  // the wait may be long
   selection_atoms();
   Atom selection = which == SELECTION_PRIMARY ? XA_PRIMARY : atom_clipboard;
   if (XGetSelectionOwner(display, selection) == None) {

@@ -4,7 +4,7 @@
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "frontend.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 
@@ -34,8 +34,6 @@ void engine_reset_options() {
   numeric_mode = craction = 0;
   rowlimit = collimit = -1;
   cell_cursor = show_top_line = 1;
-  loop_running = 0;
-  count = 1;
   autolabel = 1;
   autocalc = 1;
   calc_order = ORDER_BY_ROWS;

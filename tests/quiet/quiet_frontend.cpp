@@ -7,6 +7,8 @@
 #include "files/files.h"
 #include "frontend.h"
 
+const char *program_name = "plexa";
+
 void show_error(const char *fmt, ...) {
   char buf[2048];
   va_list ap;

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include "files/files.h"
 
+const char *program_name = "plexa";
+
 FakeUi fake_ui;
 static std::string last_message;
 

@@ -6,6 +6,8 @@
 #include "frontend.h"
 #include "session/program.h"
 
+const char *program_name = "plexa";
+
 int signal_pipe_fd = -1;
 
 void quit_program() { fake_window.quits++; }

@@ -1,12 +1,15 @@
 // The command line: option letters, the usage text and the deferred options.
-#include "screen/options.h"
+#include "program/options.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include "files/files.h"
+#include "frontend.h"
 #include "formula/formula.h"
 #include "session/session.h"
 #include "session/window.h"
+
+const char *program_name = "plexa";  // set from argv[0] by read_options
 
 static const char *const usage_lines[] = {
     "Plexa [-h] [-c] [-m] [-n] [-r] [-x] [-fn font] [filename]\n\n",

@@ -10,7 +10,7 @@
 #include "frontend.h"
 #include "menus/menus.h"
 #include "session/editor.h"
-#include "session/keys_loop.h"
+#include "loop/keys_loop.h"
 #include "session/screen.h"
 #include "session/session.h"
 #include "sheet/range_names.h"

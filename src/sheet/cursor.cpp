@@ -1,5 +1,6 @@
-// Definitions of the session state declared in session.h, with start-up values.
-#include "session/session.h"
+// Definitions of the cursor, the anchor and the options declared in cursor.h, with
+// their start-up values.
+#include "sheet/cursor.h"
 
 int cursor_row, cursor_col;
 int anchor_row, anchor_col;
@@ -9,5 +10,3 @@ int craction;
 int rowlimit = -1, collimit = -1;
 int cell_cursor = 1;
 int show_top_line = 1;
-int loop_running;
-int count = 1;

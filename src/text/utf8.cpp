@@ -1,6 +1,6 @@
 // Decoding and measuring UTF-8 text: one character at a time, display columns,
 // cutting to a number of columns. The width tables are in utf8_width.cpp.
-#include "format/utf8.h"
+#include "text/utf8.h"
 
 // ---- decoding ----
 

@@ -23,7 +23,6 @@ void insert_range_text();
 void format_line_follow();
 
 // --- keys_cells.cpp ---
-void prefill_line(const char *text, int insert);
 int prefill_assignment(const char *fmt);
 void increment_cell(int sign);
 void copy_marked_cell();
@@ -40,3 +39,19 @@ void paste_selection(SelectionId which);
 
 // --- shell_escape.cpp ---
 void shell_escape();
+
+// --- the key reader (key_reader.cpp) ---
+// Returns the next key; redraws on exposure, moves the cursor on a click, opens the
+// main menu on button 3 ('q' when its Quit was chosen).
+int get_key();
+// The walk from a clicked text cell to a sheet cell: moves the cursor there.
+void click_to_cell(int row, int col);
+
+// --- the command loop (command_loop.cpp) ---
+// Runs the command loop until loop_running is 0.
+void main_loop();
+
+// --- the main menu (main_menu.cpp) ---
+// The main menu of "/" and mouse button 3: a submenu cancelled steps back to it. Its
+// Quit item sets loop_running to 0 and leaves the rest to the caller.
+void main_menu();

@@ -5,7 +5,7 @@
 #include "formula/lexer.h"
 #include "frontend.h"
 #include "session/editor.h"
-#include "session/keys_loop.h"
+#include "loop/keys_loop.h"
 #include "session/screen.h"
 #include "session/session.h"
 #include "sheet/sheet.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include "frontend.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/sheet.h"
 
 // ---- the last-search record ----

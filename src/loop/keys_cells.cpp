@@ -5,9 +5,10 @@
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "frontend.h"
+#include "menus/menu_prefill.h"
 #include "menus/menus.h"
 #include "session/editor.h"
-#include "session/keys_loop.h"
+#include "loop/keys_loop.h"
 #include "session/screen.h"
 #include "session/session.h"
 #include "sheet/range_names.h"
@@ -15,14 +16,6 @@
 #include "sheet/undo.h"
 
 // ---------------------------------------------------------------- pre-fills
-
-void prefill_line(const char *text, int insert) {
-  editor_prefill(text);
-  if (insert)
-    set_insert_mode();
-  else
-    set_edit_mode();
-}
 
 // An assignment to the cursor cell: fmt has one %s for the cell's name. 0 when
 // the cell is locked (after its message), else 1 with the line in insert mode.

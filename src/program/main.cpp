@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include "files/files.h"
+#include "frontend.h"
 #include "graphs/graphs.h"
-#include "screen/options.h"
+#include "loop/keys_loop.h"
+#include "program/options.h"
 #include "session/program.h"
 #include "session/screen.h"
 #include "session/session.h"

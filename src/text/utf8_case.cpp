@@ -2,7 +2,7 @@
 // upper-case letters with the distance to their lower-case partners. Only
 // one-to-one mappings; a letter without a single partner (ß, ŉ, ΐ) stays as it is.
 #include <iterator>
-#include "format/utf8.h"
+#include "text/utf8.h"
 
 enum { CASE_BOTH = 0, CASE_TO_UPPER_ONLY = 1, CASE_TO_LOWER_ONLY = 2 };
 

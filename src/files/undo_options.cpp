@@ -1,11 +1,11 @@
-// The undo record of the options a saved sheet carries ("set" and "mdir" lines):
-// taken once per step before the first change, and swapped with the options in
-// force when the step is undone or redone.
+// The undo record of the options a saved sheet carries ("set" and "mdir" lines),
+// kept beside the files that write them: taken once per step before the first
+// change, and swapped with the options in force when the step is undone or redone.
 #include <cstdlib>
 #include <cstring>
 #include "files/files.h"
 #include "formula/formula.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/undo.h"
 #include "sheet/undo_step.h"
 

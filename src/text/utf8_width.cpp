@@ -4,7 +4,7 @@
 // emoji blocks are taken whole. The marks of a few rare historic scripts outside
 // these tables count one column.
 #include <iterator>
-#include "format/utf8.h"
+#include "text/utf8.h"
 
 struct Utf8Range {
   unsigned first, last;

@@ -1,61 +1,16 @@
-// The key reader and the event waits of the main window: a noted signal is served
-// and the window manager's close runs the quit path while any dialogue waits; the
-// command loop's reader redraws on exposure, moves the cursor on a click (button 2
-// then pastes PRIMARY there) and opens the main menu on button 3. Start at get_key.
+// The command loop's key reader: it reads through the session's event waits, moves
+// the cursor on a click (button 2 then pastes PRIMARY there) and opens the main menu
+// on button 3. Start at get_key.
 #include <cstring>
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "frontend.h"
-#include "menus/menus.h"
+#include "loop/keys_loop.h"
 #include "session/editor.h"
-#include "session/keys_loop.h"
-#include "session/program.h"
 #include "session/screen.h"
 #include "session/session.h"
 #include "sheet/sheet.h"
 #include "sheet/undo.h"
-
-// --- waiting for events ---
-
-static WindowEvent kept_event;  // put back by keep_event
-static int event_kept;
-
-WindowEvent read_event() {
-  if (event_kept) {
-    event_kept = 0;
-    return kept_event;
-  }
-  for (;;) {
-    WindowEvent event = window_next_event(signal_pipe_fd);
-    if (event.kind != EVENT_SIGNAL)
-      return event;
-    serve_noted_signals();
-  }
-}
-
-void keep_event(const WindowEvent *event) {
-  kept_event = *event;
-  event_kept = 1;
-}
-
-// The window manager's close of the main window (graph windows have their own) is
-// answered here, so every event loop (menus, prompts, help) runs the quit path for
-// it, not only the key reader.
-WindowEvent wait_event() {
-  for (;;) {
-    WindowEvent event = read_event();
-    if (event.kind != EVENT_CLOSE || event.window != WINDOW_MAIN)
-      return event;
-    quit_program();  // returns when the user stays
-  }
-}
-
-void resize_screen(const WindowEvent *event) {
-  if (event->kind != EVENT_RESIZE)
-    return;
-  screen_lines = event->lines;
-  screen_cols = event->cols;
-}
 
 // --- the pointer ---
 
@@ -151,26 +106,9 @@ static int key_from_event(const WindowEvent *event) {
   switch (event->kind) {
   case EVENT_BUTTON: return key_button_press(event);
   case EVENT_KEY: return event->key;
-  case EVENT_RESIZE: resize_screen(event); return KEY_NONE;
-  case EVENT_EXPOSE:
-    if (event->last) {
-      screen_exposed = 1;
-      redraw_all++;
-      update_screen(0);
-    }
+  default:
+    serve_screen_event(event);  // exposure, resize; pointer motion and the rest pass
     return KEY_NONE;
-  default: return KEY_NONE;  // pointer motion and everything else
-  }
-}
-
-void wait_for_exposure() {
-  while (!screen_exposed && !screen_lost) {
-    WindowEvent event = read_event();
-    keep_event(&event);
-    if (event.kind == EVENT_KEY || event.kind == EVENT_BUTTON)
-      return;  // left for whoever reads keys next
-    event = wait_event();
-    key_from_event(&event);
   }
 }
 

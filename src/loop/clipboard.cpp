@@ -4,7 +4,7 @@
 #include <cstring>
 #include "files/csv.h"
 #include "frontend.h"
-#include "session/keys_loop.h"
+#include "loop/keys_loop.h"
 #include "session/session.h"
 #include "session/window.h"
 #include "sheet/range_names.h"
@@ -35,9 +35,9 @@ void copy_to_clipboard() {
   show_error("Copied %s", clipboard_range_name(r.r1, r.c1, r.r2, r.c2));
 }
 
-// The one place where pasted text changes cells.
+// The one place where pasted text changes cells; result is the check's.
 static void clipboard_put(const char *text, size_t length, int separator, CsvResult *result) {
-  csv_put_text(text, length, separator, cursor_row, cursor_col, result);
+  csv_put_checked(text, length, separator, cursor_row, cursor_col, result);
 }
 
 // Checks the text and the target cells, then puts it in at the cursor.

@@ -10,10 +10,9 @@
 #include <cerrno>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <string>
 #include "files/files.h"
 #include "frontend.h"
-#include "session/keys_loop.h"
+#include "loop/keys_loop.h"
 #include "session/program.h"
 #include "session/screen.h"
 #include "session/text_page.h"
@@ -81,42 +80,43 @@ static int shell_read_command(char *line) {
 // Runs the command with its output into a pipe and shows what it wrote in a page
 // (cut at SHELL_OUTPUT_MAX: the command then meets a closed pipe).
 static void shell_run_into_page(const char *shell, const char *line) {
-  int out[2];
-  if (pipe(out) < 0) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) < 0) {
     show_error("Can't open a pipe for the command's output");
     return;
   }
   pid_t pid = fork();
   if (pid < 0) {
-    close(out[0]);
-    close(out[1]);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
     show_error("Can't fork a shell");
     return;
   }
   if (pid == 0) {
-    close(out[0]);
-    shell_child(shell, line, out[1]);
+    close(pipe_fds[0]);
+    shell_child(shell, line, pipe_fds[1]);
   }
-  close(out[1]);
-  std::string text = std::string("! ") + line + "\n";
+  close(pipe_fds[1]);
+  PageText out;
+  page_text_printf(&out, "! %s\n", line);
   if (modified)
-    text += "[No write since last change]\n";
+    page_text_printf(&out, "[No write since last change]\n");
   char buf[4096];
-  for (ssize_t n; text.size() < SHELL_OUTPUT_MAX;) {
-    n = read(out[0], buf, sizeof buf);
+  while (out.length < SHELL_OUTPUT_MAX) {
+    ssize_t n = read(pipe_fds[0], buf, sizeof buf);
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)
       break;
-    text.append(buf, size_t(n));
+    page_text_add(&out, buf, size_t(n));
   }
-  close(out[0]);
+  close(pipe_fds[0]);
   int status = wait_for_child(pid);
   if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) != 0)
-    text += "[exit status " + std::to_string(WEXITSTATUS(status)) + "]\n";
+    page_text_printf(&out, "[exit status %d]\n", WEXITSTATUS(status));
   else if (status != -1 && WIFSIGNALED(status))
-    text += "[ended by signal " + std::to_string(WTERMSIG(status)) + "]\n";
-  text_page_show(text.data(), text.size());
+    page_text_printf(&out, "[ended by signal %d]\n", WTERMSIG(status));
+  text_page_show(out.text, out.length);
 }
 
 void shell_escape() {
