@@ -70,11 +70,8 @@ static void click_redraw() {
 // A click ends a line being edited (entering it, as RETURN does) and moves the
 // cursor; with no line it only moves the cursor.
 void click_to_cell(int row, int col) {
-  if (line_pos >= 0) {
-    undo_begin_step(nullptr);  // the entry is one step, as from a key
-    editor_submit();
-    undo_end_step();
-  }
+  if (line_pos >= 0)
+    editor_submit();  // the line's statement is its own undo step
   numeric_entry = 0;
   cursor_col = click_column(col);
   cursor_row = click_row(row);

@@ -134,6 +134,16 @@ TEST_F(UndoNamesTest, StepNamesHaveOneBlankBetweenWords) {
   }
 }
 
+// A click that ends an edit enters the line as RETURN would: one step, undone by u.
+TEST_F(UndoNamesTest, AnEntryEndedByAClickIsOneStep) {
+  fake_keys("lll=5*2");
+  fake_click(7, 25);
+  fake_keys("u");
+  fake_run_loop();
+  EXPECT_EQ(fake_row(1), "Undid: let D0 = 5*2");
+  EXPECT_EQ(cell_peek(0, 3), nullptr);
+}
+
 // Encryption changes only the way a file is written, autolabel only what a later
 // define does, and the graph settings are never saved: none of them is a step.
 TEST_F(UndoNamesTest, SettingsTheSavedSheetDoesNotCarryMakeNoStep) {
