@@ -37,6 +37,11 @@ void update_screen(int changed);
 // Redraws the top line (row 0).
 void draw_top_line();
 
+// Called by the engine inside long work (each line of a load, a wait for a child):
+// the window program acts on a fatal signal noted meanwhile (the emergency save and
+// exit); the other front ends do nothing.
+void serve_pending_signals();
+
 // The name the program runs under (the last path component of argv[0]), set by the
 // front end at start-up; the exports name it in their header comments.
 extern const char *program_name;

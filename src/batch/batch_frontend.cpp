@@ -92,6 +92,8 @@ char *prompt_string(char *buf, int size, int echo) {
 }
 
 // Standard output carries the result, so there is no "Press RETURN" pause.
+void serve_pending_signals() {}  // plexa-batch keeps the default actions
+
 void finish_child(FILE *stream, pid_t pid) {
   if (stream)
     fclose(stream);

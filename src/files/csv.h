@@ -90,7 +90,8 @@ const char *csv_error_text(int error);
 
 // A file's text (from zarnxmalloc, NUL-terminated at *length) in UTF-8: a text
 // that is not valid UTF-8 and has no byte order mark was written as ISO 8859-1 and
-// is converted whole, the buffer reallocated (*length grows). Returns the buffer.
+// is converted whole, the buffer reallocated (*length grows). Returns the buffer,
+// or null (the text freed, errno ENOMEM) when memory for the conversion is short.
 char *csv_text_to_utf8(char *text, size_t *length);
 // ',' for a name ending in ".csv", '\t' for ".tsv" (any case), else 0.
 int csv_file_separator(const char *name);

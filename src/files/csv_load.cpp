@@ -30,21 +30,34 @@ int csv_file_separator(const char *name) {
 
 // --- reading ---
 
+// Grows the buffer of the whole file; false (buf kept) when memory is short: a big
+// file is then refused, the program goes on.
+static bool csv_grow(char **buf, size_t size) {
+  char *grown = static_cast<char *>(zarnxtry_realloc(*buf, size + 1));
+  if (!grown)
+    return false;
+  *buf = grown;
+  return true;
+}
+
 // The whole stream into a buffer from zarnxmalloc (NUL-terminated), or null with
-// errno set. Reading stops early after a chunk holding a NUL byte: such a file is
-// refused anyway (at that byte's line), and /dev/zero ends at once.
+// errno set (ENOMEM when memory ran short). Reading stops early after a chunk
+// holding a NUL byte: such a file is refused anyway (at that byte's line).
 static char *csv_read_all(FILE *in, size_t *length) {
   size_t size = 1 << 16, n = 0;
-  char *buf = static_cast<char *>(zarnxmalloc(size + 1));
+  char *buf = nullptr;
+  if (!csv_grow(&buf, size)) {
+    errno = ENOMEM;
+    return nullptr;
+  }
   for (;;) {
     if (n == size) {
-      if (size >= CSV_MAX_FILE) {
+      if (size >= CSV_MAX_FILE || !csv_grow(&buf, size * 2)) {
+        errno = size >= CSV_MAX_FILE ? EFBIG : ENOMEM;
         zarnxfree(buf);
-        errno = EFBIG;
         return nullptr;
       }
       size *= 2;
-      buf = static_cast<char *>(zarnxrealloc(buf, size + 1));
     }
     size_t got = fread(buf + n, 1, size - n, in);
     bool nul = memchr(buf + n, '\0', got) != nullptr;
@@ -73,7 +86,13 @@ char *csv_text_to_utf8(char *text, size_t *length) {
   if (csv_bom_length(text, n) > 0 || utf8_valid(text, n))
     return text;
   size_t m = utf8_latin1_size(text, n);
-  text = static_cast<char *>(zarnxrealloc(text, m + 1));
+  char *grown = static_cast<char *>(zarnxtry_realloc(text, m + 1));
+  if (!grown) {
+    zarnxfree(text);
+    errno = ENOMEM;
+    return nullptr;
+  }
+  text = grown;
   utf8_from_latin1(text, n);
   text[m] = '\0';
   *length = m;
@@ -85,13 +104,15 @@ char *csv_text_to_utf8(char *text, size_t *length) {
 static char *csv_read_file(FILE *in, const char *expanded, size_t *length) {
   errno = 0;
   char *text = csv_read_all(in, length);
+  if (text)
+    text = csv_text_to_utf8(text, length);
   int error = errno;
   if (!text) {
     load_failures++;
     show_error("Can't read file \"%s\": %s", expanded, strerror(error));
     return nullptr;
   }
-  return csv_text_to_utf8(text, length);
+  return text;
 }
 
 // --- after the load ---

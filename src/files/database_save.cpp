@@ -221,7 +221,8 @@ static const char *skip_blanks(const char *s) {
 }
 
 // Ends a save to a file: the name, the counter and the message.
-static void save_done(const char *given) {
+static void save_done(const char *given, const char *expanded) {
+  file_seen_note(expanded);
   snprintf(cur_file, sizeof cur_file, "%s", given);
   modified = 0;
   undo_mark_saved();
@@ -251,6 +252,6 @@ int save_file(const char *name, int row0, int col0, int row1, int col1) {
   if (close_output(out, child) != 0)
     return -1;
   if (!is_pipe)
-    save_done(given);
+    save_done(given, expanded);
   return 0;
 }

@@ -14,5 +14,6 @@ int report_each_line;
 int output_dash_is_stdout;
 int output_failures;
 int output_refusal;
+int output_open_error;
 int load_fast_lines = 1;
 int table_fast_plain = 1;

@@ -19,6 +19,11 @@ extern int line_pos;
 
 // Makes line_buf hold at least size bytes, keeping its text.
 void line_buf_reserve(size_t size);
+// The same, but false (line_buf as it was) when the memory cannot be had or size
+// passes LINE_BUF_MOST: a file's long line is then refused instead of ending the
+// program.
+enum : size_t { LINE_BUF_MOST = size_t(1) << 30 };
+bool line_buf_try_reserve(size_t size);
 // The line and its position kept aside while line_buf serves another use (a load,
 // a save, a formula's text for the display); line_buf_restore puts them back and
 // frees the copy.

@@ -73,6 +73,8 @@ void paste_selection(SelectionId which) {
       show_error("Nothing to paste");
     else if (why == PASTE_NO_TEXT)
       show_error("The clipboard holds no text");
+    else if (why == PASTE_TOO_BIG)
+      show_error("The clipboard's text is too big to paste");
     else
       show_error("No answer from the clipboard's owner");
     return;

@@ -21,7 +21,9 @@ static void loop_recalc() {
   if (count_state == -1 && line_pos < 0 && autocalc && (changed_count || redraw_all)) {
     if (changed_count)
       loop_redraw = 1;
+    message_keep_note(1);  // a warning comes after what the key reported
     recalc();
+    message_keep_note(0);
     changed_count = 0;
   } else if (changed_count) {
     loop_redraw = 1;
@@ -85,6 +87,7 @@ static void loop_cycle() {
   if (!message_shown)
     clear_rows(1, 1);
   message_shown = 0;
+  message_note_forget();
   int c = get_key();
   if (!loop_running)
     return;  // Quit chosen from the pointer menu

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "files/emergency.h"
 #include "files/files.h"
 #include "frontend.h"
 #include "graphs/graphs.h"
@@ -37,6 +38,7 @@ int main(int argc, char **argv) {
   cur_file[0] = '\0';
   graph_settings_reset();
   install_signal_handlers();
+  emergency_stream_prepare();
   if (!grow_table(TABLE_CREATE, 0, 0))
     exit(1);
   title_set_start(program_name);

@@ -18,7 +18,9 @@ static const char *const emergency_folders[] = {"~", "/tmp"};
 // nothing could be written: 0 when written.
 static int shutdown_write_emergency_file() {
   EmergencySave result;
+  emergency_writing_begin();
   emergency_file_write(emergency_folders, 2, &result);
+  emergency_writing_end();
   char text[sizeof result.failures + FILE_NAME_SIZE + 256];
   emergency_file_report(&result, text, sizeof text);
   fprintf(stderr, "%s\n", text);

@@ -1,13 +1,17 @@
-// Signals. SIGTERM, SIGPIPE, SIGQUIT and SIGHUP are only noted by their handler (a
-// byte on a self-pipe); the event wait then runs the emergency save, with its
-// question except for SIGHUP (the terminal is gone). The question has a deadline: a
-// signal noted while it is asked, the deadline's SIGALRM included, saves without
-// it. Faults save without a dialogue (so does a dead X server: see src/x11).
+// Signals. SIGTERM, SIGUSR1, SIGPIPE, SIGQUIT, SIGHUP and SIGXCPU are only noted by
+// their handler (a byte on a self-pipe); the event wait, and the engine inside a
+// long load or a wait for a child (serve_pending_signals), then runs the emergency
+// save, with its question except for SIGHUP (the terminal is gone) and SIGXCPU (the
+// processor time is running out). The question has a deadline: a signal noted while
+// it is asked, the deadline's SIGALRM included, saves without it. Faults (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL) and SIGABRT save without a dialogue (so does a dead X
+// server: see src/x11).
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include "files/emergency.h"
 #include "files/files.h"
 #include "session/program.h"
 #include "session/window.h"
@@ -15,6 +19,11 @@
 
 int signal_pipe_fd = -1;
 static int signal_pipe_write = -1;
+// Set by the handlers that note a signal, cleared when one is served: the engine's
+// frequent check costs a load of it.
+static volatile sig_atomic_t signals_noted;
+// Set while the emergency file is written: a signal noted meanwhile waits.
+static int emergency_writing;
 
 // Seconds the emergency question waits for an answer before the sheet is saved
 // anyway: a shutdown that follows its SIGTERM with SIGKILL loses nothing.
@@ -31,6 +40,7 @@ static void signal_note(int signo) {
   if (write(signal_pipe_write, &byte, 1) < 0) {
     // a full pipe already holds a noted signal
   }
+  signals_noted = 1;
   errno = saved;
 }
 
@@ -39,6 +49,19 @@ static void signal_fault(int) {
   screen_lost = 1;
   save_without_dialogue();
   file_temp_discard_all();  // the save this fault interrupted; exit would do it
+  _exit(1);
+}
+
+// SIGABRT: glibc's heap checks end so, and the heap may then be damaged. The save
+// runs as for a fault, under a deadline (a heap lock held by the aborted call
+// would hang it), and the report says the file may be incomplete.
+static void signal_abort(int) {
+  signal(SIGALRM, SIG_DFL);
+  alarm(EMERGENCY_QUESTION_SECONDS);
+  screen_lost = 1;
+  emergency_after_abort = 1;
+  save_without_dialogue();
+  file_temp_discard_all();
   _exit(1);
 }
 
@@ -73,8 +96,12 @@ void install_signal_handlers() {
   signal_install(SIGPIPE, signal_note, SA_RESTART);
   signal_install(SIGBUS, signal_fault, SA_RESETHAND);
   signal_install(SIGTERM, signal_note, SA_RESTART);
+  signal_install(SIGUSR1, signal_note, SA_RESTART);
+  signal_install(SIGXCPU, signal_note, SA_RESTART);
   signal_install(SIGFPE, signal_fault, SA_RESETHAND);
   signal_install(SIGSEGV, signal_fault, SA_RESETHAND);
+  signal_install(SIGILL, signal_fault, SA_RESETHAND);
+  signal_install(SIGABRT, signal_abort, SA_RESETHAND);
   // Over the file size limit a write fails with EFBIG and the save says so.
   signal_install(SIGXFSZ, SIG_IGN, 0);
 }
@@ -104,6 +131,7 @@ void emergency_question_end() {
 
 void serve_noted_signals() {
   unsigned char byte = 0;
+  signals_noted = 0;
   if (signal_pipe_fd < 0 || read(signal_pipe_fd, &byte, 1) != 1)
     return;
   if (question_signal) {
@@ -115,6 +143,7 @@ void serve_noted_signals() {
   case SIGALRM:
     return;  // a deadline left over from a question that was answered
   case SIGHUP:
+  case SIGXCPU:
     save_without_dialogue();
     exit(1);
   default:
@@ -123,3 +152,11 @@ void serve_noted_signals() {
     signal_end(byte);
   }
 }
+
+void serve_pending_signals() {
+  if (signals_noted && !emergency_writing)
+    serve_noted_signals();
+}
+
+void emergency_writing_begin() { emergency_writing++; }
+void emergency_writing_end() { emergency_writing--; }

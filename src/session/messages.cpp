@@ -18,6 +18,12 @@ static void message_draw(const char *text) {
   message_shown = 1;
 }
 
+// The note on the message line while it stands (message_shown), else empty. While
+// note_kept is set (the recalculation after a key, which may warn), a message is
+// shown after it, so that the note ("Redid: ...") is not lost.
+static char note_standing[MESSAGE_SIZE];
+static int note_kept;
+
 void message_error(const char *fmt, va_list args) {
   char text[MESSAGE_SIZE];
   vsnprintf(text, sizeof text, fmt, args);
@@ -28,12 +34,26 @@ void message_error(const char *fmt, va_list args) {
   }
   clear_rows(1, 1);
   screen_bell(100);
+  if (note_kept && message_shown && note_standing[0]) {
+    char both[2 * MESSAGE_SIZE];
+    snprintf(both, sizeof both, "%.*s; %s", int(strcspn(note_standing, "\n")), note_standing, text);
+    note_standing[0] = '\0';
+    message_draw(both);
+    return;
+  }
+  note_standing[0] = '\0';
   message_draw(text);
 }
 
+void message_note_forget() { note_standing[0] = '\0'; }
+
+void message_keep_note(int on) { note_kept = on; }
+
 void message_note(const char *text) {
-  if (!message_shown)
-    message_draw(text);
+  if (message_shown)
+    return;
+  message_draw(text);
+  snprintf(note_standing, sizeof note_standing, "%s", text);
 }
 
 // --- the yes/no question ---

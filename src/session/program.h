@@ -27,3 +27,8 @@ void serve_noted_signals();
 // neither): when not, the window shows the output and asks for the input itself.
 int program_output_is_terminal();
 int program_input_is_terminal();
+// Around the writing of the emergency file: serve_pending_signals waits until it
+// is over.
+void emergency_writing_begin();
+void emergency_writing_end();
+

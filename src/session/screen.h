@@ -43,3 +43,11 @@ void wait_for_exposure();
 // The next key press, exposures and resizes served and clicks passed over: the
 // "Press RETURN" waits of the session.
 int wait_key();
+
+// --- the message line (messages.cpp) ---
+// The command loop has let the message line go (message_shown 0): a note shown
+// before no longer has a later message appended to it.
+void message_note_forget();
+// While on, a message shown over a standing note is appended to it ("Redid: delete
+// 1 row; Still changing after 9 iterations") instead of replacing it.
+void message_keep_note(int on);

@@ -71,6 +71,9 @@ extern Cell *pull_buffer;  // cells removed by the last delete, newest first
 extern int modified;       // non-zero: unsaved changes
 extern int changed_count;  // cell contents changed: recalculation pending
 extern int redraw_all;     // non-zero: the display must redraw everything
+// Changes the table refused, from start-up: a growth past its limits or beyond the
+// memory, cells a copy dropped past its edge (plexa-batch's exit status).
+extern int sheet_refusals;
 // Character size of the window; grow_table(TABLE_CREATE) sizes the table from it.
 // The window program sets them; they default to 80 x 26.
 extern int screen_lines, screen_cols;

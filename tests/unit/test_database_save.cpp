@@ -147,7 +147,7 @@ TEST_F(SaveTest, FailedSavesChangeNothing) {
   std::ofstream(kept) << "precious\n";
   struct { const char *what; std::string name; std::string message; } cases[] = {
       {"full device", "/dev/full", "Can't write file \"/dev/full\": No space left on device"},
-      {"no such directory", dir / "no/such", "Can't create file \"" + (dir / "no/such") + "\""},
+      {"no such directory", dir / "no/such", "Can't create file \"" + (dir / "no/such") + "\": No such file or directory"},
       {"unknown user", "~nosuchuserqq/x", "Can't create file \"Can't find user nosuchuserqq\""},
       {"file too large", kept, "Can't write file \"" + kept + "\": File too large"},
   };

@@ -50,6 +50,7 @@ struct E2eSession {
   void close_window();  // WM_DELETE_WINDOW from the window manager
   void expose();        // clears the window and sends it an exposure, as a window manager may
   void signal(int signo);
+  void focus();  // the keyboard to this window again (after another session's)
 
   // --- reading the window ---
   const E2eScreen &read();        // reads the window now

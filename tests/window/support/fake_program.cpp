@@ -18,6 +18,9 @@ void serve_noted_signals() {}
 bool fake_output_terminal, fake_input_terminal;
 int program_output_is_terminal() { return fake_output_terminal; }
 int program_input_is_terminal() { return fake_input_terminal; }
+void serve_pending_signals() {}
+void emergency_writing_begin() {}
+void emergency_writing_end() {}
 
 void fatal_error(const char *message) {
   fprintf(stderr, "%s\n", message);
