@@ -13,7 +13,8 @@ static unsigned options_step;  // the step whose options record exists
 
 static void options_take(UndoOptions *o) {
   *o = {autocalc, iterations, calc_order, numeric_mode, extfun, cell_cursor, show_top_line,
-        tblstyle, craction, rowlimit, collimit, rndinfinity, prescale, nullptr};
+        tblstyle, craction, rowlimit, collimit, rndinfinity, title_rows, title_cols, prescale,
+        nullptr};
   o->mdir = mdir ? zarnxstrdup(mdir) : nullptr;
 }
 
@@ -30,6 +31,8 @@ static void options_put(const UndoOptions *o) {
   rowlimit = o->rowlimit;
   collimit = o->collimit;
   rndinfinity = o->rndinfinity;
+  title_rows = o->title_rows;
+  title_cols = o->title_cols;
   prescale = o->prescale;
   if (mdir)
     zarnxfree(mdir);
@@ -74,5 +77,6 @@ bool undo_options_unchanged(const UndoRecord *r) {
          a->calc_order == calc_order && a->numeric_mode == numeric_mode && a->extfun == extfun &&
          a->cell_cursor == cell_cursor && a->show_top_line == show_top_line &&
          a->tblstyle == tblstyle && a->craction == craction && a->rowlimit == rowlimit &&
-         a->collimit == collimit && a->rndinfinity == rndinfinity && a->prescale == prescale;
+         a->collimit == collimit && a->rndinfinity == rndinfinity && a->prescale == prescale &&
+         a->title_rows == title_rows && a->title_cols == title_cols;
 }

@@ -15,12 +15,19 @@
 // --- the pointer ---
 
 // The sheet column under text column x: the first sheet column is hit from one
-// column right of the row numbers on. The walk passes hidden columns and ends on the
-// table's last column when everything beyond is hidden.
+// column right of the row numbers on. The walk passes the title columns, then the
+// scrolled ones, passes hidden columns and ends on the table's last column when
+// everything beyond is hidden.
 static int click_column(int x) {
   int threshold = row_margin + 1;
-  if (left_col != 0 && x < threshold)
+  if (left_col > view_title_cols && x < threshold)
     return left_col - 1;
+  for (int col = 0; col < view_title_cols; col++) {
+    if (!table.col_is_hidden[col])
+      threshold += table.col_width[col];
+    if (threshold > x)
+      return col;
+  }
   int row = cursor_row;
   for (int col = left_col;; col++) {
     if (col >= MAX_TABLE_COLS)
@@ -39,8 +46,14 @@ static int click_column(int x) {
 // The sheet row under text row y, in the same way (rows start at text row 4).
 static int click_row(int y) {
   int threshold = 4;
-  if (top_row != 0 && y < threshold)
+  if (top_row > view_title_rows && y < threshold)
     return top_row - 1;
+  for (int row = 0; row < view_title_rows; row++) {
+    if (!table.row_is_hidden[row])
+      threshold += 1;
+    if (threshold > y)
+      return row;
+  }
   int col = cursor_col;
   for (int row = top_row;; row++) {
     if (row >= MAX_TABLE_ROWS)

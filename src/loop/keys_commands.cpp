@@ -108,6 +108,18 @@ static void set_key() {
   show_error("Options:byrows,bycols,iterations=n,tblstyle=(0|tbl|latex|slatex|tex|frame),<MORE>");
 }
 
+// J and L: a screen on from the cursor. On the titles they measure from the first
+// row (column) that scrolls, and the title rows take their lines from the screen.
+static void page_down_key() {
+  int from = cursor_row < view_title_rows ? top_row : cursor_row;
+  move_down(from - cursor_row + screen_lines - (from - top_row) - 3 - view_title_lines);
+}
+
+static void page_right_key() {
+  int from = cursor_col < view_title_cols ? left_col : cursor_col;
+  move_right(from - cursor_col + cols_shown - (from - left_col) + 1);
+}
+
 static void recalc_key() {
   recalc();
   changed_count = 0;
@@ -156,8 +168,8 @@ void command_key(int c) {
   case 'j': move_down(count); break;
   case 'k': move_up(count); break;
   case 'H': move_left(cursor_col - left_col + 2); break;
-  case 'L': move_right(cols_shown - (cursor_col - left_col) + 1); break;
-  case 'J': case KEY_NEXT: move_down(screen_lines - (cursor_row - top_row) - 3); break;
+  case 'L': page_right_key(); break;
+  case 'J': case KEY_NEXT: page_down_key(); break;
   case 'K': case KEY_PRIOR: move_up(cursor_row - top_row + 4); break;
   case KEY_HOME: move_home(); break;
   case '^': move_to_row_zero(); break;
@@ -171,6 +183,10 @@ void command_key(int c) {
   case 'u': undo_key(count); break;
   case 'U': redo_key(count); break;
   case 'r': range_prompt(); break;
+  case 'o': data_sort_prompts(); break;
+  case 'V': data_filter_prompts(); break;
+  case '%': data_replace_prompts(); break;
+  case 't': data_titles_at_cursor(); break;
   case 'y': copy_to_clipboard(); break;
   case 'Y': paste_selection(SELECTION_CLIPBOARD); break;
   case 'q': case 'Q': loop_running = 0; break;

@@ -102,6 +102,7 @@ int more_options_menu(int item) {
   case MORE_NL_ACTION: more_nl_action(); break;
   case MORE_LIMITS: more_limits(); break;
   case MORE_SET: option_set(); return MENU_DONE;
+  case MORE_TITLES: data_titles_at_cursor(); return MENU_DONE;
   default: return MENU_DONE;
   }
   redraw_all++;

@@ -96,6 +96,7 @@ int range_menu(int item) {
   case RANGE_LOCK: menu_prefill_range("lock [range] "); break;
   case RANGE_UNLOCK: menu_prefill_range("unlock [range] "); break;
   case RANGE_FMT: menu_prefill_range("fmt [range \"format\"] "); break;
+  case RANGE_SORT: data_sort_prompts(); break;
   default: break;
   }
   return MENU_DONE;

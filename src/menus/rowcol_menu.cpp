@@ -97,12 +97,16 @@ int rowcol_menu(int item) {
     item = menu_action(rowcol_menu_items, run_menu(rowcol_menu_items, ROWCOL_MENU_ITEMS));
   if (item == 0)
     return shown ? MENU_BACK : MENU_DONE;
-  if (item < ROWCOL_INSERT || item > ROWCOL_FORMAT)
+  if (item == ROWCOL_FILTER) {
+    data_filter_prompts();
     return MENU_DONE;
+  }
   if (item == ROWCOL_FORMAT) {
     rowcol_format(rowcol_count(MAX_TABLE_COLS));
     return MENU_DONE;
   }
+  if (item < ROWCOL_INSERT || item > ROWCOL_SHOW)
+    return MENU_DONE;
   int choice = menu_action(rowcol_choice_items, run_menu(rowcol_choice_items, ROWCOL_CHOICE_ITEMS));
   int result = MENU_DONE;
   if (choice == CHOICE_ROW)

@@ -11,6 +11,18 @@ extern int rows_shown, cols_shown;   // rows / columns (hidden ones included) fi
 // row number on the screen when that is more. The columns, the cursor box and clicks
 // start after it.
 extern int row_margin;
+// Titles as the layout applies them (title_rows, title_cols of session.h, cut so that
+// one row and one column of the rest still fit): rows 0 .. view_title_rows - 1 and
+// columns A .. view_title_cols - 1 are shown before the part that scrolls, which
+// starts at top_row >= view_title_rows and left_col >= view_title_cols.
+extern int view_title_rows, view_title_cols;
+extern int view_title_lines;  // screen rows the title rows take (hidden ones take none)
+// The sheet rows and columns in the order the screen shows them: titles, then the
+// scrolled part (which ends after rows_shown rows, cols_shown columns).
+inline int view_first_row() { return view_title_rows > 0 ? 0 : top_row; }
+inline int view_next_row(int row) { return row + 1 == view_title_rows ? top_row : row + 1; }
+inline int view_first_col() { return view_title_cols > 0 ? 0 : left_col; }
+inline int view_next_col(int col) { return col + 1 == view_title_cols ? left_col : col + 1; }
 extern char title_text[100];         // start-up title, shown once then emptied
 // The start-up title: the program's name and version and how to get help.
 void title_set_start(const char *program);

@@ -13,6 +13,10 @@ extern int craction;                // what RETURN does after an entry: 0, 1 dow
 extern int rowlimit, collimit;      // limits of that movement; -1 none
 extern int cell_cursor;             // 1: the cell cursor is shown (default)
 extern int show_top_line;           // 1: the top line shows the cell's contents (default)
+// Titles: rows 0 to title_rows - 1 and columns A to title_cols - 1 stay on the screen
+// while the rest of the sheet scrolls under them ("set titlerows", "set titlecols",
+// saved with the sheet); 0 for none.
+extern int title_rows, title_cols;
 
 // --- goto and search (search.cpp) ---
 // A target outside the table is brought into it (growing it when it can).

@@ -35,6 +35,7 @@ void engine_reset_options() {
   numeric_mode = craction = 0;
   rowlimit = collimit = -1;
   cell_cursor = show_top_line = 1;
+  title_rows = title_cols = 0;
   autolabel = 1;
   autocalc = 1;
   calc_order = ORDER_BY_ROWS;
