@@ -4,8 +4,10 @@
 #include "menus/menu_layout.h"
 
 const MenuItem main_menu_items[] = {
-    {"Range", "Erase  Value  Copy  Fill  Define  Undefine  Show  Lock  Unlock  Fmt", MAIN_RANGE},
-    {"Column/Row", "Insert  Append  Delete  Pull  Remove  Hide  Show  Format", MAIN_ROWCOL},
+    {"Range", "Erase  Value  Copy  Fill  Define  Undefine  Show  Sort  Lock  Unlock  Fmt",
+     MAIN_RANGE},
+    {"Column/Row", "Insert  Append  Delete  Pull  Remove  Hide  Show  Format  Filter",
+     MAIN_ROWCOL},
     {"Option", "Auto  Numeric  Top  Cell  Encrypt  Auto-Label  Set  MORE_OPTIONS", MAIN_OPTION},
     {"File", "Get  Put  Write  Table  Merge  Combine  Directory", MAIN_FILE},
     {"Graph", "Type  X  A  B  C  D  E  F  Reset  View  Options", MAIN_GRAPH},

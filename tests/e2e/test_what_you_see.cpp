@@ -123,7 +123,7 @@ TEST(WhatYouSee, HelpLinesAndStepNamesReadAsTheyAct) {
   E2eSession s;
   s.type("/");
   const std::string help = s.row_text(2);
-  EXPECT_EQ(help, "Erase  Value  Copy  Fill  Define  Undefine  Show  Lock  Unlock  Fmt");
+  EXPECT_EQ(help, "Erase  Value  Copy  Fill  Define  Undefine  Show  Sort  Lock  Unlock  Fmt");
   s.type("\n");
   EXPECT_EQ(s.row_text(1), help);
   s.key("Escape");

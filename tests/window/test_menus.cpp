@@ -41,7 +41,8 @@ TEST_F(MenuTest, SlashDrawsTheMainMenuWithTheFirstItemHighlighted) {
   fake_run_loop();
   EXPECT_EQ(fake_row(1), main_labels);
   EXPECT_EQ(highlighted(), "Range");
-  EXPECT_EQ(fake_row(2), "Erase  Value  Copy  Fill  Define  Undefine  Show  Lock  Unlock  Fmt");
+  EXPECT_EQ(fake_row(2),
+            "Erase  Value  Copy  Fill  Define  Undefine  Show  Sort  Lock  Unlock  Fmt");
 }
 
 // The help line of each main item that opens a menu is that menu's row, item by
@@ -71,7 +72,7 @@ TEST_F(MenuTest, KeysMoveTheHighlight) {
     const char *help;
   };
   const Case cases[] = {
-      {"l steps right", "l", "Column/Row", "Insert  Append  Delete  Pull  Remove  Hide  Show  Format"},
+      {"l steps right", "l", "Column/Row", "Insert  Append  Delete  Pull  Remove  Hide  Show  Format  Filter"},
       {"space steps left and wraps", " ", "Redo", "Redo the change last undone (U)"},
       {"j goes to the last", "j", "Redo", "Redo the change last undone (U)"},
       {"k goes to the first", "llk", "Range", nullptr},
