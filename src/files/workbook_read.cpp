@@ -1,0 +1,348 @@
+// Reading one sheet of an .xlsx or .ods workbook through liborcus into a
+// WorkbookSheet: liborcus calls the import interfaces below while it reads; we
+// keep the chosen sheet's cells, formulas, widths and hidden rows and columns
+// and ignore every other sheet. liborcus reads the numbers of .xlsx with its
+// own inexact arithmetic and skips the inline strings that Gnumeric writes, so
+// for .xlsx the values come from workbook_xlsx_cells.cpp instead. Start at
+// workbook_read.
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <unordered_map>
+#include <orcus/orcus_ods.hpp>
+#include <orcus/orcus_xlsx.hpp>
+#include <orcus/spreadsheet/import_interface.hpp>
+#include "files/workbook.h"
+#include "files/workbook_xlsx.h"
+
+namespace ss = orcus::spreadsheet;
+namespace iface = orcus::spreadsheet::iface;
+
+// --- the cells as they come ---
+
+struct SheetBuilder {
+  WorkbookSheet *sheet;
+  const std::vector<std::string> *strings;
+  bool values_elsewhere;  // xlsx: values and cached results come from our own reading
+  std::unordered_map<uint64_t, size_t> where;  // (row << 32 | col) -> index in cells
+};
+
+static WorkbookCell &builder_cell(SheetBuilder *b, ss::row_t row, ss::col_t col) {
+  uint64_t key = (uint64_t(uint32_t(row)) << 32) | uint32_t(col);
+  auto [it, fresh] = b->where.try_emplace(key, b->sheet->cells.size());
+  if (fresh) {
+    WorkbookCell c{};
+    c.row = row;
+    c.col = col;
+    c.kind = WB_EMPTY;
+    b->sheet->cells.push_back(c);
+  }
+  return b->sheet->cells[it->second];
+}
+
+static void builder_number(SheetBuilder *b, ss::row_t row, ss::col_t col, int kind, double v) {
+  if (b->values_elsewhere)
+    return;
+  WorkbookCell &c = builder_cell(b, row, col);
+  c.kind = kind;
+  c.number = v;
+}
+
+static void builder_text(SheetBuilder *b, ss::row_t row, ss::col_t col, std::string_view s) {
+  if (b->values_elsewhere)
+    return;
+  WorkbookCell &c = builder_cell(b, row, col);
+  c.kind = WB_STRING;
+  c.text = s;
+}
+
+// Characters of the default font from a length in another unit (a character is
+// taken as 7 pixels at 96 per inch, as the peers draw their default font).
+static double width_in_chars(double w, orcus::length_unit_t unit) {
+  switch (unit) {
+  case orcus::length_unit_t::xlsx_column_digit: return w;
+  case orcus::length_unit_t::inch: return w * 96 / 7;
+  case orcus::length_unit_t::centimeter: return w / 2.54 * 96 / 7;
+  case orcus::length_unit_t::millimeter: return w / 25.4 * 96 / 7;
+  case orcus::length_unit_t::point: return w / 72 * 96 / 7;
+  case orcus::length_unit_t::twip: return w / 1440 * 96 / 7;
+  case orcus::length_unit_t::pixel: return w / 7;
+  default: return 0;
+  }
+}
+
+// Per-column and per-row lists grow only to the table's limits.
+enum { WB_MAX_LIST = 1 << 20 };
+
+template <typename T> static void list_set(std::vector<T> *list, long i, T v) {
+  if (i < 0 || i >= WB_MAX_LIST)
+    return;
+  if (size_t(i) >= list->size())
+    list->resize(size_t(i) + 1);
+  (*list)[size_t(i)] = v;
+}
+
+// --- the import interfaces ---
+
+class Properties : public iface::import_sheet_properties {
+public:
+  WorkbookSheet *sheet = nullptr;
+  void set_column_width(ss::col_t col, double width, orcus::length_unit_t unit) override {
+    if (sheet && std::isfinite(width))
+      list_set(&sheet->col_width, col, width_in_chars(width, unit));
+  }
+  void set_column_hidden(ss::col_t col, bool hidden) override {
+    if (sheet)
+      list_set(&sheet->col_hidden, col, char(hidden));
+  }
+  void set_row_height(ss::row_t, double, orcus::length_unit_t) override {}
+  void set_row_hidden(ss::row_t row, bool hidden) override {
+    if (sheet)
+      list_set(&sheet->row_hidden, row, char(hidden));
+  }
+  void set_merge_cell_range(const ss::range_t &) override {}
+};
+
+// One formula cell: its text (or its shared group) and cached result.
+class Formula : public iface::import_formula {
+public:
+  SheetBuilder *builder = nullptr;
+  ss::row_t row = 0;
+  ss::col_t col = 0;
+  std::string text;
+  int shared = -1;
+  void set_position(ss::row_t r, ss::col_t c) override {
+    row = r;
+    col = c;
+    text.clear();
+    shared = -1;
+  }
+  void set_formula(ss::formula_grammar_t, std::string_view f) override { text = f; }
+  void set_shared_formula_index(size_t i) override { shared = i < (1u << 30) ? int(i) : -1; }
+  void set_result_string(std::string_view v) override {
+    if (builder)
+      builder_text(builder, row, col, v);
+  }
+  void set_result_value(double v) override {
+    if (builder)
+      builder_number(builder, row, col, WB_NUMBER, v);
+  }
+  void set_result_bool(bool v) override {
+    if (builder)
+      builder_number(builder, row, col, WB_BOOL, v);
+  }
+  void set_result_empty() override {}
+  void commit() override {
+    if (!builder)
+      return;
+    WorkbookCell &c = builder_cell(builder, row, col);
+    c.formula = text;
+    c.shared = shared;
+  }
+};
+
+// An array formula: its cells keep their results, counted as kept.
+class ArrayFormula : public iface::import_array_formula {
+public:
+  SheetBuilder *builder = nullptr;
+  ss::range_t range{};
+  void set_range(const ss::range_t &r) override { range = r; }
+  void set_formula(ss::formula_grammar_t, std::string_view) override {}
+  void set_result_string(ss::row_t r, ss::col_t c, std::string_view v) override {
+    if (builder)
+      builder_text(builder, r, c, v);
+  }
+  void set_result_value(ss::row_t r, ss::col_t c, double v) override {
+    if (builder)
+      builder_number(builder, r, c, WB_NUMBER, v);
+  }
+  void set_result_bool(ss::row_t r, ss::col_t c, bool v) override {
+    if (builder)
+      builder_number(builder, r, c, WB_BOOL, v);
+  }
+  void set_result_empty(ss::row_t, ss::col_t) override {}
+  void commit() override {
+    if (!builder)
+      return;
+    long cells = (long(range.last.row) - range.first.row + 1) * (long(range.last.column) - range.first.column + 1);
+    if (cells <= 0 || cells > (1L << 20))
+      return;
+    for (ss::row_t r = range.first.row; r <= range.last.row; r++)
+      for (ss::col_t c = range.first.column; c <= range.last.column; c++)
+        builder_cell(builder, r, c).array = true;
+  }
+};
+
+// A sheet: the chosen one keeps what comes (builder set), the others drop it.
+class Sheet : public iface::import_sheet {
+public:
+  SheetBuilder *builder = nullptr;
+  Properties properties;
+  Formula formula;
+  ArrayFormula array;
+  iface::import_sheet_properties *get_sheet_properties() override { return &properties; }
+  iface::import_formula *get_formula() override { return &formula; }
+  iface::import_array_formula *get_array_formula() override { return &array; }
+  void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override {
+    if (!builder)
+      return;
+    double v;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec == std::errc() && end == s.data() + s.size() && std::isfinite(v))
+      builder_number(builder, row, col, WB_NUMBER, v);
+    else
+      builder_text(builder, row, col, s);
+  }
+  void set_string(ss::row_t row, ss::col_t col, ss::string_id_t i) override {
+    if (builder && i < builder->strings->size())
+      builder_text(builder, row, col, (*builder->strings)[i]);
+  }
+  void set_value(ss::row_t row, ss::col_t col, double v) override {
+    if (builder)
+      builder_number(builder, row, col, WB_NUMBER, v);
+  }
+  void set_bool(ss::row_t row, ss::col_t col, bool v) override {
+    if (builder)
+      builder_number(builder, row, col, WB_BOOL, v);
+  }
+  void set_date_time(ss::row_t, ss::col_t, int, int, int, int, int, double) override {}
+  void set_format(ss::row_t, ss::col_t, size_t) override {}
+  void set_format(ss::row_t, ss::col_t, ss::row_t, ss::col_t, size_t) override {}
+  void fill_down_cells(ss::row_t, ss::col_t, ss::row_t) override {}
+  ss::range_size_t get_sheet_size() const override { return {1048576, 16384}; }
+};
+
+class Strings : public iface::import_shared_strings {
+public:
+  std::vector<std::string> list;
+  std::string segments;
+  size_t append(std::string_view s) override {
+    list.emplace_back(s);
+    return list.size() - 1;
+  }
+  size_t add(std::string_view s) override { return append(s); }
+  void set_segment_font(size_t) override {}
+  void set_segment_bold(bool) override {}
+  void set_segment_italic(bool) override {}
+  void set_segment_font_name(std::string_view) override {}
+  void set_segment_font_size(double) override {}
+  void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+  void append_segment(std::string_view s) override { segments += s; }
+  size_t commit_segments() override {
+    list.push_back(std::move(segments));
+    segments.clear();
+    return list.size() - 1;
+  }
+};
+
+// A1-style addresses, as the xlsx reader asks for them.
+class Resolver : public iface::import_reference_resolver {
+  static ss::src_address_t one(std::string_view a) {
+    ss::src_address_t r{0, 0, 0};
+    size_t i = 0;
+    long col = 0, row = 0;
+    while (i < a.size() && a[i] == '$')
+      i++;
+    for (; i < a.size() && ((a[i] | 0x20) >= 'a' && (a[i] | 0x20) <= 'z') && col < 1000000; i++)
+      col = col * 26 + ((a[i] | 0x20) - 'a' + 1);
+    while (i < a.size() && a[i] == '$')
+      i++;
+    for (; i < a.size() && a[i] >= '0' && a[i] <= '9' && row < 100000000; i++)
+      row = row * 10 + (a[i] - '0');
+    r.row = ss::row_t(row > 0 ? row - 1 : 0);
+    r.column = ss::col_t(col > 0 ? col - 1 : 0);
+    return r;
+  }
+
+public:
+  ss::src_address_t resolve_address(std::string_view a) override { return one(a); }
+  ss::src_range_t resolve_range(std::string_view a) override {
+    size_t colon = a.find(':');
+    ss::src_range_t r;
+    r.first = one(a.substr(0, colon));
+    r.last = colon == std::string_view::npos ? r.first : one(a.substr(colon + 1));
+    return r;
+  }
+};
+
+class Factory : public iface::import_factory {
+public:
+  std::string wanted;  // the sheet's name; empty: the first
+  std::string found_name;
+  std::vector<std::string> names;
+  Sheet chosen, other;
+  Strings strings;
+  Resolver resolver;
+  SheetBuilder builder;
+  int chosen_index = -1;
+
+  iface::import_shared_strings *get_shared_strings() override { return &strings; }
+  iface::import_reference_resolver *get_reference_resolver(ss::formula_ref_context_t) override {
+    return &resolver;
+  }
+  iface::import_sheet *append_sheet(ss::sheet_t index, std::string_view name) override {
+    names.emplace_back(name);
+    if (chosen_index < 0 && (wanted.empty() ? index == 0 : name == wanted)) {
+      chosen_index = index;
+      found_name = name;
+      return &chosen;
+    }
+    return &other;
+  }
+  iface::import_sheet *get_sheet(std::string_view name) override {
+    return chosen_index >= 0 && name == found_name ? &chosen : &other;
+  }
+  iface::import_sheet *get_sheet(ss::sheet_t index) override { return index == chosen_index ? &chosen : &other; }
+  void finalize() override {}
+};
+
+// --- reading ---
+
+static void factory_start(Factory *f, WorkbookSheet *out, const char *sheet, bool values_elsewhere) {
+  f->wanted = sheet;
+  f->builder.sheet = out;
+  f->builder.strings = &f->strings.list;
+  f->builder.values_elsewhere = values_elsewhere;
+  f->chosen.builder = &f->builder;
+  f->chosen.formula.builder = &f->builder;
+  f->chosen.array.builder = &f->builder;
+  f->chosen.properties.sheet = out;
+}
+
+static std::string sheet_list(const Factory &f) {
+  std::string s;
+  for (const std::string &n : f.names)
+    s += (s.empty() ? "" : ", ") + n;
+  return s;
+}
+
+bool workbook_read(const char *bytes, size_t size, int kind, const char *sheet, WorkbookSheet *out,
+                   std::string *error) {
+  *out = WorkbookSheet{};
+  out->kind = kind;
+  Factory f;
+  factory_start(&f, out, sheet, kind == WORKBOOK_XLSX);
+  try {
+    std::string_view stream(bytes, size);
+    if (kind == WORKBOOK_XLSX) {
+      orcus::orcus_xlsx reader(&f);
+      reader.read_stream(stream);
+    } else {
+      orcus::orcus_ods reader(&f);
+      reader.read_stream(stream);
+    }
+    if (f.chosen_index < 0) {
+      *error = f.names.empty() ? "no sheet in it" : "no sheet \"" + f.wanted + "\" (it has " + sheet_list(f) + ")";
+      return false;
+    }
+    if (kind == WORKBOOK_XLSX && !xlsx_read_cells(bytes, size, f.found_name, f.strings.list, &f.builder.where, out, error))
+      return false;
+  } catch (const std::exception &e) {
+    *error = e.what();
+    return false;
+  } catch (...) {
+    *error = "not a workbook";
+    return false;
+  }
+  return true;
+}
