@@ -60,7 +60,8 @@ static void builder_text(SheetBuilder *b, ss::row_t row, ss::col_t col, std::str
 // taken as 7 pixels at 96 per inch, as the peers draw their default font).
 static double width_in_chars(double w, orcus::length_unit_t unit) {
   switch (unit) {
-  case orcus::length_unit_t::xlsx_column_digit: return w;
+  // the file's width holds 5 pixels of padding besides the characters
+  case orcus::length_unit_t::xlsx_column_digit: return w > 1 ? w - 5.0 / 7 : w;
   case orcus::length_unit_t::inch: return w * 96 / 7;
   case orcus::length_unit_t::centimeter: return w / 2.54 * 96 / 7;
   case orcus::length_unit_t::millimeter: return w / 25.4 * 96 / 7;

@@ -30,7 +30,7 @@ static const char *const page_c[] = {
     " ", "     set byrows          Recalculate row by row (the default).",
     "     set bycols          Recalculate column by column.",
     "     set iterations=n    At most n sweeps of a recalculation (default 10).",
-    "     set tblstyle=s      Table style: 0 tbl latex slatex tex frame csv tsv.",
+    "     set tblstyle=s      Table style: 0 tbl latex slatex tex frame csv tsv xlsx ods.",
     "     set rndinfinity     @rnd and @round round halves up,",
     "     set !rndinfinity    or to the even neighbour.",
     "     set rowlimit=n      Last row reached by RETURN moving down.",
