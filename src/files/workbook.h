@@ -31,7 +31,10 @@ struct WorkbookCell {
   std::string formula;  // the formula's text in the file's grammar, or empty
   int shared = -1;      // shared formula group (xlsx), or -1
   bool array = false;   // part of an array formula
+  int format = -1;      // the cell format (while reading), then WB_ALIGN_*
 };
+// A label's alignment as the file gives it.
+enum { WB_ALIGN_NONE = -1, WB_ALIGN_LEFT = 0, WB_ALIGN_CENTRE = 1, WB_ALIGN_RIGHT = 2, WB_ALIGN_FILL = 3 };
 
 // One sheet of a workbook as read.
 struct WorkbookSheet {

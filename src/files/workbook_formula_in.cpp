@@ -287,10 +287,13 @@ static ExprNode *call_maxmin(const WorkbookFunction *f, CallArgs *a) {
   int range_op = f->op == OP_MAX ? OP_RANGE_MAX : OP_RANGE_MIN;
   if (a->n == 0)
     return nullptr;
+  // a range (or the one argument) is the range form; a cell among others a value
   for (int i = 0; i < a->n; i++) {
-    if (ExprNode *e = as_range(&a->arg[i], range_op))
-      a->arg[i] = e;
-    else if (is_text(a->arg[i]))
+    if (is_bare_range(a->arg[i]) || a->n == 1) {
+      if (ExprNode *e = as_range(&a->arg[i], range_op))
+        a->arg[i] = e;
+    }
+    if (is_bare_range(a->arg[i]) || is_text(a->arg[i]))
       return nullptr;
   }
   if (a->n == 1) {
@@ -427,8 +430,19 @@ static ExprNode *call_node(const WorkbookFunction *f, CallArgs *a) {
   }
 }
 
+// Newer functions carry a prefix in .xlsx (_xlfn.STDEV.S); STDEV.S is STDEV.
+static const WorkbookFunction *function_of_name(const char *name, size_t n) {
+  if (n > 6 && strncasecmp(name, "_xlfn.", 6) == 0) {
+    name += 6;
+    n -= 6;
+  }
+  if (n == 7 && strncasecmp(name, "STDEV.S", 7) == 0)
+    n = 5;
+  return workbook_function_named(name, n);
+}
+
 static ExprNode *read_call(FormulaReader *r, const char *name, size_t n) {
-  const WorkbookFunction *f = workbook_function_named(name, n);
+  const WorkbookFunction *f = function_of_name(name, n);
   CallArgs a;
   if (!read_args(r, &a)) {
     free_args(&a);
@@ -539,6 +553,12 @@ static ExprNode *read_unary(FormulaReader *r) {
     if (e && (is_bare_range(e) || is_text(e))) {
       free_expr(e);
       return fail(r, WB_KEPT_ARGUMENTS);
+    }
+    if (e && e->op == OP_NEG) {  // --x is x (as -PMT(...) of ours comes back)
+      ExprNode *x = e->e.o.right;
+      e->e.o.right = nullptr;
+      free_expr(e);
+      return x;
     }
     return e ? new_node(OP_NEG, nullptr, e) : nullptr;
   }

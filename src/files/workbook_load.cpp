@@ -92,6 +92,11 @@ static Cell *put_target(PutState *s, int row, int col) {
   return cell;
 }
 
+// Texts are left-aligned unless the file says otherwise, as the peers show them.
+static int label_align(const WorkbookCell &c) {
+  return c.format == WB_ALIGN_CENTRE ? 0 : c.format == WB_ALIGN_RIGHT ? 1 : -1;
+}
+
 // The value of c (or its formula's cached result) as a constant.
 static void put_value(Cell *cell, const WorkbookCell &c) {
   switch (c.kind) {
@@ -101,7 +106,10 @@ static void put_value(Cell *cell, const WorkbookCell &c) {
     cell->flags |= CELL_VALID | CELL_CHANGED;
     break;
   case WB_STRING:
-    set_label(cell, c.text.c_str(), -1);
+    if (c.format == WB_ALIGN_FILL && !c.text.empty())
+      set_label(cell, ("\\" + c.text).c_str(), -1);  // a repeat label
+    else
+      set_label(cell, c.text.c_str(), label_align(c));
     break;
   case WB_ERROR:
     cell->value = 0;
@@ -151,7 +159,7 @@ static void put_formula(PutState *s, size_t i, Cell *cell) {
   s->result->formulas++;
   s->translated.push_back(i);
   if (expr_type(e) == 2)
-    assign_string(cell, e, -1);
+    assign_string(cell, e, label_align(c));
   else
     assign_formula(cell, e);
 }

@@ -108,7 +108,11 @@ static void ods_cell(std::string *out, const Cell *cell, const WorkbookWriteStat
     xml_text(out, f.c_str(), false);
     *out += '"';
   } else if ((cell->flags & CELL_VALID) && cell->error) {
-    *out += " table:formula=\"of:=1/0\"/>";
+    *out += " table:formula=\"of:=1/0\" office:value-type=\"string\" office:string-value=\"#DIV/0!\"/>";
+    return;
+  }
+  if (formula && (cell->flags & CELL_VALID) && cell->error) {  // no error value: its name, as Gnumeric writes it
+    *out += " office:value-type=\"string\" office:string-value=\"#VALUE!\"/>";
     return;
   }
   if ((cell->flags & CELL_VALID) && !(cell->flags & CELL_STREXPR)) {

@@ -2,8 +2,10 @@
 // WorkbookSheet: liborcus calls the import interfaces below while it reads; we
 // keep the chosen sheet's cells, formulas, widths and hidden rows and columns
 // and ignore every other sheet. liborcus reads the numbers of .xlsx with its
-// own inexact arithmetic and skips the inline strings that Gnumeric writes, so
-// for .xlsx the values come from workbook_xlsx_cells.cpp instead. Start at
+// own inexact arithmetic and skips the inline strings that Gnumeric writes, and
+// of .ods drops booleans and the texts formulas had cached: the values (and the
+// widths and hidden rows and columns) come from workbook_xlsx_cells.cpp and
+// workbook_ods_cells.cpp instead, read from the same bytes. Start at
 // workbook_read.
 #include <charconv>
 #include <cmath>
@@ -13,7 +15,7 @@
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 #include "files/workbook.h"
-#include "files/workbook_xlsx.h"
+#include "files/workbook_cells.h"
 
 namespace ss = orcus::spreadsheet;
 namespace iface = orcus::spreadsheet::iface;
@@ -207,7 +209,10 @@ public:
       builder_number(builder, row, col, WB_BOOL, v);
   }
   void set_date_time(ss::row_t, ss::col_t, int, int, int, int, int, double) override {}
-  void set_format(ss::row_t, ss::col_t, size_t) override {}
+  void set_format(ss::row_t row, ss::col_t col, size_t xf) override {
+    if (builder)
+      builder_cell(builder, row, col).format = xf < (1u << 30) ? int(xf) : -1;
+  }
   void set_format(ss::row_t, ss::col_t, ss::row_t, ss::col_t, size_t) override {}
   void fill_down_cells(ss::row_t, ss::col_t, ss::row_t) override {}
   ss::range_size_t get_sheet_size() const override { return {1048576, 16384}; }
@@ -235,6 +240,78 @@ public:
     return list.size() - 1;
   }
 };
+
+// The styles: only each cell format's horizontal alignment is kept (liborcus
+// needs the whole interface: it reads .ods cell styles through it).
+namespace orcus::spreadsheet {
+class CellStyles : public iface::import_styles {
+public:
+  std::vector<hor_alignment_t> xf_align;  // by cell format index
+  hor_alignment_t align = hor_alignment_t::unknown;
+  size_t next = 0;
+  void set_font_count(size_t) override {}
+  void set_font_bold(bool) override {}
+  void set_font_italic(bool) override {}
+  void set_font_name(std::string_view) override {}
+  void set_font_size(double) override {}
+  void set_font_underline(underline_t) override {}
+  void set_font_underline_width(underline_width_t) override {}
+  void set_font_underline_mode(underline_mode_t) override {}
+  void set_font_underline_type(underline_type_t) override {}
+  void set_font_underline_color(color_elem_t, color_elem_t, color_elem_t, color_elem_t) override {}
+  void set_font_color(color_elem_t, color_elem_t, color_elem_t, color_elem_t) override {}
+  void set_strikethrough_style(strikethrough_style_t) override {}
+  void set_strikethrough_type(strikethrough_type_t) override {}
+  void set_strikethrough_width(strikethrough_width_t) override {}
+  void set_strikethrough_text(strikethrough_text_t) override {}
+  size_t commit_font() override { return next++; }
+  void set_fill_count(size_t) override {}
+  void set_fill_pattern_type(fill_pattern_t) override {}
+  void set_fill_fg_color(color_elem_t, color_elem_t, color_elem_t, color_elem_t) override {}
+  void set_fill_bg_color(color_elem_t, color_elem_t, color_elem_t, color_elem_t) override {}
+  size_t commit_fill() override { return next++; }
+  void set_border_count(size_t) override {}
+  void set_border_style(border_direction_t, border_style_t) override {}
+  void set_border_color(border_direction_t, color_elem_t, color_elem_t, color_elem_t, color_elem_t) override {}
+  void set_border_width(border_direction_t, double, orcus::length_unit_t) override {}
+  size_t commit_border() override { return next++; }
+  void set_cell_hidden(bool) override {}
+  void set_cell_locked(bool) override {}
+  void set_cell_print_content(bool) override {}
+  void set_cell_formula_hidden(bool) override {}
+  size_t commit_cell_protection() override { return next++; }
+  void set_number_format_count(size_t) override {}
+  void set_number_format_identifier(size_t) override {}
+  void set_number_format_code(std::string_view) override {}
+  size_t commit_number_format() override { return next++; }
+  void set_cell_xf_count(size_t) override {}
+  void set_cell_style_xf_count(size_t) override {}
+  void set_dxf_count(size_t) override {}
+  void set_xf_font(size_t) override {}
+  void set_xf_fill(size_t) override {}
+  void set_xf_border(size_t) override {}
+  void set_xf_protection(size_t) override {}
+  void set_xf_number_format(size_t) override {}
+  void set_xf_style_xf(size_t) override {}
+  void set_xf_apply_alignment(bool) override {}
+  void set_xf_horizontal_alignment(hor_alignment_t a) override { align = a; }
+  void set_xf_vertical_alignment(ver_alignment_t) override {}
+  size_t commit_cell_xf() override {
+    xf_align.push_back(align);
+    align = hor_alignment_t::unknown;
+    return xf_align.size() - 1;
+  }
+  size_t commit_cell_style_xf() override { return next++; }
+  size_t commit_dxf() override { return next++; }
+  void set_cell_style_count(size_t) override {}
+  void set_cell_style_name(std::string_view) override {}
+  void set_cell_style_xf(size_t) override {}
+  void set_cell_style_builtin(size_t) override {}
+  void set_cell_style_parent_name(std::string_view) override {}
+  size_t commit_cell_style() override { return next++; }
+};
+}  // namespace orcus::spreadsheet
+using orcus::spreadsheet::CellStyles;
 
 // A1-style addresses, as the xlsx reader asks for them.
 class Resolver : public iface::import_reference_resolver {
@@ -273,11 +350,13 @@ public:
   std::vector<std::string> names;
   Sheet chosen, other;
   Strings strings;
+  CellStyles styles;
   Resolver resolver;
   SheetBuilder builder;
   int chosen_index = -1;
 
   iface::import_shared_strings *get_shared_strings() override { return &strings; }
+  iface::import_styles *get_styles() override { return &styles; }
   iface::import_reference_resolver *get_reference_resolver(ss::formula_ref_context_t) override {
     return &resolver;
   }
@@ -299,6 +378,37 @@ public:
 
 // --- reading ---
 
+// The cells' format indices become their alignment.
+static void cells_align(const CellStyles &styles, WorkbookSheet *out) {
+  for (WorkbookCell &c : out->cells) {
+    ss::hor_alignment_t a = c.format >= 0 && size_t(c.format) < styles.xf_align.size() ? styles.xf_align[size_t(c.format)]
+                                                                                      : ss::hor_alignment_t::unknown;
+    switch (a) {
+    case ss::hor_alignment_t::left: c.format = WB_ALIGN_LEFT; break;
+    case ss::hor_alignment_t::center: c.format = WB_ALIGN_CENTRE; break;
+    case ss::hor_alignment_t::right: c.format = WB_ALIGN_RIGHT; break;
+    case ss::hor_alignment_t::filled: c.format = WB_ALIGN_FILL; break;
+    default: c.format = WB_ALIGN_NONE; break;
+    }
+  }
+}
+
+// An error's name, which Gnumeric (and we) cache as a formula's text result.
+static bool is_error_name(const std::string &s) {
+  static const char *const names[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"};
+  for (const char *n : names)
+    if (s == n)
+      return true;
+  return false;
+}
+
+// An error's name cached for a formula is its error.
+static void cells_errors(WorkbookSheet *out) {
+  for (WorkbookCell &c : out->cells)
+    if ((!c.formula.empty() || c.shared >= 0) && c.kind == WB_STRING && is_error_name(c.text))
+      c.kind = WB_ERROR;
+}
+
 static void factory_start(Factory *f, WorkbookSheet *out, const char *sheet, bool values_elsewhere) {
   f->wanted = sheet;
   f->builder.sheet = out;
@@ -307,7 +417,7 @@ static void factory_start(Factory *f, WorkbookSheet *out, const char *sheet, boo
   f->chosen.builder = &f->builder;
   f->chosen.formula.builder = &f->builder;
   f->chosen.array.builder = &f->builder;
-  f->chosen.properties.sheet = out;
+  f->chosen.properties.sheet = values_elsewhere ? nullptr : out;  // read with the values
 }
 
 static std::string sheet_list(const Factory &f) {
@@ -322,7 +432,7 @@ bool workbook_read(const char *bytes, size_t size, int kind, const char *sheet, 
   *out = WorkbookSheet{};
   out->kind = kind;
   Factory f;
-  factory_start(&f, out, sheet, kind == WORKBOOK_XLSX);
+  factory_start(&f, out, sheet, true);
   try {
     std::string_view stream(bytes, size);
     if (kind == WORKBOOK_XLSX) {
@@ -336,8 +446,13 @@ bool workbook_read(const char *bytes, size_t size, int kind, const char *sheet, 
       *error = f.names.empty() ? "no sheet in it" : "no sheet \"" + f.wanted + "\" (it has " + sheet_list(f) + ")";
       return false;
     }
-    if (kind == WORKBOOK_XLSX && !xlsx_read_cells(bytes, size, f.found_name, f.strings.list, &f.builder.where, out, error))
+    cells_align(f.styles, out);
+    bool read = kind == WORKBOOK_XLSX
+                    ? xlsx_read_cells(bytes, size, f.found_name, f.strings.list, &f.builder.where, out, error)
+                    : ods_read_cells(bytes, size, f.found_name, &f.builder.where, out, error);
+    if (!read)
       return false;
+    cells_errors(out);
   } catch (const std::exception &e) {
     *error = e.what();
     return false;

@@ -5,11 +5,12 @@
 // are taken whole. Start at xlsx_read_cells.
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <orcus/sax_parser.hpp>
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
-#include "files/workbook_xlsx.h"
+#include "files/workbook_cells.h"
 
 // --- the workbook's parts ---
 
@@ -81,7 +82,7 @@ struct CellReader {
   WorkbookSheet *out = nullptr;
   long row = -1, col = -1;  // of the cell being read, from 0
   std::string type, value, inline_text;
-  std::string ref, t;  // attributes of the element being opened
+  std::string ref, t, min, max, width, hidden;  // attributes of the element being opened
   bool in_value = false, in_inline = false, in_inline_t = false, in_cell = false;
 
   void doctype(const orcus::sax::doctype_declaration &) {}
@@ -92,6 +93,14 @@ struct CellReader {
       ref = a.value;
     else if (a.name == "t")
       t = a.value;
+    else if (a.name == "min")
+      min = a.value;
+    else if (a.name == "max")
+      max = a.value;
+    else if (a.name == "width")
+      width = a.value;
+    else if (a.name == "hidden")
+      hidden = a.value;
   }
   void start_element(const orcus::sax::parser_element &e);
   void end_element(const orcus::sax::parser_element &e);
@@ -119,12 +128,51 @@ static bool cell_position(const std::string &ref, long *row, long *col) {
   return true;
 }
 
+static long whole_number(const std::string &s) {
+  long v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && p == s.data() + s.size() ? v : -1;
+}
+
+static bool is_true(const std::string &s) { return s == "1" || s == "true"; }
+
+// Per-column and per-row lists grow only to the table's limits.
+enum { XLSX_MAX_LIST = 1 << 16 };
+
+// <col min= max= width= hidden=>: the file's width holds 5 pixels of padding.
+static void column_element(CellReader *r) {
+  long first = whole_number(r->min), last = whole_number(r->max);
+  double w = 0;
+  auto [p, ec] = std::from_chars(r->width.data(), r->width.data() + r->width.size(), w);
+  if (ec != std::errc() || !std::isfinite(w))
+    w = 0;
+  if (first < 1 || last < first)
+    return;
+  last = std::min(last, long(XLSX_MAX_LIST));
+  WorkbookSheet *out = r->out;
+  if (out->col_width.size() < size_t(last)) {
+    out->col_width.resize(size_t(last));
+    out->col_hidden.resize(size_t(last));
+  }
+  for (long c = first - 1; c < last; c++) {
+    out->col_width[size_t(c)] = w > 1 ? w - 5.0 / 7 : w;
+    out->col_hidden[size_t(c)] = is_true(r->hidden);
+  }
+}
+
 void CellReader::start_element(const orcus::sax::parser_element &e) {
-  if (e.name == "row") {
+  if (e.name == "col") {
+    column_element(this);
+  } else if (e.name == "row") {
     long r = 0;
     auto [p, ec] = std::from_chars(ref.data(), ref.data() + ref.size(), r);
     row = ec == std::errc() && p == ref.data() + ref.size() && r > 0 ? r - 1 : row + 1;
     col = -1;
+    if (is_true(hidden) && row < XLSX_MAX_LIST) {
+      if (out->row_hidden.size() <= size_t(row))
+        out->row_hidden.resize(size_t(row) + 1);
+      out->row_hidden[size_t(row)] = 1;
+    }
   } else if (e.name == "c") {
     long r, c;
     if (cell_position(ref, &r, &c)) {
@@ -146,6 +194,10 @@ void CellReader::start_element(const orcus::sax::parser_element &e) {
   }
   ref.clear();
   t.clear();
+  min.clear();
+  max.clear();
+  width.clear();
+  hidden.clear();
 }
 
 static bool number_of(const std::string &s, double *v) {

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 #include <xlsxwriter.h>
+#include <zip.h>
 #include "files/workbook.h"
 #include "files/workbook_formula.h"
 #include "files/workbook_write.h"
@@ -76,46 +78,104 @@ static const char *label_text(const Cell *cell) {
   return cell->label[0] == '\\' && cell->label[1] ? cell->label + 1 : cell->label;
 }
 
-// A number libxlsxwriter's 16 digits would change goes as a formula of its
-// 17-digit text, which every peer reads back to the same double.
-static bool xlsx_number(lxw_worksheet *ws, int r, int c, double v) {
+// libxlsxwriter writes a number with 16 digits, which may be another double: such
+// numbers are noted (in the order written) and their text put right afterwards.
+struct LossyNumber {
+  int row, col;
+  double value;
+};
+
+static void note_if_lossy(std::vector<LossyNumber> *lossy, int r, int c, double v) {
   char text[64];
   snprintf(text, sizeof text, "%.16G", v);
   double back;
   auto [end, ec] = std::from_chars(text, text + strlen(text), back);
-  if (ec == std::errc() && back == v)
-    return worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), v, nullptr) == LXW_NO_ERROR;
-  char exact[64] = "=";
-  auto [stop, ec2] = std::to_chars(exact + 1, exact + sizeof exact - 1, v);
-  *stop = '\0';
-  return worksheet_write_formula_num(ws, lxw_row_t(r), lxw_col_t(c), exact, nullptr, v) == LXW_NO_ERROR;
+  if (ec != std::errc() || back != v)
+    lossy->push_back(LossyNumber{r, c, v});
+}
+
+static bool xlsx_number(lxw_worksheet *ws, int r, int c, double v, std::vector<LossyNumber> *lossy) {
+  note_if_lossy(lossy, r, c, v);
+  return worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), v, nullptr) == LXW_NO_ERROR;
+}
+
+// The sheet's XML with the noted numbers' <v> texts made exact: each noted cell's
+// <c r="A1"...> is found after the one before, and its <v> rewritten.
+static bool exact_numbers_in(std::string *xml, const std::vector<LossyNumber> &lossy) {
+  std::string out;
+  out.reserve(xml->size() + lossy.size() * 4);
+  size_t pos = 0;
+  for (const LossyNumber &n : lossy) {
+    std::string start = std::string("<c r=\"") + column_name(n.col) + std::to_string(n.row + 1) + "\"";
+    size_t c = xml->find(start, pos);
+    size_t v = c == std::string::npos ? c : xml->find("<v>", c);
+    size_t end = v == std::string::npos ? v : xml->find("</v>", v);
+    if (end == std::string::npos || xml->find("</c>", c) < v)
+      return false;
+    out.append(*xml, pos, v + 3 - pos);
+    char text[64];
+    auto [stop, ec] = std::to_chars(text, text + sizeof text, n.value);
+    out.append(text, stop);
+    pos = end;
+  }
+  out.append(*xml, pos, std::string::npos);
+  xml->swap(out);
+  return true;
+}
+
+static const char XLSX_SHEET_PART[] = "xl/worksheets/sheet1.xml";
+
+// Rewrites the made workbook's sheet with the exact numbers.
+static bool xlsx_exact_numbers(const char *file, const std::vector<LossyNumber> &lossy) {
+  int error = 0;
+  zip_t *zip = zip_open(file, 0, &error);
+  if (!zip)
+    return false;
+  zip_stat_t st;
+  zip_file_t *part = zip_stat(zip, XLSX_SHEET_PART, 0, &st) == 0 ? zip_fopen(zip, XLSX_SHEET_PART, 0) : nullptr;
+  std::string xml(part ? size_t(st.size) : 0, '\0');
+  bool ok = part && zip_fread(part, xml.data(), st.size) == zip_int64_t(st.size);
+  if (part)
+    zip_fclose(part);
+  ok = ok && exact_numbers_in(&xml, lossy);
+  zip_source_t *src = ok ? zip_source_buffer(zip, xml.data(), xml.size(), 0) : nullptr;
+  ok = src && zip_file_replace(zip, zip_uint64_t(zip_name_locate(zip, XLSX_SHEET_PART, 0)), src, 0) == 0;
+  if (src && !ok)
+    zip_source_free(src);
+  if (!ok) {
+    zip_discard(zip);
+    return false;
+  }
+  return zip_close(zip) == 0;
 }
 
 static lxw_error xlsx_formula(lxw_worksheet *ws, int r, int c, const Cell *cell, const std::string &f,
-                              const XlsxFormats &formats) {
+                              const XlsxFormats &formats, std::vector<LossyNumber> *lossy) {
   std::string text = "=" + f;
   if (cell->flags & CELL_STREXPR)
     return worksheet_write_formula_str(ws, lxw_row_t(r), lxw_col_t(c), text.c_str(),
                                        cell->label ? label_format(formats, cell) : nullptr,
                                        cell->label ? cell->label : "");
-  return worksheet_write_formula_num(ws, lxw_row_t(r), lxw_col_t(c), text.c_str(), nullptr,
-                                     cell->error ? 0 : cell->value);
+  if (cell->error)  // no error value can be cached: its name as a text, as Gnumeric does in .ods
+    return worksheet_write_formula_str(ws, lxw_row_t(r), lxw_col_t(c), text.c_str(), nullptr, "#VALUE!");
+  note_if_lossy(lossy, r, c, cell->value);
+  return worksheet_write_formula_num(ws, lxw_row_t(r), lxw_col_t(c), text.c_str(), nullptr, cell->value);
 }
 
 // One cell at (r, c) of the sheet; false when libxlsxwriter refused it.
 static bool xlsx_cell(lxw_worksheet *ws, int r, int c, const Cell *cell, const WorkbookWriteState &s,
-                      const XlsxFormats &formats, int *kept) {
+                      const XlsxFormats &formats, int *kept, std::vector<LossyNumber> *lossy) {
   std::string f;
   if (cell->expr && workbook_formula_out(cell->expr, false, s.row0, s.col0, &f))
-    return xlsx_formula(ws, r, c, cell, f, formats) == LXW_NO_ERROR;
+    return xlsx_formula(ws, r, c, cell, f, formats, lossy) == LXW_NO_ERROR;
   if (cell->expr)
     ++*kept;
   // An error without a formula (read from a workbook) has no value to write: the
   // formula 1/0 shows an error in every peer and reads back as one.
   if ((cell->flags & CELL_VALID) && cell->error)
-    return worksheet_write_formula(ws, lxw_row_t(r), lxw_col_t(c), "=1/0", nullptr) == LXW_NO_ERROR;
+    return worksheet_write_formula_str(ws, lxw_row_t(r), lxw_col_t(c), "=1/0", nullptr, "#DIV/0!") == LXW_NO_ERROR;
   if (cell->flags & CELL_VALID)
-    return xlsx_number(ws, r, c, cell->value);
+    return xlsx_number(ws, r, c, cell->value, lossy);
   if (cell->label)
     return worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), label_text(cell), label_format(formats, cell)) ==
            LXW_NO_ERROR;
@@ -139,7 +199,8 @@ static void xlsx_columns(lxw_worksheet *ws, const WorkbookWriteState &s) {
   }
 }
 
-static bool xlsx_rows(lxw_worksheet *ws, const WorkbookWriteState &s, const XlsxFormats &formats, int *kept) {
+static bool xlsx_rows(lxw_worksheet *ws, const WorkbookWriteState &s, const XlsxFormats &formats, int *kept,
+                      std::vector<LossyNumber> *lossy) {
   for (int r = s.row0; r <= s.row1; r++) {
     if (table.row_is_hidden[r]) {
       lxw_row_col_options hidden{1, 0, 0};
@@ -147,7 +208,7 @@ static bool xlsx_rows(lxw_worksheet *ws, const WorkbookWriteState &s, const Xlsx
     }
     for (int c = s.col0; c <= s.col1; c++)
       if (const Cell *cell = table.rows[r][c])
-        if (!xlsx_cell(ws, r - s.row0, c - s.col0, cell, s, formats, kept))
+        if (!xlsx_cell(ws, r - s.row0, c - s.col0, cell, s, formats, kept, lossy))
           return false;
   }
   return true;
@@ -163,10 +224,15 @@ static bool xlsx_make(const WorkbookTemp &t, const WorkbookWriteState &s, int *k
   lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
   XlsxFormats formats = xlsx_formats(wb);
   xlsx_columns(ws, s);
-  bool cells = xlsx_rows(ws, s, formats, kept);
+  std::vector<LossyNumber> lossy;
+  bool cells = xlsx_rows(ws, s, formats, kept, &lossy);
   lxw_error closed = workbook_close(wb);
   if (!cells || closed != LXW_NO_ERROR) {
     show_error("Can't make the workbook: %s", lxw_strerror(closed != LXW_NO_ERROR ? closed : LXW_ERROR_MEMORY_MALLOC_FAILED));
+    return false;
+  }
+  if (!lossy.empty() && !xlsx_exact_numbers(t.file, lossy)) {
+    show_error("Can't make the workbook: its numbers could not be written exactly");
     return false;
   }
   return true;

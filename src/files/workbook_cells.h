@@ -1,6 +1,7 @@
-// The values of an .xlsx sheet read from its XML through liborcus's zip and XML
-// layers (workbook_xlsx_cells.cpp): exact numbers, and the inline strings that
-// liborcus's sheet reader skips.
+// The values of a sheet read from its XML through liborcus's zip and XML layers:
+// exact numbers, and what liborcus's sheet readers skip (the inline strings of
+// .xlsx in workbook_xlsx_cells.cpp; the booleans and the formulas' cached texts
+// of .ods in workbook_ods_cells.cpp).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -16,3 +17,8 @@ bool xlsx_read_cells(const char *bytes, size_t size, const std::string &sheet,
                      const std::vector<std::string> &strings,
                      std::unordered_map<uint64_t, size_t> *where, WorkbookSheet *out,
                      std::string *error);
+
+// The same for the table named sheet of the .ods in bytes[0..size): values,
+// alignment, widths, hidden rows and columns.
+bool ods_read_cells(const char *bytes, size_t size, const std::string &sheet,
+                    std::unordered_map<uint64_t, size_t> *where, WorkbookSheet *out, std::string *error);

@@ -1,0 +1,300 @@
+// The values of one .ods sheet, read from content.xml with liborcus's zip
+// archive and XML parser: each cell's type, value (std::from_chars), boolean,
+// text (text:p, with its text:s blanks) and alignment, repeated as the file
+// says; the columns' widths and the hidden rows and columns. liborcus's sheet
+// reader gives the formulas; it drops booleans and the texts and errors that
+// formulas had cached. Start at ods_read_cells.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <orcus/sax_parser.hpp>
+#include <orcus/zip_archive.hpp>
+#include <orcus/zip_archive_stream.hpp>
+#include "files/workbook_cells.h"
+
+// Rows and columns repeat at most to these (the table's own limits lie below).
+enum { ODS_MAX_ROWS = 1 << 20, ODS_MAX_COLS = 1 << 14 };
+
+// What an automatic style says that we use.
+struct OdsStyle {
+  double width = 0;  // table-column: characters
+  int align = WB_ALIGN_NONE;
+};
+
+struct OdsReader {
+  const std::string *wanted;
+  std::unordered_map<uint64_t, size_t> *where = nullptr;
+  WorkbookSheet *out = nullptr;
+  std::map<std::string, OdsStyle> styles;
+  std::string style;  // the style being read
+  int tables = 0;     // tables begun
+  bool in_table = false, found = false;
+  long row = 0, col = 0, column = 0;  // next row, next cell, next column of the table
+  long row_repeat = 1, cell_repeat = 1;
+  std::vector<WorkbookCell> row_cells;  // of the row being read
+  WorkbookCell cell;                    // being read
+  bool in_cell = false, has_value = false;
+  int in_note = 0;  // inside an office:annotation, whose text is not the cell's
+  int paragraphs = 0, in_paragraph = 0;
+  std::string text;
+  // attributes of the element being opened (local name, prefix, value)
+  std::vector<std::pair<std::string, std::string>> attrs;
+
+  void doctype(const orcus::sax::doctype_declaration &) {}
+  void start_declaration(std::string_view) {}
+  void end_declaration(std::string_view) {}
+  void attribute(const orcus::sax::parser_attribute &a) {
+    attrs.emplace_back(std::string(a.ns) + ":" + std::string(a.name), std::string(a.value));
+  }
+  void start_element(const orcus::sax::parser_element &e);
+  void end_element(const orcus::sax::parser_element &e);
+  void characters(std::string_view s, bool) {
+    if (in_paragraph)
+      text += s;
+  }
+  const std::string *attr(const char *name) const {
+    for (const auto &[n, v] : attrs)
+      if (n == name)
+        return &v;
+    return nullptr;
+  }
+};
+
+// --- attributes ---
+
+static long count_of(const std::string *s, long limit) {
+  if (!s)
+    return 1;
+  long v = 0;
+  auto [p, ec] = std::from_chars(s->data(), s->data() + s->size(), v);
+  return ec == std::errc() && v >= 1 ? std::min(v, limit) : 1;
+}
+
+// "2.258cm", "1.0201in", "52.5pt", "25mm" in characters of 7 pixels at 96 per inch.
+static double length_in_chars(const std::string &s) {
+  double v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || !std::isfinite(v) || v <= 0)
+    return 0;
+  std::string unit(p, s.data() + s.size());
+  double inches = unit == "in" ? v : unit == "cm" ? v / 2.54 : unit == "mm" ? v / 25.4 : unit == "pt" ? v / 72
+                : unit == "pc" ? v / 6 : unit == "px" ? v / 96 : 0;
+  return inches * 96 / 7;
+}
+
+static int align_of(const std::string &s) {
+  if (s == "start" || s == "left")
+    return WB_ALIGN_LEFT;
+  if (s == "center")
+    return WB_ALIGN_CENTRE;
+  if (s == "end" || s == "right")
+    return WB_ALIGN_RIGHT;
+  return WB_ALIGN_NONE;
+}
+
+// --- the table's parts ---
+
+static void style_element(OdsReader *r, const std::string &name) {
+  if (name == "style") {
+    const std::string *n = r->attr("style:name");
+    r->style = n ? *n : "";
+    return;
+  }
+  OdsStyle &s = r->styles[r->style];
+  if (name == "table-column-properties") {
+    if (const std::string *w = r->attr("style:column-width"))
+      s.width = length_in_chars(*w);
+  } else if (name == "paragraph-properties") {
+    if (const std::string *a = r->attr("fo:text-align"))
+      s.align = align_of(*a);
+  } else if (name == "table-cell-properties") {
+    const std::string *fill = r->attr("style:repeat-content");
+    if (fill && *fill == "true")
+      s.align = WB_ALIGN_FILL;
+  }
+}
+
+static void column_element(OdsReader *r) {
+  long n = count_of(r->attr("table:number-columns-repeated"), ODS_MAX_COLS);
+  const std::string *style = r->attr("table:style-name");
+  const std::string *visibility = r->attr("table:visibility");
+  auto it = style ? r->styles.find(*style) : r->styles.end();
+  double width = it != r->styles.end() ? it->second.width : 0;
+  bool hidden = visibility && *visibility != "visible";
+  WorkbookSheet *out = r->out;
+  for (long i = 0; i < n && r->column < ODS_MAX_COLS; i++, r->column++) {
+    if (out->col_width.size() <= size_t(r->column)) {
+      out->col_width.resize(size_t(r->column) + 1);
+      out->col_hidden.resize(size_t(r->column) + 1);
+    }
+    out->col_width[size_t(r->column)] = width;
+    out->col_hidden[size_t(r->column)] = hidden;
+  }
+}
+
+static void row_element(OdsReader *r) {
+  r->row_repeat = count_of(r->attr("table:number-rows-repeated"), ODS_MAX_ROWS);
+  r->col = 0;
+  r->row_cells.clear();
+  const std::string *visibility = r->attr("table:visibility");
+  if (visibility && *visibility != "visible" && r->row < ODS_MAX_ROWS) {
+    long last = std::min(r->row + r->row_repeat, long(ODS_MAX_ROWS));
+    if (r->out->row_hidden.size() < size_t(last))
+      r->out->row_hidden.resize(size_t(last));
+    for (long i = r->row; i < last; i++)
+      r->out->row_hidden[size_t(i)] = 1;
+  }
+}
+
+static bool number_of(const std::string *s, double *v) {
+  if (!s)
+    return false;
+  auto [p, ec] = std::from_chars(s->data(), s->data() + s->size(), *v);
+  return ec == std::errc() && p == s->data() + s->size() && std::isfinite(*v);
+}
+
+// A cell's type and value from its attributes; its text comes with the text:p.
+static void cell_element(OdsReader *r) {
+  r->cell_repeat = count_of(r->attr("table:number-columns-repeated"), ODS_MAX_COLS);
+  r->cell = WorkbookCell{};
+  r->cell.kind = WB_EMPTY;
+  r->in_cell = true;
+  r->has_value = false;
+  r->paragraphs = 0;
+  r->text.clear();
+  const std::string *type = r->attr("office:value-type");
+  const std::string *calc = r->attr("calcext:value-type");
+  const std::string *style = r->attr("table:style-name");
+  auto it = style ? r->styles.find(*style) : r->styles.end();
+  r->cell.format = it != r->styles.end() ? it->second.align : WB_ALIGN_NONE;
+  if (calc && *calc == "error") {
+    r->cell.kind = WB_ERROR;
+  } else if (type && *type == "boolean") {
+    const std::string *b = r->attr("office:boolean-value");
+    r->cell.kind = WB_BOOL;
+    r->cell.number = b && *b == "true";
+  } else if (type && (*type == "float" || *type == "percentage" || *type == "currency")) {
+    if (number_of(r->attr("office:value"), &r->cell.number))
+      r->cell.kind = WB_NUMBER;
+  } else if (type && *type == "string") {
+    r->cell.kind = WB_STRING;
+    if (const std::string *s = r->attr("office:string-value")) {
+      r->cell.text = *s;
+      r->has_value = true;
+    }
+  } else if (type) {
+    r->cell.kind = WB_STRING;  // a date or a time: the text it shows
+  }
+}
+
+// The cell read, for each column it repeats over.
+static void cell_end(OdsReader *r) {
+  r->in_cell = false;
+  if ((r->cell.kind == WB_STRING || r->cell.kind == WB_ERROR) && !r->has_value)
+    r->cell.text = r->text;
+  for (long i = 0; i < r->cell_repeat && r->col < ODS_MAX_COLS; i++, r->col++) {
+    if (r->cell.kind == WB_EMPTY)
+      continue;
+    r->cell.col = int(r->col);
+    r->row_cells.push_back(r->cell);
+  }
+}
+
+static void cell_store(OdsReader *r, WorkbookCell v) {
+  uint64_t key = (uint64_t(uint32_t(v.row)) << 32) | uint32_t(v.col);
+  auto [it, fresh] = r->where->try_emplace(key, r->out->cells.size());
+  if (fresh) {
+    r->out->cells.push_back(std::move(v));
+    return;
+  }
+  WorkbookCell &c = r->out->cells[it->second];
+  c.kind = v.kind;
+  c.number = v.number;
+  c.text = std::move(v.text);
+  c.format = v.format;
+}
+
+// The row read, for each row it repeats over.
+static void row_end(OdsReader *r) {
+  for (long i = 0; i < r->row_repeat && r->row < ODS_MAX_ROWS; i++, r->row++)
+    for (const WorkbookCell &c : r->row_cells) {
+      WorkbookCell v = c;
+      v.row = int(r->row);
+      cell_store(r, std::move(v));
+    }
+  r->row_cells.clear();
+}
+
+void OdsReader::start_element(const orcus::sax::parser_element &e) {
+  std::string name(e.name);
+  if (e.ns == "style") {
+    style_element(this, name);
+  } else if (e.ns == "table" && name == "table") {
+    const std::string *n = attr("table:name");
+    tables++;
+    in_table = !found && (wanted->empty() ? tables == 1 : n && *n == *wanted);
+    found = found || in_table;
+  } else if (in_table && e.ns == "table") {
+    if (name == "table-column")
+      column_element(this);
+    else if (name == "table-row")
+      row_element(this);
+    else if (name == "table-cell" || name == "covered-table-cell")
+      cell_element(this);
+  } else if (e.ns == "office" && e.name == "annotation") {
+    in_note++;
+  } else if (in_cell && !in_note && e.ns == "text") {
+    if (name == "p") {
+      if (paragraphs++)
+        text += ' ';  // a cell's text is one line
+      in_paragraph++;
+    } else if (name == "s" && in_paragraph) {
+      text.append(size_t(count_of(attr("text:c"), 1024)), ' ');
+    } else if (name == "tab" && in_paragraph) {
+      text += '\t';
+    } else if (name == "line-break" && in_paragraph) {
+      text += ' ';
+    }
+  }
+  attrs.clear();
+}
+
+void OdsReader::end_element(const orcus::sax::parser_element &e) {
+  if (e.ns == "table" && e.name == "table") {
+    in_table = false;
+  } else if (in_table && e.ns == "table") {
+    if (e.name == "table-row")
+      row_end(this);
+    else if ((e.name == "table-cell" || e.name == "covered-table-cell") && in_cell)
+      cell_end(this);
+  } else if (e.ns == "office" && e.name == "annotation" && in_note) {
+    in_note--;
+  } else if (e.ns == "text" && e.name == "p" && in_paragraph && !in_note) {
+    in_paragraph--;
+  }
+}
+
+bool ods_read_cells(const char *bytes, size_t size, const std::string &sheet,
+                    std::unordered_map<uint64_t, size_t> *where, WorkbookSheet *out, std::string *error) {
+  orcus::zip_archive_stream_blob stream(reinterpret_cast<const uint8_t *>(bytes), size);
+  orcus::zip_archive zip(&stream);
+  zip.load();
+  std::vector<unsigned char> xml;
+  if (!zip.read_file_entry("content.xml", xml)) {
+    *error = "its content.xml is missing";
+    return false;
+  }
+  OdsReader reader;
+  reader.wanted = &sheet;
+  reader.where = where;
+  reader.out = out;
+  orcus::sax_parser<OdsReader> parser(reinterpret_cast<const char *>(xml.data()), xml.size(), reader);
+  parser.parse();
+  if (!reader.found) {
+    *error = "no sheet \"" + sheet + "\" in its content";
+    return false;
+  }
+  return true;
+}
