@@ -41,8 +41,14 @@ struct WorkbookSheet {
   std::vector<WorkbookCell> cells;
   std::vector<double> col_width;  // characters, 0 where the file gives none
   std::vector<char> col_hidden, row_hidden;
-  int kind;  // WORKBOOK_XLSX or WORKBOOK_ODS: the grammar of the formulas
+  int kind;     // WORKBOOK_XLSX or WORKBOOK_ODS: the grammar of the formulas
+  long beyond;  // cells repeated beyond the table's last row or column, not kept
 };
+
+// The most cells a read keeps; a file with more (a few bytes of .ods can repeat a
+// cell over millions) is refused. As many as the table can hold; a fuzz target
+// lowers it.
+extern long workbook_max_cells;
 
 // --- names ---
 // WORKBOOK_XLSX or WORKBOOK_ODS when name is a workbook: it ends in .xlsx or .ods

@@ -5,20 +5,18 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 #include "files/workbook.h"
 
 // Reads the values and cached results of the sheet named sheet of the .xlsx in
-// bytes[0..size) into out's cells (where maps row << 32 | col to the index of
-// a cell already in out; new cells are added to both). strings are the file's
-// shared strings. False with the reason in error.
+// bytes[0..size) into values (in the file's order, rows and columns ascending),
+// its widths and hidden rows and columns into out. strings are the file's shared
+// strings. False with the reason in error.
 bool xlsx_read_cells(const char *bytes, size_t size, const std::string &sheet,
-                     const std::vector<std::string> &strings,
-                     std::unordered_map<uint64_t, size_t> *where, WorkbookSheet *out,
-                     std::string *error);
+                     const std::vector<std::string> &strings, std::vector<WorkbookCell> *values,
+                     WorkbookSheet *out, std::string *error);
 
 // The same for the table named sheet of the .ods in bytes[0..size): values,
 // alignment, widths, hidden rows and columns.
 bool ods_read_cells(const char *bytes, size_t size, const std::string &sheet,
-                    std::unordered_map<uint64_t, size_t> *where, WorkbookSheet *out, std::string *error);
+                    std::vector<WorkbookCell> *values, WorkbookSheet *out, std::string *error);

@@ -214,6 +214,7 @@ static void put_layout(const PutState &s) {
 void workbook_put(const WorkbookSheet &sheet, int row, int col, WorkbookResult *result) {
   *result = WorkbookResult{};
   PutState s{&sheet, row, col, result, {}, {}};
+  result->outside = int(std::min(sheet.beyond, long(1) << 30));
   loading_depth++;  // numbers as they are (no prescale), formulas for the recalculation
   put_cells(&s, false);
   put_cells(&s, true);

@@ -12,7 +12,9 @@
 #include <orcus/sax_parser.hpp>
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
+#include <stdexcept>
 #include "files/workbook_cells.h"
+#include "sheet/sheet.h"
 
 // Rows and columns repeat at most to these (the table's own limits lie below).
 enum { ODS_MAX_ROWS = 1 << 20, ODS_MAX_COLS = 1 << 14 };
@@ -25,7 +27,7 @@ struct OdsStyle {
 
 struct OdsReader {
   const std::string *wanted;
-  std::unordered_map<uint64_t, size_t> *where = nullptr;
+  std::vector<WorkbookCell> *values = nullptr;
   WorkbookSheet *out = nullptr;
   std::map<std::string, OdsStyle> styles;
   std::string style;  // the style being read
@@ -197,33 +199,32 @@ static void cell_end(OdsReader *r) {
   for (long i = 0; i < r->cell_repeat && r->col < ODS_MAX_COLS; i++, r->col++) {
     if (r->cell.kind == WB_EMPTY)
       continue;
+    if (r->col >= MAX_TABLE_COLS) {
+      r->out->beyond += r->cell_repeat - i;  // for each row the row repeats: no matter
+      r->col += r->cell_repeat - i;
+      break;
+    }
     r->cell.col = int(r->col);
     r->row_cells.push_back(r->cell);
   }
 }
 
-static void cell_store(OdsReader *r, WorkbookCell v) {
-  uint64_t key = (uint64_t(uint32_t(v.row)) << 32) | uint32_t(v.col);
-  auto [it, fresh] = r->where->try_emplace(key, r->out->cells.size());
-  if (fresh) {
-    r->out->cells.push_back(std::move(v));
-    return;
-  }
-  WorkbookCell &c = r->out->cells[it->second];
-  c.kind = v.kind;
-  c.number = v.number;
-  c.text = std::move(v.text);
-  c.format = v.format;
-}
-
-// The row read, for each row it repeats over.
+// The row read, for each row it repeats over; repeats beyond the table are
+// counted, not kept.
 static void row_end(OdsReader *r) {
-  for (long i = 0; i < r->row_repeat && r->row < ODS_MAX_ROWS; i++, r->row++)
-    for (const WorkbookCell &c : r->row_cells) {
-      WorkbookCell v = c;
-      v.row = int(r->row);
-      cell_store(r, std::move(v));
+  for (long i = 0; i < r->row_repeat && r->row < ODS_MAX_ROWS; i++, r->row++) {
+    if (r->row >= MAX_TABLE_ROWS) {
+      r->out->beyond += long(r->row_cells.size()) * (r->row_repeat - i);
+      r->row += r->row_repeat - i;
+      break;
     }
+    if (long(r->values->size() + r->row_cells.size()) > workbook_max_cells)
+      throw std::length_error("more than " + std::to_string(workbook_max_cells) + " cells");
+    for (const WorkbookCell &c : r->row_cells) {
+      r->values->push_back(c);
+      r->values->back().row = int(r->row);
+    }
+  }
   r->row_cells.clear();
 }
 
@@ -277,7 +278,7 @@ void OdsReader::end_element(const orcus::sax::parser_element &e) {
 }
 
 bool ods_read_cells(const char *bytes, size_t size, const std::string &sheet,
-                    std::unordered_map<uint64_t, size_t> *where, WorkbookSheet *out, std::string *error) {
+                    std::vector<WorkbookCell> *values, WorkbookSheet *out, std::string *error) {
   orcus::zip_archive_stream_blob stream(reinterpret_cast<const uint8_t *>(bytes), size);
   orcus::zip_archive zip(&stream);
   zip.load();
@@ -288,7 +289,7 @@ bool ods_read_cells(const char *bytes, size_t size, const std::string &sheet,
   }
   OdsReader reader;
   reader.wanted = &sheet;
-  reader.where = where;
+  reader.values = values;
   reader.out = out;
   orcus::sax_parser<OdsReader> parser(reinterpret_cast<const char *>(xml.data()), xml.size(), reader);
   parser.parse();

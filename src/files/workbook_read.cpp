@@ -10,99 +10,47 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
-#include <unordered_map>
+#include <algorithm>
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 #include "files/workbook.h"
+#include "sheet/sheet.h"
 #include "files/workbook_cells.h"
 
 namespace ss = orcus::spreadsheet;
 namespace iface = orcus::spreadsheet::iface;
 
+long workbook_max_cells = long(MAX_TABLE_ROWS) * MAX_TABLE_COLS;
+
 // --- the cells as they come ---
 
+// What liborcus says about the chosen sheet's cells: formulas, their shared
+// groups, array formulas and cell formats, one entry per call (a cell may have
+// several); the values come from our own reading and the two are merged.
 struct SheetBuilder {
-  WorkbookSheet *sheet;
-  const std::vector<std::string> *strings;
-  bool values_elsewhere;  // xlsx: values and cached results come from our own reading
-  std::unordered_map<uint64_t, size_t> where;  // (row << 32 | col) -> index in cells
+  std::vector<WorkbookCell> *parts;
 };
 
 static WorkbookCell &builder_cell(SheetBuilder *b, ss::row_t row, ss::col_t col) {
-  uint64_t key = (uint64_t(uint32_t(row)) << 32) | uint32_t(col);
-  auto [it, fresh] = b->where.try_emplace(key, b->sheet->cells.size());
-  if (fresh) {
-    WorkbookCell c{};
-    c.row = row;
-    c.col = col;
-    c.kind = WB_EMPTY;
-    b->sheet->cells.push_back(c);
-  }
-  return b->sheet->cells[it->second];
-}
-
-static void builder_number(SheetBuilder *b, ss::row_t row, ss::col_t col, int kind, double v) {
-  if (b->values_elsewhere)
-    return;
-  WorkbookCell &c = builder_cell(b, row, col);
-  c.kind = kind;
-  c.number = v;
-}
-
-static void builder_text(SheetBuilder *b, ss::row_t row, ss::col_t col, std::string_view s) {
-  if (b->values_elsewhere)
-    return;
-  WorkbookCell &c = builder_cell(b, row, col);
-  c.kind = WB_STRING;
-  c.text = s;
-}
-
-// Characters of the default font from a length in another unit (a character is
-// taken as 7 pixels at 96 per inch, as the peers draw their default font).
-static double width_in_chars(double w, orcus::length_unit_t unit) {
-  switch (unit) {
-  // the file's width holds 5 pixels of padding besides the characters
-  case orcus::length_unit_t::xlsx_column_digit: return w > 1 ? w - 5.0 / 7 : w;
-  case orcus::length_unit_t::inch: return w * 96 / 7;
-  case orcus::length_unit_t::centimeter: return w / 2.54 * 96 / 7;
-  case orcus::length_unit_t::millimeter: return w / 25.4 * 96 / 7;
-  case orcus::length_unit_t::point: return w / 72 * 96 / 7;
-  case orcus::length_unit_t::twip: return w / 1440 * 96 / 7;
-  case orcus::length_unit_t::pixel: return w / 7;
-  default: return 0;
-  }
-}
-
-// Per-column and per-row lists grow only to the table's limits.
-enum { WB_MAX_LIST = 1 << 20 };
-
-template <typename T> static void list_set(std::vector<T> *list, long i, T v) {
-  if (i < 0 || i >= WB_MAX_LIST)
-    return;
-  if (size_t(i) >= list->size())
-    list->resize(size_t(i) + 1);
-  (*list)[size_t(i)] = v;
+  WorkbookCell c{};
+  c.row = row;
+  c.col = col;
+  c.kind = WB_EMPTY;
+  b->parts->push_back(std::move(c));
+  return b->parts->back();
 }
 
 // --- the import interfaces ---
 
+// Widths and hidden rows and columns are read with the values; liborcus needs
+// the interface all the same.
 class Properties : public iface::import_sheet_properties {
 public:
-  WorkbookSheet *sheet = nullptr;
-  void set_column_width(ss::col_t col, double width, orcus::length_unit_t unit) override {
-    if (sheet && std::isfinite(width))
-      list_set(&sheet->col_width, col, width_in_chars(width, unit));
-  }
-  void set_column_hidden(ss::col_t col, bool hidden) override {
-    if (sheet)
-      list_set(&sheet->col_hidden, col, char(hidden));
-  }
+  void set_column_width(ss::col_t, double, orcus::length_unit_t) override {}
+  void set_column_hidden(ss::col_t, bool) override {}
   void set_row_height(ss::row_t, double, orcus::length_unit_t) override {}
-  void set_row_hidden(ss::row_t row, bool hidden) override {
-    if (sheet)
-      list_set(&sheet->row_hidden, row, char(hidden));
-  }
+  void set_row_hidden(ss::row_t, bool) override {}
   void set_merge_cell_range(const ss::range_t &) override {}
 };
 
@@ -122,18 +70,9 @@ public:
   }
   void set_formula(ss::formula_grammar_t, std::string_view f) override { text = f; }
   void set_shared_formula_index(size_t i) override { shared = i < (1u << 30) ? int(i) : -1; }
-  void set_result_string(std::string_view v) override {
-    if (builder)
-      builder_text(builder, row, col, v);
-  }
-  void set_result_value(double v) override {
-    if (builder)
-      builder_number(builder, row, col, WB_NUMBER, v);
-  }
-  void set_result_bool(bool v) override {
-    if (builder)
-      builder_number(builder, row, col, WB_BOOL, v);
-  }
+  void set_result_string(std::string_view) override {}
+  void set_result_value(double) override {}
+  void set_result_bool(bool) override {}
   void set_result_empty() override {}
   void commit() override {
     if (!builder)
@@ -151,18 +90,9 @@ public:
   ss::range_t range{};
   void set_range(const ss::range_t &r) override { range = r; }
   void set_formula(ss::formula_grammar_t, std::string_view) override {}
-  void set_result_string(ss::row_t r, ss::col_t c, std::string_view v) override {
-    if (builder)
-      builder_text(builder, r, c, v);
-  }
-  void set_result_value(ss::row_t r, ss::col_t c, double v) override {
-    if (builder)
-      builder_number(builder, r, c, WB_NUMBER, v);
-  }
-  void set_result_bool(ss::row_t r, ss::col_t c, bool v) override {
-    if (builder)
-      builder_number(builder, r, c, WB_BOOL, v);
-  }
+  void set_result_string(ss::row_t, ss::col_t, std::string_view) override {}
+  void set_result_value(ss::row_t, ss::col_t, double) override {}
+  void set_result_bool(ss::row_t, ss::col_t, bool) override {}
   void set_result_empty(ss::row_t, ss::col_t) override {}
   void commit() override {
     if (!builder)
@@ -186,28 +116,11 @@ public:
   iface::import_sheet_properties *get_sheet_properties() override { return &properties; }
   iface::import_formula *get_formula() override { return &formula; }
   iface::import_array_formula *get_array_formula() override { return &array; }
-  void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override {
-    if (!builder)
-      return;
-    double v;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec == std::errc() && end == s.data() + s.size() && std::isfinite(v))
-      builder_number(builder, row, col, WB_NUMBER, v);
-    else
-      builder_text(builder, row, col, s);
-  }
-  void set_string(ss::row_t row, ss::col_t col, ss::string_id_t i) override {
-    if (builder && i < builder->strings->size())
-      builder_text(builder, row, col, (*builder->strings)[i]);
-  }
-  void set_value(ss::row_t row, ss::col_t col, double v) override {
-    if (builder)
-      builder_number(builder, row, col, WB_NUMBER, v);
-  }
-  void set_bool(ss::row_t row, ss::col_t col, bool v) override {
-    if (builder)
-      builder_number(builder, row, col, WB_BOOL, v);
-  }
+  // the values: read by us
+  void set_auto(ss::row_t, ss::col_t, std::string_view) override {}
+  void set_string(ss::row_t, ss::col_t, ss::string_id_t) override {}
+  void set_value(ss::row_t, ss::col_t, double) override {}
+  void set_bool(ss::row_t, ss::col_t, bool) override {}
   void set_date_time(ss::row_t, ss::col_t, int, int, int, int, int, double) override {}
   void set_format(ss::row_t row, ss::col_t col, size_t xf) override {
     if (builder)
@@ -378,9 +291,9 @@ public:
 
 // --- reading ---
 
-// The cells' format indices become their alignment.
-static void cells_align(const CellStyles &styles, WorkbookSheet *out) {
-  for (WorkbookCell &c : out->cells) {
+// The parts' format indices become their alignment.
+static void parts_align(const CellStyles &styles, std::vector<WorkbookCell> *parts) {
+  for (WorkbookCell &c : *parts) {
     ss::hor_alignment_t a = c.format >= 0 && size_t(c.format) < styles.xf_align.size() ? styles.xf_align[size_t(c.format)]
                                                                                       : ss::hor_alignment_t::unknown;
     switch (a) {
@@ -409,15 +322,58 @@ static void cells_errors(WorkbookSheet *out) {
       c.kind = WB_ERROR;
 }
 
-static void factory_start(Factory *f, WorkbookSheet *out, const char *sheet, bool values_elsewhere) {
+static void factory_start(Factory *f, std::vector<WorkbookCell> *parts, const char *sheet) {
   f->wanted = sheet;
-  f->builder.sheet = out;
-  f->builder.strings = &f->strings.list;
-  f->builder.values_elsewhere = values_elsewhere;
+  f->builder.parts = parts;
   f->chosen.builder = &f->builder;
   f->chosen.formula.builder = &f->builder;
   f->chosen.array.builder = &f->builder;
-  f->chosen.properties.sheet = values_elsewhere ? nullptr : out;  // read with the values
+}
+
+static uint64_t key_of(const WorkbookCell &c) { return (uint64_t(uint32_t(c.row)) << 32) | uint32_t(c.col); }
+
+static void sort_cells(std::vector<WorkbookCell> *cells) {
+  auto before = [](const WorkbookCell &a, const WorkbookCell &b) { return key_of(a) < key_of(b); };
+  if (!std::is_sorted(cells->begin(), cells->end(), before))
+    std::stable_sort(cells->begin(), cells->end(), before);
+}
+
+// What liborcus said about a cell joins what we read of it.
+static void cell_join(WorkbookCell *c, const WorkbookCell &part) {
+  if (!part.formula.empty())
+    c->formula = part.formula;
+  if (part.shared >= 0)
+    c->shared = part.shared;
+  c->array = c->array || part.array;
+  if (part.format != WB_ALIGN_NONE && c->format == WB_ALIGN_NONE)
+    c->format = part.format;
+}
+
+// The sheet's cells: the values (the last of a cell's when it has several) with
+// the parts joined, in row order; a part without a value is a cell of its own.
+static void cells_merge(std::vector<WorkbookCell> *values, std::vector<WorkbookCell> *parts, WorkbookSheet *out) {
+  sort_cells(values);
+  sort_cells(parts);
+  out->cells.reserve(values->size() + parts->size() / 8);
+  size_t j = 0;
+  for (size_t i = 0; i < values->size(); i++) {
+    WorkbookCell &v = (*values)[i];
+    if (i + 1 < values->size() && key_of((*values)[i + 1]) == key_of(v))
+      continue;  // a later one of the same cell wins
+    for (; j < parts->size() && key_of((*parts)[j]) < key_of(v); j++)
+      if (out->cells.empty() || key_of(out->cells.back()) != key_of((*parts)[j]))
+        out->cells.push_back((*parts)[j]);
+      else
+        cell_join(&out->cells.back(), (*parts)[j]);
+    out->cells.push_back(std::move(v));
+    for (; j < parts->size() && key_of((*parts)[j]) == key_of(out->cells.back()); j++)
+      cell_join(&out->cells.back(), (*parts)[j]);
+  }
+  for (; j < parts->size(); j++)
+    if (out->cells.empty() || key_of(out->cells.back()) != key_of((*parts)[j]))
+      out->cells.push_back((*parts)[j]);
+    else
+      cell_join(&out->cells.back(), (*parts)[j]);
 }
 
 static std::string sheet_list(const Factory &f) {
@@ -432,7 +388,8 @@ bool workbook_read(const char *bytes, size_t size, int kind, const char *sheet, 
   *out = WorkbookSheet{};
   out->kind = kind;
   Factory f;
-  factory_start(&f, out, sheet, true);
+  std::vector<WorkbookCell> parts, values;
+  factory_start(&f, &parts, sheet);
   try {
     std::string_view stream(bytes, size);
     if (kind == WORKBOOK_XLSX) {
@@ -446,12 +403,12 @@ bool workbook_read(const char *bytes, size_t size, int kind, const char *sheet, 
       *error = f.names.empty() ? "no sheet in it" : "no sheet \"" + f.wanted + "\" (it has " + sheet_list(f) + ")";
       return false;
     }
-    cells_align(f.styles, out);
-    bool read = kind == WORKBOOK_XLSX
-                    ? xlsx_read_cells(bytes, size, f.found_name, f.strings.list, &f.builder.where, out, error)
-                    : ods_read_cells(bytes, size, f.found_name, &f.builder.where, out, error);
+    parts_align(f.styles, &parts);
+    bool read = kind == WORKBOOK_XLSX ? xlsx_read_cells(bytes, size, f.found_name, f.strings.list, &values, out, error)
+                                      : ods_read_cells(bytes, size, f.found_name, &values, out, error);
     if (!read)
       return false;
+    cells_merge(&values, &parts, out);
     cells_errors(out);
   } catch (const std::exception &e) {
     *error = e.what();

@@ -10,6 +10,7 @@
 #include <orcus/sax_parser.hpp>
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
+#include <stdexcept>
 #include "files/workbook_cells.h"
 
 // --- the workbook's parts ---
@@ -78,7 +79,7 @@ static std::string sheet_part(const orcus::zip_archive &zip, const std::string &
 
 struct CellReader {
   const std::vector<std::string> *strings = nullptr;
-  std::unordered_map<uint64_t, size_t> *where = nullptr;
+  std::vector<WorkbookCell> *values = nullptr;
   WorkbookSheet *out = nullptr;
   long row = -1, col = -1;  // of the cell being read, from 0
   std::string type, value, inline_text;
@@ -212,7 +213,7 @@ static bool number_of(const std::string &s, double *v) {
   return ec == std::errc() && stop == end && std::isfinite(*v);
 }
 
-// The value read into the sheet's cell (made when new).
+// The value read, as a cell of its own.
 static void cell_store(CellReader *r) {
   if (r->row < 0 || r->col < 0)
     return;
@@ -245,18 +246,11 @@ static void cell_store(CellReader *r) {
     v.kind = WB_STRING;  // a date (t="d") or a value we cannot read: its text
     v.text = r->value;
   }
-  uint64_t key = (uint64_t(uint32_t(r->row)) << 32) | uint32_t(r->col);
-  auto [it, fresh] = r->where->try_emplace(key, r->out->cells.size());
-  if (fresh) {
-    v.row = int(r->row);
-    v.col = int(r->col);
-    r->out->cells.push_back(v);
-    return;
-  }
-  WorkbookCell &c = r->out->cells[it->second];
-  c.kind = v.kind;
-  c.number = v.number;
-  c.text = std::move(v.text);
+  if (long(r->values->size()) >= workbook_max_cells)
+    throw std::length_error("more than " + std::to_string(workbook_max_cells) + " cells");
+  v.row = int(r->row);
+  v.col = int(r->col);
+  r->values->push_back(std::move(v));
 }
 
 void CellReader::end_element(const orcus::sax::parser_element &e) {
@@ -273,7 +267,7 @@ void CellReader::end_element(const orcus::sax::parser_element &e) {
 }
 
 bool xlsx_read_cells(const char *bytes, size_t size, const std::string &sheet,
-                     const std::vector<std::string> &strings, std::unordered_map<uint64_t, size_t> *where,
+                     const std::vector<std::string> &strings, std::vector<WorkbookCell> *values,
                      WorkbookSheet *out, std::string *error) {
   orcus::zip_archive_stream_blob stream(reinterpret_cast<const uint8_t *>(bytes), size);
   orcus::zip_archive zip(&stream);
@@ -286,7 +280,7 @@ bool xlsx_read_cells(const char *bytes, size_t size, const std::string &sheet,
   }
   CellReader reader;
   reader.strings = &strings;
-  reader.where = where;
+  reader.values = values;
   reader.out = out;
   orcus::sax_parser<CellReader> parser(reinterpret_cast<const char *>(xml.data()), xml.size(), reader);
   parser.parse();
