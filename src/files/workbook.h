@@ -49,6 +49,10 @@ struct WorkbookSheet {
 // cell over millions) is refused. As many as the table can hold; a fuzz target
 // lowers it.
 extern long workbook_max_cells;
+// The largest part (a file inside the zip archive) a read unpacks, in bytes: the
+// reading library makes room for a part's stated size at once, so a few bytes
+// that state gigabytes are refused before it starts.
+extern size_t workbook_max_part;
 
 // --- names ---
 // WORKBOOK_XLSX or WORKBOOK_ODS when name is a workbook: it ends in .xlsx or .ods

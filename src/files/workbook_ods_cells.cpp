@@ -1,9 +1,8 @@
-// The values of one .ods sheet, read from content.xml with liborcus's zip
+// One sheet of an .ods workbook, read from content.xml with liborcus's zip
 // archive and XML parser: each cell's type, value (std::from_chars), boolean,
-// text (text:p, with its text:s blanks) and alignment, repeated as the file
-// says; the columns' widths and the hidden rows and columns. liborcus's sheet
-// reader gives the formulas; it drops booleans and the texts and errors that
-// formulas had cached. Start at ods_read_cells.
+// text (text:p, with its text:s blanks), formula and alignment, repeated as the
+// file says; the columns' widths and the hidden rows and columns. Start at
+// ods_read_cells.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -27,7 +26,7 @@ struct OdsStyle {
 
 struct OdsReader {
   const std::string *wanted;
-  std::vector<WorkbookCell> *values = nullptr;
+  std::vector<std::string> names;  // of the tables
   WorkbookSheet *out = nullptr;
   std::map<std::string, OdsStyle> styles;
   std::string style;  // the style being read
@@ -171,6 +170,9 @@ static void cell_element(OdsReader *r) {
   const std::string *style = r->attr("table:style-name");
   auto it = style ? r->styles.find(*style) : r->styles.end();
   r->cell.format = it != r->styles.end() ? it->second.align : WB_ALIGN_NONE;
+  if (const std::string *f = r->attr("table:formula"))
+    r->cell.formula = *f;
+  r->cell.array = r->attr("table:number-matrix-columns-spanned") != nullptr;
   if (calc && *calc == "error") {
     r->cell.kind = WB_ERROR;
   } else if (type && *type == "boolean") {
@@ -197,7 +199,7 @@ static void cell_end(OdsReader *r) {
   if ((r->cell.kind == WB_STRING || r->cell.kind == WB_ERROR) && !r->has_value)
     r->cell.text = r->text;
   for (long i = 0; i < r->cell_repeat && r->col < ODS_MAX_COLS; i++, r->col++) {
-    if (r->cell.kind == WB_EMPTY)
+    if (r->cell.kind == WB_EMPTY && r->cell.formula.empty())
       continue;
     if (r->col >= MAX_TABLE_COLS) {
       r->out->beyond += r->cell_repeat - i;  // for each row the row repeats: no matter
@@ -218,11 +220,12 @@ static void row_end(OdsReader *r) {
       r->row += r->row_repeat - i;
       break;
     }
-    if (long(r->values->size() + r->row_cells.size()) > workbook_max_cells)
+    std::vector<WorkbookCell> &cells = r->out->cells;
+    if (long(cells.size() + r->row_cells.size()) > workbook_max_cells)
       throw std::length_error("more than " + std::to_string(workbook_max_cells) + " cells");
     for (const WorkbookCell &c : r->row_cells) {
-      r->values->push_back(c);
-      r->values->back().row = int(r->row);
+      cells.push_back(c);
+      cells.back().row = int(r->row);
     }
   }
   r->row_cells.clear();
@@ -234,6 +237,7 @@ void OdsReader::start_element(const orcus::sax::parser_element &e) {
     style_element(this, name);
   } else if (e.ns == "table" && name == "table") {
     const std::string *n = attr("table:name");
+    names.push_back(n ? *n : "");
     tables++;
     in_table = !found && (wanted->empty() ? tables == 1 : n && *n == *wanted);
     found = found || in_table;
@@ -278,7 +282,7 @@ void OdsReader::end_element(const orcus::sax::parser_element &e) {
 }
 
 bool ods_read_cells(const char *bytes, size_t size, const std::string &sheet,
-                    std::vector<WorkbookCell> *values, WorkbookSheet *out, std::string *error) {
+                    WorkbookSheet *out, std::string *error) {
   orcus::zip_archive_stream_blob stream(reinterpret_cast<const uint8_t *>(bytes), size);
   orcus::zip_archive zip(&stream);
   zip.load();
@@ -289,12 +293,11 @@ bool ods_read_cells(const char *bytes, size_t size, const std::string &sheet,
   }
   OdsReader reader;
   reader.wanted = &sheet;
-  reader.values = values;
   reader.out = out;
   orcus::sax_parser<OdsReader> parser(reinterpret_cast<const char *>(xml.data()), xml.size(), reader);
   parser.parse();
   if (!reader.found) {
-    *error = "no sheet \"" + sheet + "\" in its content";
+    *error = workbook_no_sheet(sheet, reader.names);
     return false;
   }
   return true;

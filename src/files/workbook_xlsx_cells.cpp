@@ -1,8 +1,10 @@
-// The values of one .xlsx sheet, read from the sheet's XML with liborcus's zip
-// archive and XML parser: each <c> element's type (t), value (<v>) or inline
-// string (<is>). Numbers are read with std::from_chars, to the nearest double
-// as the writing program meant; inline strings (Gnumeric writes every text so)
-// are taken whole. Start at xlsx_read_cells.
+// One sheet of an .xlsx workbook, read with liborcus's zip archive and XML
+// parser: the sheet's part named by workbook.xml and its relationships, the
+// shared strings, the cell formats' alignment, and each <c> element's type (t),
+// value (<v>) or inline string (<is>), formula (<f>, shared or array) and format
+// (s). Numbers are read with std::from_chars, to the nearest double as the
+// writing program meant; inline strings (Gnumeric writes every text so) are
+// taken whole. Start at xlsx_read_cells.
 #include <charconv>
 #include <cmath>
 #include <algorithm>
@@ -53,38 +55,117 @@ static std::string attribute_of(const std::vector<std::pair<std::string, std::st
   return "";
 }
 
-// The zip entry of the sheet: workbook.xml names its relationship, the
-// workbook's relationships its part.
-static std::string sheet_part(const orcus::zip_archive &zip, const std::string &sheet) {
+// The zip entry of the sheet named wanted (empty: the first), its name into
+// *name and every sheet's name into *names: workbook.xml names its
+// relationship, the workbook's relationships its part.
+static std::string sheet_part(const orcus::zip_archive &zip, const std::string &wanted, std::string *name,
+                              std::vector<std::string> *names) {
   std::vector<unsigned char> xml;
   if (!part_text(zip, "xl/workbook.xml", &xml))
     return "";
   std::string id;
-  for (const auto &attrs : elements_of(xml, "sheet"))
-    if (attribute_of(attrs, "name") == sheet) {
+  for (const auto &attrs : elements_of(xml, "sheet")) {
+    names->push_back(attribute_of(attrs, "name"));
+    if (id.empty() && (wanted.empty() || names->back() == wanted)) {
       id = attribute_of(attrs, "id");
-      break;
+      *name = names->back();
     }
+  }
   if (id.empty() || !part_text(zip, "xl/_rels/workbook.xml.rels", &xml))
     return "";
   for (const auto &attrs : elements_of(xml, "Relationship"))
     if (attribute_of(attrs, "Id") == id) {
       std::string target = attribute_of(attrs, "Target");
-      return target[0] == '/' ? target.substr(1) : "xl/" + target;
+      return !target.empty() && target[0] == '/' ? target.substr(1) : "xl/" + target;
     }
   return "";
+}
+
+// --- shared strings and cell formats ---
+
+// <si> items of sharedStrings.xml: the <t> texts of each, runs joined, the
+// phonetic runs (<rPh>) left out.
+struct StringsReader {
+  std::vector<std::string> *list = nullptr;
+  std::string text;
+  int in_item = 0, in_text = 0, in_phonetic = 0;
+  void doctype(const orcus::sax::doctype_declaration &) {}
+  void start_declaration(std::string_view) {}
+  void end_declaration(std::string_view) {}
+  void attribute(const orcus::sax::parser_attribute &) {}
+  void start_element(const orcus::sax::parser_element &e) {
+    if (e.name == "si") {
+      in_item = 1;
+      text.clear();
+    } else if (e.name == "rPh") {
+      in_phonetic++;
+    } else if (e.name == "t" && in_item && !in_phonetic) {
+      in_text = 1;
+    }
+  }
+  void end_element(const orcus::sax::parser_element &e) {
+    if (e.name == "si" && in_item) {
+      list->push_back(text);
+      in_item = 0;
+    } else if (e.name == "rPh" && in_phonetic) {
+      in_phonetic--;
+    } else if (e.name == "t") {
+      in_text = 0;
+    }
+  }
+  void characters(std::string_view s, bool) {
+    if (in_text)
+      text += s;
+  }
+};
+
+// The horizontal alignment of each cell format (<xf> of <cellXfs> in styles.xml).
+struct StylesReader {
+  std::vector<int> *align = nullptr;
+  std::string horizontal;
+  bool in_formats = false;
+  void doctype(const orcus::sax::doctype_declaration &) {}
+  void start_declaration(std::string_view) {}
+  void end_declaration(std::string_view) {}
+  void attribute(const orcus::sax::parser_attribute &a) {
+    if (a.name == "horizontal")
+      horizontal = a.value;
+  }
+  void start_element(const orcus::sax::parser_element &e) {
+    if (e.name == "cellXfs") {
+      in_formats = true;
+    } else if (e.name == "xf" && in_formats) {
+      align->push_back(WB_ALIGN_NONE);
+    } else if (e.name == "alignment" && in_formats && !align->empty()) {
+      align->back() = horizontal == "left" ? WB_ALIGN_LEFT : horizontal == "center" ? WB_ALIGN_CENTRE
+                    : horizontal == "right" ? WB_ALIGN_RIGHT : horizontal == "fill" ? WB_ALIGN_FILL : WB_ALIGN_NONE;
+    }
+    horizontal.clear();
+  }
+  void end_element(const orcus::sax::parser_element &e) {
+    if (e.name == "cellXfs")
+      in_formats = false;
+  }
+  void characters(std::string_view, bool) {}
+};
+
+template <typename Reader> static void parse_part(const std::vector<unsigned char> &xml, Reader *reader) {
+  orcus::sax_parser<Reader> parser(reinterpret_cast<const char *>(xml.data()), xml.size(), *reader);
+  parser.parse();
 }
 
 // --- the sheet's cells ---
 
 struct CellReader {
-  const std::vector<std::string> *strings = nullptr;
-  std::vector<WorkbookCell> *values = nullptr;
+  std::vector<std::string> strings;  // the shared strings
+  std::vector<int> align;            // WB_ALIGN_* by cell format
   WorkbookSheet *out = nullptr;
   long row = -1, col = -1;  // of the cell being read, from 0
-  std::string type, value, inline_text;
-  std::string ref, t, min, max, width, hidden;  // attributes of the element being opened
-  bool in_value = false, in_inline = false, in_inline_t = false, in_cell = false;
+  std::string type, value, inline_text, formula, formula_type;
+  int format = -1, shared = -1;
+  // attributes of the element being opened
+  std::string ref, t, s, si, min, max, width, hidden;
+  bool in_value = false, in_inline = false, in_inline_t = false, in_cell = false, in_formula = false;
 
   void doctype(const orcus::sax::doctype_declaration &) {}
   void start_declaration(std::string_view) {}
@@ -94,6 +175,10 @@ struct CellReader {
       ref = a.value;
     else if (a.name == "t")
       t = a.value;
+    else if (a.name == "s")
+      s = a.value;
+    else if (a.name == "si")
+      si = a.value;
     else if (a.name == "min")
       min = a.value;
     else if (a.name == "max")
@@ -105,11 +190,13 @@ struct CellReader {
   }
   void start_element(const orcus::sax::parser_element &e);
   void end_element(const orcus::sax::parser_element &e);
-  void characters(std::string_view s, bool) {
+  void characters(std::string_view text, bool) {
     if (in_value)
-      value += s;
+      value += text;
     else if (in_inline_t)
-      inline_text += s;
+      inline_text += text;
+    else if (in_formula)
+      formula += text;
   }
 };
 
@@ -185,7 +272,17 @@ void CellReader::start_element(const orcus::sax::parser_element &e) {
     type = t;
     value.clear();
     inline_text.clear();
+    formula.clear();
+    formula_type.clear();
+    shared = -1;
+    long f = whole_number(s);
+    format = f >= 0 && size_t(f) < align.size() ? align[size_t(f)] : WB_ALIGN_NONE;
     in_cell = true;
+  } else if (e.name == "f" && in_cell) {
+    formula_type = t;
+    long group = whole_number(si);
+    shared = t == "shared" && group >= 0 && group < (1L << 30) ? int(group) : -1;
+    in_formula = true;
   } else if (e.name == "v" && in_cell) {
     in_value = true;
   } else if (e.name == "is" && in_cell) {
@@ -195,13 +292,16 @@ void CellReader::start_element(const orcus::sax::parser_element &e) {
   }
   ref.clear();
   t.clear();
+  s.clear();
+  si.clear();
   min.clear();
   max.clear();
   width.clear();
   hidden.clear();
 }
 
-static bool number_of(const std::string &s, double *v) {
+static bool number_of(const std::string &text, double *v) {
+  const std::string &s = text;
   const char *p = s.data(), *end = s.data() + s.size();
   while (p < end && (*p == ' ' || *p == '\n'))
     p++;
@@ -224,12 +324,12 @@ static void cell_store(CellReader *r) {
     v.kind = WB_STRING;
     v.text = r->inline_text;
   } else if (r->value.empty() && t != "str") {
-    return;
+    v.kind = WB_EMPTY;  // a formula without a cached value, or a formatted empty cell
   } else if (t == "s") {
     double i;
-    if (number_of(r->value, &i) && i >= 0 && i < double(r->strings->size())) {
+    if (number_of(r->value, &i) && i >= 0 && i < double(r->strings.size())) {
       v.kind = WB_STRING;
-      v.text = (*r->strings)[size_t(i)];
+      v.text = r->strings[size_t(i)];
     }
   } else if (t == "str") {
     v.kind = WB_STRING;
@@ -246,17 +346,26 @@ static void cell_store(CellReader *r) {
     v.kind = WB_STRING;  // a date (t="d") or a value we cannot read: its text
     v.text = r->value;
   }
-  if (long(r->values->size()) >= workbook_max_cells)
+  bool array = r->formula_type == "array" || r->formula_type == "dataTable";
+  if (v.kind == WB_EMPTY && r->formula.empty() && r->shared < 0 && !array)
+    return;
+  if (long(r->out->cells.size()) >= workbook_max_cells)
     throw std::length_error("more than " + std::to_string(workbook_max_cells) + " cells");
   v.row = int(r->row);
   v.col = int(r->col);
-  r->values->push_back(std::move(v));
+  v.formula = std::move(r->formula);
+  v.shared = r->shared;
+  v.array = array;
+  v.format = r->format;
+  r->out->cells.push_back(std::move(v));
 }
 
 void CellReader::end_element(const orcus::sax::parser_element &e) {
   if (e.name == "c" && in_cell) {
     cell_store(this);
-    in_cell = in_value = in_inline = in_inline_t = false;
+    in_cell = in_value = in_inline = in_inline_t = in_formula = false;
+  } else if (e.name == "f") {
+    in_formula = false;
   } else if (e.name == "v") {
     in_value = false;
   } else if (e.name == "is") {
@@ -266,23 +375,32 @@ void CellReader::end_element(const orcus::sax::parser_element &e) {
   }
 }
 
-bool xlsx_read_cells(const char *bytes, size_t size, const std::string &sheet,
-                     const std::vector<std::string> &strings, std::vector<WorkbookCell> *values,
-                     WorkbookSheet *out, std::string *error) {
+bool xlsx_read_cells(const char *bytes, size_t size, const std::string &wanted, WorkbookSheet *out,
+                     std::string *error) {
   orcus::zip_archive_stream_blob stream(reinterpret_cast<const uint8_t *>(bytes), size);
   orcus::zip_archive zip(&stream);
   zip.load();
-  std::string part = sheet_part(zip, sheet);
+  std::string name;
+  std::vector<std::string> names;
+  std::string part = sheet_part(zip, wanted, &name, &names);
   std::vector<unsigned char> xml;
   if (part.empty() || !part_text(zip, part, &xml)) {
-    *error = "the part of sheet \"" + sheet + "\" is missing";
+    *error = workbook_no_sheet(wanted, names);
     return false;
   }
   CellReader reader;
-  reader.strings = &strings;
-  reader.values = values;
   reader.out = out;
-  orcus::sax_parser<CellReader> parser(reinterpret_cast<const char *>(xml.data()), xml.size(), reader);
-  parser.parse();
+  std::vector<unsigned char> extra;
+  if (part_text(zip, "xl/sharedStrings.xml", &extra)) {
+    StringsReader strings;
+    strings.list = &reader.strings;
+    parse_part(extra, &strings);
+  }
+  if (part_text(zip, "xl/styles.xml", &extra)) {
+    StylesReader styles;
+    styles.align = &reader.align;
+    parse_part(extra, &styles);
+  }
+  parse_part(xml, &reader);
   return true;
 }

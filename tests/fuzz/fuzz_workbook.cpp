@@ -62,6 +62,8 @@ static void fuzz_file(const char *bytes, size_t n, int kind) {
   for (const WorkbookCell &c : sheet.cells) {
     rows = std::max(rows, long(c.row) + 1);
     cols = std::max(cols, long(c.col) + 1);
+    if (fuzz_names_huge_table(c.formula.data(), c.formula.size()))
+      return;  // references far apart, as in fuzz_formula
   }
   if (double(rows) * double(cols) > double(FUZZ_MAX_SLOTS))
     return;  // a valid but huge table: its growth is tested elsewhere
@@ -76,6 +78,7 @@ static void fuzz_file(const char *bytes, size_t n, int kind) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_init();
   workbook_max_cells = FUZZ_MAX_SLOTS;
+  workbook_max_part = size_t(8) << 20;
   if (size < 1)
     return 0;
   int kind = data[0] & 1 ? WORKBOOK_ODS : WORKBOOK_XLSX;

@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
+#include <zip.h>
 #include "database_text.h"
 #include "fake_ui.h"
 #include "files/files.h"
+#include "files/workbook.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "sheet/sheet.h"
@@ -127,3 +130,32 @@ TEST_F(FuzzFindings, LargestNumbersAreNotSavedAsInfinity) {
 }
 
 }  // namespace
+
+// A workbook of a few bytes whose zip directory states a part of gigabytes: the
+// reading library made room for the stated size at once (gigabytes of memory,
+// seconds of clearing it). Such a part is refused before it starts.
+TEST_F(FuzzFindings, WorkbookPartsLargerThanTheLimitAreRefused) {
+  char path[] = "/tmp/plexa-bomb-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  int error = 0;
+  zip_t *zip = zip_open(path, ZIP_TRUNCATE, &error);
+  ASSERT_NE(zip, nullptr);
+  std::string zeros(size_t(3) << 20, '\0');
+  zip_source_t *src = zip_source_buffer(zip, zeros.data(), zeros.size(), 0);
+  ASSERT_GE(zip_file_add(zip, "content.xml", src, 0), 0);
+  ASSERT_EQ(zip_close(zip), 0);
+  FILE *in = fopen(path, "rb");
+  std::string bytes(size_t(1) << 20, '\0');
+  bytes.resize(fread(bytes.data(), 1, bytes.size(), in));
+  fclose(in);
+  unlink(path);
+  size_t saved = workbook_max_part;
+  workbook_max_part = size_t(2) << 20;
+  WorkbookSheet sheet;
+  std::string why;
+  EXPECT_FALSE(workbook_read(bytes.data(), bytes.size(), WORKBOOK_ODS, "", &sheet, &why));
+  EXPECT_EQ(why, "its part content.xml is larger than 2 MB unpacked");
+  workbook_max_part = saved;
+}
