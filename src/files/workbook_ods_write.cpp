@@ -200,7 +200,9 @@ static bool zip_add_text(zip_t *zip, const char *name, const char *data, size_t 
     zip_source_free(src);
     return false;
   }
-  return !stored || zip_set_file_compression(zip, zip_uint64_t(i), ZIP_CM_STORE, 0) == 0;
+  // the mimetype stored; the rest with the fastest deflate (most of the time of a
+  // big sheet's save goes to compressing it)
+  return zip_set_file_compression(zip, zip_uint64_t(i), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, stored ? 0 : 1) == 0;
 }
 
 bool ods_make(const WorkbookTemp &t, const WorkbookWriteState &s, int *kept) {

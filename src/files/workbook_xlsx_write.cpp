@@ -139,7 +139,10 @@ static bool xlsx_exact_numbers(const char *file, const std::vector<LossyNumber> 
     zip_fclose(part);
   ok = ok && exact_numbers_in(&xml, lossy);
   zip_source_t *src = ok ? zip_source_buffer(zip, xml.data(), xml.size(), 0) : nullptr;
-  ok = src && zip_file_replace(zip, zip_uint64_t(zip_name_locate(zip, XLSX_SHEET_PART, 0)), src, 0) == 0;
+  zip_int64_t index = zip_name_locate(zip, XLSX_SHEET_PART, 0);
+  ok = src && index >= 0 && zip_file_replace(zip, zip_uint64_t(index), src, 0) == 0;
+  // the fastest deflate: the sheet is most of the file, and compressed a second time
+  ok = ok && zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) == 0;
   if (src && !ok)
     zip_source_free(src);
   if (!ok) {
@@ -150,7 +153,7 @@ static bool xlsx_exact_numbers(const char *file, const std::vector<LossyNumber> 
 }
 
 static lxw_error xlsx_formula(lxw_worksheet *ws, int r, int c, const Cell *cell, const std::string &f,
-                              const XlsxFormats &formats, std::vector<LossyNumber> *lossy) {
+                              const XlsxFormats &formats) {
   std::string text = "=" + f;
   if (cell->flags & CELL_STREXPR)
     return worksheet_write_formula_str(ws, lxw_row_t(r), lxw_col_t(c), text.c_str(),
@@ -158,7 +161,8 @@ static lxw_error xlsx_formula(lxw_worksheet *ws, int r, int c, const Cell *cell,
                                        cell->label ? cell->label : "");
   if (cell->error)  // no error value can be cached: its name as a text, as Gnumeric does in .ods
     return worksheet_write_formula_str(ws, lxw_row_t(r), lxw_col_t(c), text.c_str(), nullptr, "#VALUE!");
-  note_if_lossy(lossy, r, c, cell->value);
+  // a formula's cached value in 16 digits: every reader recalculates it or shows
+  // it to the last digit but one, and the sheet need not be made again for it
   return worksheet_write_formula_num(ws, lxw_row_t(r), lxw_col_t(c), text.c_str(), nullptr, cell->value);
 }
 
@@ -167,7 +171,7 @@ static bool xlsx_cell(lxw_worksheet *ws, int r, int c, const Cell *cell, const W
                       const XlsxFormats &formats, int *kept, std::vector<LossyNumber> *lossy) {
   std::string f;
   if (cell->expr && workbook_formula_out(cell->expr, false, s.row0, s.col0, &f))
-    return xlsx_formula(ws, r, c, cell, f, formats, lossy) == LXW_NO_ERROR;
+    return xlsx_formula(ws, r, c, cell, f, formats) == LXW_NO_ERROR;
   if (cell->expr)
     ++*kept;
   // An error without a formula (read from a workbook) has no value to write: the
