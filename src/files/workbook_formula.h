@@ -54,8 +54,13 @@ const WorkbookFunction *workbook_function_of_op(int op);
 ExprNode *workbook_formula_in(const char *text, size_t length, bool ods, int row0, int col0,
                               int *reason);
 
-// Writes the tree as a workbook formula (without the leading '='; ods: the
-// of: grammar, "of:=" included) into out; the references relative to our
-// (row0, col0), which becomes the file's A1. False when it has no faithful
-// form (out is then undefined).
-bool workbook_formula_out(const ExprNode *node, bool ods, int row0, int col0, std::string *out);
+// The cells written: our rows row0..row1 and columns col0..col1, (row0, col0)
+// becoming the file's A1.
+struct WorkbookRange {
+  int row0, col0, row1, col1;
+};
+// Writes the tree as a workbook formula (without the leading '='; ods: the of:
+// grammar, "of:=" included) into out. False when it has no faithful form (out is
+// then undefined): a function without one, or a reference to a cell outside the
+// range, which the file would not hold.
+bool workbook_formula_out(const ExprNode *node, bool ods, const WorkbookRange &range, std::string *out);

@@ -12,7 +12,7 @@
 struct FormulaWriter {
   std::string *out;
   bool ods;
-  int row0, col0;  // our cell that becomes the file's A1
+  WorkbookRange range;  // the cells written; the first becomes the file's A1
 };
 
 // Workbook precedence, loosest first.
@@ -65,9 +65,9 @@ static void write_string(FormulaWriter *w, const char *s) {
 }
 
 static bool write_cell_name(FormulaWriter *w, const CellRef &ref) {
-  int row = ref.cell->row - w->row0, col = ref.cell->col - w->col0;
-  if (row < 0 || col < 0)
-    return false;  // left of or above the written range: no such cell in the file
+  int row = ref.cell->row - w->range.row0, col = ref.cell->col - w->range.col0;
+  if (row < 0 || col < 0 || ref.cell->row > w->range.row1 || ref.cell->col > w->range.col1)
+    return false;  // outside the written range: the file would not hold that cell
   if (ref.flags & FIXED_COL)
     *w->out += '$';
   *w->out += column_name(col);
@@ -302,10 +302,10 @@ static bool write_node(FormulaWriter *w, const ExprNode *e, int context) {
   return ok;
 }
 
-bool workbook_formula_out(const ExprNode *node, bool ods, int row0, int col0, std::string *out) {
+bool workbook_formula_out(const ExprNode *node, bool ods, const WorkbookRange &range, std::string *out) {
   out->clear();
   if (ods)
     *out += "of:=";
-  FormulaWriter w{out, ods, row0, col0};
+  FormulaWriter w{out, ods, range};
   return write_node(&w, node, 0);
 }

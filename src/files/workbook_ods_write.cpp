@@ -98,7 +98,7 @@ static void ods_paragraph(std::string *out, const char *text) {
 
 static void ods_cell(std::string *out, const Cell *cell, const WorkbookWriteState &s, int *kept) {
   std::string f;
-  bool formula = cell->expr && workbook_formula_out(cell->expr, true, s.row0, s.col0, &f);
+  bool formula = cell->expr && workbook_formula_out(cell->expr, true, WorkbookRange{s.row0, s.col0, s.row1, s.col1}, &f);
   if (cell->expr && !formula)
     ++*kept;
   const char *label = cell->label ? (cell->label[0] == '\\' && cell->label[1] ? cell->label + 1 : cell->label) : nullptr;

@@ -170,7 +170,7 @@ static lxw_error xlsx_formula(lxw_worksheet *ws, int r, int c, const Cell *cell,
 static bool xlsx_cell(lxw_worksheet *ws, int r, int c, const Cell *cell, const WorkbookWriteState &s,
                       const XlsxFormats &formats, int *kept, std::vector<LossyNumber> *lossy) {
   std::string f;
-  if (cell->expr && workbook_formula_out(cell->expr, false, s.row0, s.col0, &f))
+  if (cell->expr && workbook_formula_out(cell->expr, false, WorkbookRange{s.row0, s.col0, s.row1, s.col1}, &f))
     return xlsx_formula(ws, r, c, cell, f, formats) == LXW_NO_ERROR;
   if (cell->expr)
     ++*kept;

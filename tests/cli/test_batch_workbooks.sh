@@ -145,6 +145,16 @@ for book in exact.xlsx exact.ods; do
   expect_eq "$(printf '%s\n' "$OUT" | cut -d, -f2)" "$(printf '1\n1\n1\n1')"
 done
 
+case_named "a range is written with its own A1; a formula reading outside it as its value"
+printf 'let A0 = 1\nlet A1 = A0*2\nlet A2 = A1*2\nlet B2 = @sum(A1:A2)\n' > part.zarn
+run part.zarn -e 'set tblstyle = xlsx' -e 'tbl "part.xlsx" A1:B2' -n
+expect_status 0
+expect_eq "$ERR" "1 formula written as value: no workbook form"
+run part.xlsx
+expect_line 'let A0 = 2' "$OUT"
+expect_line 'let A1 = A0*2' "$OUT"
+expect_line 'let B1 = @sum(A0:A1)' "$OUT"
+
 case_named "the name's case does not matter, and a workbook is never the file put writes"
 cp ours.xlsx UPPER.XLSX
 run UPPER.XLSX -e 'put ""' -t csv

@@ -35,7 +35,7 @@ static void fuzz_formula(const char *text, size_t n, bool ods) {
     return;
   }
   std::string first = our_text(e), out;
-  if (workbook_formula_out(e, ods, 2, 3, &out)) {
+  if (workbook_formula_out(e, ods, WorkbookRange{2, 3, MAX_TABLE_ROWS - 1, MAX_TABLE_COLS - 1}, &out)) {
     ExprNode *back = workbook_formula_in(out.data(), out.size(), ods, 2, 3, &reason);
     if (!back) {
       fprintf(stderr, "written formula [%s] not read back (%d)\n", out.c_str(), reason);

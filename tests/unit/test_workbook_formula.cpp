@@ -53,7 +53,8 @@ std::string written(const char *formula, bool ods = false, int row0 = 0, int col
   ExprNode *e = our_tree(formula);
   if (!e)
     return "no tree";
-  return workbook_formula_out(e, ods, row0, col0, &out) ? out : "no form";
+  WorkbookRange range{row0, col0, MAX_TABLE_ROWS - 1, MAX_TABLE_COLS - 1};
+  return workbook_formula_out(e, ods, range, &out) ? out : "no form";
 }
 
 class WorkbookFormula : public ::testing::Test {
@@ -187,6 +188,11 @@ TEST_F(WorkbookFormula, WritesOurFormulas) {
   }
   EXPECT_EQ(written("B1+C2", false, 1, 1), "A1+B2") << "the written range's corner is A1";
   EXPECT_EQ(written("A0+C2", false, 1, 1), "no form") << "a cell above the range";
+  std::string out;
+  EXPECT_FALSE(workbook_formula_out(our_tree("A0+C3"), false, WorkbookRange{0, 0, 2, 5}, &out))
+      << "a cell below the range";
+  EXPECT_FALSE(workbook_formula_out(our_tree("@sum(A0:G0)"), false, WorkbookRange{0, 0, 2, 5}, &out))
+      << "a range reaching right of it";
 }
 
 TEST_F(WorkbookFormula, WrittenFormulasReadBackAsThemselves) {
@@ -197,7 +203,7 @@ TEST_F(WorkbookFormula, WrittenFormulasReadBackAsThemselves) {
   for (const char *f : formulas) {
     for (bool ods : {false, true}) {
       std::string out;
-      ASSERT_TRUE(workbook_formula_out(our_tree(f), ods, 0, 0, &out)) << f;
+      ASSERT_TRUE(workbook_formula_out(our_tree(f), ods, WorkbookRange{0, 0, 100, 100}, &out)) << f;
       EXPECT_EQ(translated(out.c_str(), ods), f) << out;
     }
   }
