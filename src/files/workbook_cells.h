@@ -5,6 +5,9 @@
 // of .ods and the texts formulas had cached, crash without a styles interface,
 // and take twice the time.
 #pragma once
+namespace orcus {
+class zip_archive;
+}
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,3 +25,9 @@ bool ods_read_cells(const char *bytes, size_t size, const std::string &sheet, Wo
 // The reason when no sheet of that name (empty: none at all) was found, naming
 // the sheets there are.
 std::string workbook_no_sheet(const std::string &sheet, const std::vector<std::string> &names);
+
+// A part of the archive, with WB_XML_PAD NUL bytes after it: liborcus's XML parser
+// reads past the end of a text cut short inside a declaration (found by the fuzz
+// target), and a NUL is no XML. Parse the first size() - WB_XML_PAD bytes.
+enum { WB_XML_PAD = 16 };
+bool workbook_part(const orcus::zip_archive &zip, const std::string &name, std::vector<unsigned char> *buf);

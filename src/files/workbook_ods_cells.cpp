@@ -287,14 +287,14 @@ bool ods_read_cells(const char *bytes, size_t size, const std::string &sheet,
   orcus::zip_archive zip(&stream);
   zip.load();
   std::vector<unsigned char> xml;
-  if (!zip.read_file_entry("content.xml", xml)) {
+  if (!workbook_part(zip, "content.xml", &xml)) {
     *error = "its content.xml is missing";
     return false;
   }
   OdsReader reader;
   reader.wanted = &sheet;
   reader.out = out;
-  orcus::sax_parser<OdsReader> parser(reinterpret_cast<const char *>(xml.data()), xml.size(), reader);
+  orcus::sax_parser<OdsReader> parser(reinterpret_cast<const char *>(xml.data()), xml.size() - WB_XML_PAD, reader);
   parser.parse();
   if (!reader.found) {
     *error = workbook_no_sheet(sheet, reader.names);

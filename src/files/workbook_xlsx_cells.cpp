@@ -17,9 +17,16 @@
 
 // --- the workbook's parts ---
 
-static bool part_text(const orcus::zip_archive &zip, const std::string &name, std::vector<unsigned char> *buf) {
+bool workbook_part(const orcus::zip_archive &zip, const std::string &name, std::vector<unsigned char> *buf) {
   buf->clear();
-  return zip.read_file_entry(name, *buf);
+  if (!zip.read_file_entry(name, *buf))
+    return false;
+  buf->insert(buf->end(), WB_XML_PAD, 0);
+  return true;
+}
+
+static bool part_text(const orcus::zip_archive &zip, const std::string &name, std::vector<unsigned char> *buf) {
+  return workbook_part(zip, name, buf);
 }
 
 // Collects the attributes of every element named so (local names).
@@ -43,7 +50,7 @@ struct AttributeCollector {
 static std::vector<std::vector<std::pair<std::string, std::string>>> elements_of(
     const std::vector<unsigned char> &xml, const char *element) {
   AttributeCollector c{element, {}, {}};
-  orcus::sax_parser<AttributeCollector> parser(reinterpret_cast<const char *>(xml.data()), xml.size(), c);
+  orcus::sax_parser<AttributeCollector> parser(reinterpret_cast<const char *>(xml.data()), xml.size() - WB_XML_PAD, c);
   parser.parse();
   return c.found;
 }
@@ -150,7 +157,7 @@ struct StylesReader {
 };
 
 template <typename Reader> static void parse_part(const std::vector<unsigned char> &xml, Reader *reader) {
-  orcus::sax_parser<Reader> parser(reinterpret_cast<const char *>(xml.data()), xml.size(), *reader);
+  orcus::sax_parser<Reader> parser(reinterpret_cast<const char *>(xml.data()), xml.size() - WB_XML_PAD, *reader);
   parser.parse();
 }
 

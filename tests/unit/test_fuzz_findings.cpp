@@ -159,3 +159,34 @@ TEST_F(FuzzFindings, WorkbookPartsLargerThanTheLimitAreRefused) {
   EXPECT_EQ(why, "its part content.xml is larger than 2 MB unpacked");
   workbook_max_part = saved;
 }
+
+// A workbook part that ends inside its XML declaration: the XML parser of the
+// workbook library read the byte after the part's end. Parts are read with NUL
+// bytes after them (the sanitizer build of this test sees any read beyond).
+TEST_F(FuzzFindings, WorkbookPartCutShortInItsDeclarationIsReadWithinBounds) {
+  char path[] = "/tmp/plexa-cut-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  int error = 0;
+  zip_t *zip = zip_open(path, ZIP_TRUNCATE, &error);
+  ASSERT_NE(zip, nullptr);
+  static const char workbook[] = "<workbook><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>";
+  static const char rels[] = "<Relationships><Relationship Id=\"rId1\" Target=\"s.xml\"/></Relationships>";
+  static const char cut[] = "<?xml version=\"1.0\" encoding";
+  static const char sheet[] = "<worksheet><sheetData/></worksheet>";
+  const char *names[] = {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml", "xl/s.xml"};
+  const char *texts[] = {workbook, rels, cut, sheet};
+  for (int i = 0; i < 4; i++)
+    ASSERT_GE(zip_file_add(zip, names[i], zip_source_buffer(zip, texts[i], strlen(texts[i]), 0), 0), 0);
+  ASSERT_EQ(zip_close(zip), 0);
+  FILE *in = fopen(path, "rb");
+  std::string bytes(4096, '\0');
+  bytes.resize(fread(bytes.data(), 1, bytes.size(), in));
+  fclose(in);
+  unlink(path);
+  WorkbookSheet book;
+  std::string why;
+  EXPECT_FALSE(workbook_read(bytes.data(), bytes.size(), WORKBOOK_XLSX, "", &book, &why));
+  EXPECT_NE(why, "");
+}
