@@ -40,14 +40,25 @@ struct OdsReader {
   int in_note = 0;  // inside an office:annotation, whose text is not the cell's
   int paragraphs = 0, in_paragraph = 0;
   std::string text;
-  // attributes of the element being opened (local name, prefix, value)
-  std::vector<std::pair<std::string, std::string>> attrs;
+  // attributes of the element being opened: prefix, local name (both in the
+  // parsed text) and value (copied: it may be decoded into a passing buffer)
+  struct Attribute {
+    std::string_view ns, name;
+    std::string value;
+  };
+  std::vector<Attribute> attrs;
+  size_t attr_count = 0;
 
   void doctype(const orcus::sax::doctype_declaration &) {}
   void start_declaration(std::string_view) {}
   void end_declaration(std::string_view) {}
   void attribute(const orcus::sax::parser_attribute &a) {
-    attrs.emplace_back(std::string(a.ns) + ":" + std::string(a.name), std::string(a.value));
+    if (attr_count == attrs.size())
+      attrs.emplace_back();
+    Attribute &at = attrs[attr_count++];
+    at.ns = a.ns;
+    at.name = a.name;
+    at.value.assign(a.value.data(), a.value.size());
   }
   void start_element(const orcus::sax::parser_element &e);
   void end_element(const orcus::sax::parser_element &e);
@@ -55,10 +66,13 @@ struct OdsReader {
     if (in_paragraph)
       text += s;
   }
-  const std::string *attr(const char *name) const {
-    for (const auto &[n, v] : attrs)
-      if (n == name)
-        return &v;
+  // The value of the attribute "ns:name", or null.
+  const std::string *attr(std::string_view qualified) const {
+    size_t colon = qualified.find(':');
+    std::string_view ns = qualified.substr(0, colon), name = qualified.substr(colon + 1);
+    for (size_t i = 0; i < attr_count; i++)
+      if (attrs[i].name == name && attrs[i].ns == ns)
+        return &attrs[i].value;
     return nullptr;
   }
 };
@@ -263,7 +277,7 @@ void OdsReader::start_element(const orcus::sax::parser_element &e) {
       text += ' ';
     }
   }
-  attrs.clear();
+  attr_count = 0;  // the strings stay, to be assigned again
 }
 
 void OdsReader::end_element(const orcus::sax::parser_element &e) {
