@@ -1,5 +1,5 @@
-// One sheet of an .ods workbook, read from content.xml with liborcus's zip
-// archive and XML parser: each cell's type, value (std::from_chars), boolean,
+// One sheet of an .ods workbook, read from content.xml (unpacked by libzip)
+// with liborcus's XML parser: each cell's type, value (std::from_chars), boolean,
 // text (text:p, with its text:s blanks), formula and alignment, repeated as the
 // file says; the columns' widths and the hidden rows and columns. Start at
 // ods_read_cells.
@@ -9,8 +9,6 @@
 #include <cstring>
 #include <map>
 #include <orcus/sax_parser.hpp>
-#include <orcus/zip_archive.hpp>
-#include <orcus/zip_archive_stream.hpp>
 #include <stdexcept>
 #include "files/workbook_cells.h"
 #include "sheet/sheet.h"
@@ -295,11 +293,7 @@ void OdsReader::end_element(const orcus::sax::parser_element &e) {
   }
 }
 
-bool ods_read_cells(const char *bytes, size_t size, const std::string &sheet,
-                    WorkbookSheet *out, std::string *error) {
-  orcus::zip_archive_stream_blob stream(reinterpret_cast<const uint8_t *>(bytes), size);
-  orcus::zip_archive zip(&stream);
-  zip.load();
+bool ods_read_cells(zip_t *zip, const std::string &sheet, WorkbookSheet *out, std::string *error) {
   std::vector<unsigned char> xml;
   if (!workbook_part(zip, "content.xml", &xml)) {
     *error = "its content.xml is missing";

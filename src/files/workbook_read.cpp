@@ -1,8 +1,8 @@
 // Reading one sheet of an .xlsx or .ods workbook into a WorkbookSheet: the zip
-// archive checked first (libzip reads its directory: no part may unpack to more
-// than workbook_max_part), then the sheet read by workbook_xlsx_cells.cpp or
-// workbook_ods_cells.cpp over liborcus's zip and XML layers, its cells put in
-// row order. Start at workbook_read.
+// archive opened and checked by libzip (no part may unpack to more than
+// workbook_max_part), then the sheet read by workbook_xlsx_cells.cpp or
+// workbook_ods_cells.cpp with liborcus's XML parser, its cells put in row order.
+// Start at workbook_read.
 #include <algorithm>
 #include <exception>
 #include <zip.h>
@@ -15,9 +15,8 @@ size_t workbook_max_part = size_t(512) << 20;
 
 // --- the archive ---
 
-// Whether the bytes are a zip archive whose parts all fit workbook_max_part, as
-// libzip reads its directory; false with the reason.
-static bool parts_fit(const char *bytes, size_t size, std::string *error) {
+// The bytes as a zip archive (libzip), or null with the reason.
+static zip_t *archive_open(const char *bytes, size_t size, std::string *error) {
   zip_error_t e;
   zip_error_init(&e);
   zip_source_t *src = zip_source_buffer_create(bytes, size, 0, &e);
@@ -26,10 +25,14 @@ static bool parts_fit(const char *bytes, size_t size, std::string *error) {
     *error = std::string("not a workbook (") + zip_error_strerror(&e) + ")";
     if (src)
       zip_source_free(src);
-    zip_error_fini(&e);
-    return false;
   }
   zip_error_fini(&e);
+  return zip;
+}
+
+// Whether the archive's parts all fit workbook_max_part as its directory states
+// them (before any is unpacked); false with the reason.
+static bool parts_fit(zip_t *zip, std::string *error) {
   bool fit = true;
   zip_int64_t n = zip_get_num_entries(zip, 0);
   for (zip_int64_t i = 0; i < n && fit; i++) {
@@ -41,7 +44,6 @@ static bool parts_fit(const char *bytes, size_t size, std::string *error) {
       fit = false;
     }
   }
-  zip_discard(zip);  // frees the source too
   return fit;
 }
 
@@ -96,20 +98,23 @@ bool workbook_read(const char *bytes, size_t size, int kind, const char *sheet, 
                    std::string *error) {
   *out = WorkbookSheet{};
   out->kind = kind;
-  if (!parts_fit(bytes, size, error))
+  zip_t *zip = archive_open(bytes, size, error);
+  if (!zip)
     return false;
+  bool read = parts_fit(zip, error);
   try {
-    bool read = kind == WORKBOOK_XLSX ? xlsx_read_cells(bytes, size, sheet, out, error)
-                                      : ods_read_cells(bytes, size, sheet, out, error);
-    if (!read)
-      return false;
+    read = read && (kind == WORKBOOK_XLSX ? xlsx_read_cells(zip, sheet, out, error)
+                                          : ods_read_cells(zip, sheet, out, error));
   } catch (const std::exception &e) {
     *error = e.what();
-    return false;
+    read = false;
   } catch (...) {
     *error = "not a workbook";
-    return false;
+    read = false;
   }
+  zip_discard(zip);  // frees the source too
+  if (!read)
+    return false;
   cells_in_order(&out->cells);
   cells_errors(out);
   return true;

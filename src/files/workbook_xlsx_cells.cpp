@@ -1,5 +1,5 @@
-// One sheet of an .xlsx workbook, read with liborcus's zip archive and XML
-// parser: the sheet's part named by workbook.xml and its relationships, the
+// One sheet of an .xlsx workbook, its parts unpacked by libzip and read with
+// liborcus's XML parser: the sheet's part named by workbook.xml and its relationships, the
 // shared strings, the cell formats' alignment, and each <c> element's type (t),
 // value (<v>) or inline string (<is>), formula (<f>, shared or array) and format
 // (s). Numbers are read with std::from_chars, to the nearest double as the
@@ -10,22 +10,34 @@
 #include <algorithm>
 #include <cstring>
 #include <orcus/sax_parser.hpp>
-#include <orcus/zip_archive.hpp>
-#include <orcus/zip_archive_stream.hpp>
 #include <stdexcept>
 #include "files/workbook_cells.h"
 
 // --- the workbook's parts ---
 
-bool workbook_part(const orcus::zip_archive &zip, const std::string &name, std::vector<unsigned char> *buf) {
+bool workbook_part(zip_t *zip, const std::string &name, std::vector<unsigned char> *buf) {
   buf->clear();
-  if (!zip.read_file_entry(name, *buf))
+  zip_stat_t st;
+  if (zip_stat(zip, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
     return false;
-  buf->insert(buf->end(), WB_XML_PAD, 0);
+  if (st.size > workbook_max_part)
+    throw std::length_error("its part " + name + " is larger than " + std::to_string(workbook_max_part >> 20) +
+                            " MB unpacked");
+  zip_file_t *f = zip_fopen(zip, name.c_str(), 0);
+  if (!f)
+    throw std::length_error("its part " + name + " cannot be unpacked: " + zip_strerror(zip));
+  buf->resize(size_t(st.size) + WB_XML_PAD);
+  zip_int64_t got = zip_fread(f, buf->data(), st.size);
+  bool whole = got == zip_int64_t(st.size);
+  std::string why = whole ? "" : zip_file_strerror(f);
+  zip_fclose(f);
+  if (!whole)
+    throw std::length_error("its part " + name + " cannot be unpacked: " + why);
+  std::fill(buf->end() - WB_XML_PAD, buf->end(), 0);
   return true;
 }
 
-static bool part_text(const orcus::zip_archive &zip, const std::string &name, std::vector<unsigned char> *buf) {
+static bool part_text(zip_t *zip, const std::string &name, std::vector<unsigned char> *buf) {
   return workbook_part(zip, name, buf);
 }
 
@@ -65,7 +77,7 @@ static std::string attribute_of(const std::vector<std::pair<std::string, std::st
 // The zip entry of the sheet named wanted (empty: the first), its name into
 // *name and every sheet's name into *names: workbook.xml names its
 // relationship, the workbook's relationships its part.
-static std::string sheet_part(const orcus::zip_archive &zip, const std::string &wanted, std::string *name,
+static std::string sheet_part(zip_t *zip, const std::string &wanted, std::string *name,
                               std::vector<std::string> *names) {
   std::vector<unsigned char> xml;
   if (!part_text(zip, "xl/workbook.xml", &xml))
@@ -382,11 +394,7 @@ void CellReader::end_element(const orcus::sax::parser_element &e) {
   }
 }
 
-bool xlsx_read_cells(const char *bytes, size_t size, const std::string &wanted, WorkbookSheet *out,
-                     std::string *error) {
-  orcus::zip_archive_stream_blob stream(reinterpret_cast<const uint8_t *>(bytes), size);
-  orcus::zip_archive zip(&stream);
-  zip.load();
+bool xlsx_read_cells(zip_t *zip, const std::string &wanted, WorkbookSheet *out, std::string *error) {
   std::string name;
   std::vector<std::string> names;
   std::string part = sheet_part(zip, wanted, &name, &names);

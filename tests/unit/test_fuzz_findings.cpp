@@ -190,3 +190,31 @@ TEST_F(FuzzFindings, WorkbookPartCutShortInItsDeclarationIsReadWithinBounds) {
   EXPECT_FALSE(workbook_read(bytes.data(), bytes.size(), WORKBOOK_XLSX, "", &book, &why));
   EXPECT_NE(why, "");
 }
+
+// A part whose local header states gigabytes while the zip directory states a few
+// bytes: the workbook library's zip reader believed the local header and made
+// room for gigabytes. libzip unpacks the parts, as the directory states them.
+TEST_F(FuzzFindings, WorkbookPartsAreUnpackedAsTheDirectoryStatesThem) {
+  char path[] = "/tmp/plexa-header-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  int error = 0;
+  zip_t *zip = zip_open(path, ZIP_TRUNCATE, &error);
+  ASSERT_NE(zip, nullptr);
+  static const char content[] = "<office:document-content/>";
+  ASSERT_GE(zip_file_add(zip, "content.xml", zip_source_buffer(zip, content, strlen(content), 0), 0), 0);
+  ASSERT_EQ(zip_close(zip), 0);
+  FILE *in = fopen(path, "rb");
+  std::string bytes(4096, '\0');
+  bytes.resize(fread(bytes.data(), 1, bytes.size(), in));
+  fclose(in);
+  unlink(path);
+  ASSERT_EQ(bytes.substr(0, 4), "PK\x03\x04");
+  for (int i = 18; i < 26; i++)  // the local header's two sizes: 4 GB less a little
+    bytes[size_t(i)] = i % 4 == 0 ? '\xf0' : '\xff';
+  WorkbookSheet book;
+  std::string why;
+  EXPECT_FALSE(workbook_read(bytes.data(), bytes.size(), WORKBOOK_ODS, "", &book, &why));
+  EXPECT_NE(why, "");
+}
