@@ -311,21 +311,24 @@ static ExprNode *call_maxmin(const WorkbookFunction *f, CallArgs *a) {
   return e;
 }
 
-// Halves away from zero: (x < 0 ? -floor(-x*s + 0.5) : floor(x*s + 0.5)) / s
-// with s = 10^n.
+// Halves away from zero, as the peers round: with y = x*10^n,
+// (x < 0 ? -floor(-y + 0.5 + |y|*1e-15) : floor(y + 0.5 + |y|*1e-15)) / 10^n.
+// The peers round the decimal a double shows (ROUND(1.005, 2) is 1.01, though the
+// double is a little below 1.005); the 1e-15 of |y| takes a y within the last
+// digits below a half as the half, as they do.
 static ExprNode *call_round(CallArgs *a) {
   if (a->n != 2 || !args_numeric(a))
     return nullptr;
   ExprNode *x = a->arg[0], *n = a->arg[1];
   a->arg[0] = a->arg[1] = nullptr;
   auto scale = [n]() { return new_node(OP_POW, number(10), copy_expr(n, 0, 0)); };
-  ExprNode *up = new_node(OP_FLOOR, nullptr,
-                          new_node(OP_ADD, new_node(OP_MUL, copy_expr(x, 0, 0), scale()), number(0.5)));
-  ExprNode *down = new_node(
-      OP_NEG, nullptr,
-      new_node(OP_FLOOR, nullptr,
-               new_node(OP_ADD, new_node(OP_MUL, new_node(OP_NEG, nullptr, copy_expr(x, 0, 0)), scale()),
-                        number(0.5))));
+  auto y = [x, &scale]() { return new_node(OP_MUL, copy_expr(x, 0, 0), scale()); };
+  auto half_up = [&y](ExprNode *v) {  // floor(v + 0.5 + |y|*1e-15)
+    ExprNode *slack = new_node(OP_MUL, new_node(OP_ABS, nullptr, y()), number(1e-15));
+    return new_node(OP_FLOOR, nullptr, new_node(OP_ADD, new_node(OP_ADD, v, number(0.5)), slack));
+  };
+  ExprNode *up = half_up(y());
+  ExprNode *down = new_node(OP_NEG, nullptr, half_up(new_node(OP_NEG, nullptr, y())));
   ExprNode *cond = new_node(OP_LT, x, number(0));
   ExprNode *e = new_node(OP_DIV, new_node(OP_IF, cond, new_node(OP_ARGS, down, up)), scale());
   free_expr(n);
@@ -617,15 +620,16 @@ static ExprNode *read_concat(FormulaReader *r) {
   return e;
 }
 
-// Texts compare with @eqs (equal or not); numbers with the operators, the
-// missing ones as the negation of their opposite.
+// Texts compare with @eqs of their upper case (the peers compare texts without
+// regard to case), equal or not; numbers with the operators, the missing ones as
+// the negation of their opposite.
 static ExprNode *compare(FormulaReader *r, const char *op, ExprNode *a, ExprNode *b) {
   if (!a || !b)
     return both_or_none(a, b);
   bool texts = expr_type(a) == 2 && expr_type(b) == 2 && !is_bare_range(a) && !is_bare_range(b);
   bool equality = strcmp(op, "=") == 0 || strcmp(op, "<>") == 0;
   if (texts && equality) {
-    ExprNode *e = new_node(OP_EQS, a, b);
+    ExprNode *e = new_node(OP_EQS, new_node(OP_UPPER, nullptr, a), new_node(OP_UPPER, nullptr, b));
     return op[0] == '=' ? e : negate(e);
   }
   if (strcmp(op, "=") == 0)

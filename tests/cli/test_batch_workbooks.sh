@@ -210,7 +210,14 @@ cat > book.gnumeric <<'EOF'
 <gnm:Cell Row="3" Col="0">=Rates!A1*2</gnm:Cell>
 <gnm:Cell Row="3" Col="1">=FACT(4)</gnm:Cell>
 <gnm:Cell Row="3" Col="2">=A1&amp;"s"</gnm:Cell>
-<gnm:Cell Row="4" Col="0">=ROUND(1.005,2)</gnm:Cell>
+<gnm:Cell Row="4" Col="0">=VLOOKUP(5,E1:F3,2)</gnm:Cell>
+<gnm:Cell Row="4" Col="3">=ROUND(1.005,2)</gnm:Cell>
+<gnm:Cell Row="0" Col="4" ValueType="40">9</gnm:Cell>
+<gnm:Cell Row="1" Col="4" ValueType="40">1</gnm:Cell>
+<gnm:Cell Row="2" Col="4" ValueType="40">2</gnm:Cell>
+<gnm:Cell Row="0" Col="5" ValueType="40">10</gnm:Cell>
+<gnm:Cell Row="1" Col="5" ValueType="40">20</gnm:Cell>
+<gnm:Cell Row="2" Col="5" ValueType="40">30</gnm:Cell>
 <gnm:Cell Row="4" Col="1">=PMT(0.05,12,1000)</gnm:Cell>
 <gnm:Cell Row="4" Col="2">=VLOOKUP(0.2,A2:C3,3)</gnm:Cell>
 </gnm:Cells></gnm:Sheet>
@@ -237,8 +244,11 @@ for book in gnumeric.xlsx gnumeric.ods; do
   expect_line 'leftstring C3 = A0#"s"' "$OUT"
   expect_line 'let C4 = @vlookup(0.2,A1:C2,2)' "$OUT"
   expect_line '2 formulas kept as values: unknown functions (1), other sheets (1)' "$ERR"
-  # Gnumeric rounds 1.005 (a double a little below it) to 1.01; halves away from
-  # zero over the double give 1: the check after the load shows it.
+  # Gnumeric rounds 1.005 (a double a little below it) to 1.01, and so do we.
+  expect_line 'let D4 = 1.01' "$OUT"
+  # Keys out of order: Gnumeric's VLOOKUP searches by halves and finds 2, ours
+  # stops at the 9: the check after the load shows it.
+  expect_line 'let A4 = @vlookup(5,E0:F2,1)' "$OUT"
   expect_line '1 formula recalculated to other values than the file'"'"'s: A4' "$ERR"
   run "$book" -l
   case "$OUT" in *ERROR*) ;; *) fail "no error cell in [$OUT]" ;; esac

@@ -72,7 +72,7 @@ TEST_F(WorkbookFormula, ReadsTheXlsxGrammar) {
       {"minus minus is nothing", "--A1", "A0"},
       {"percent", "50%", "50/100"},
       {"text joined", "\"a\"&\"b\"", "\"a\"#\"b\""},
-      {"texts compared", "\"a\"=\"b\"", "@eqs(\"a\",\"b\")"},
+      {"texts compared without regard to case", "\"a\"=\"B\"", "@eqs(@upper(\"a\"),@upper(\"B\"))"},
       {"not equal, at most, at least", "IF(A1<>B1,A1<=B1,A1>=B1)", "@if(~(A0=B0),~(A0>B0),~(A0<B0))"},
       {"booleans", "TRUE()+FALSE", "1+0"},
       {"numbers with exponents", "0.5+2E+3", "0.5+2000"},
@@ -215,6 +215,8 @@ TEST_F(WorkbookFormula, BuiltTranslationsKeepTheValues) {
   struct { const char *text; double value; } cases[] = {
       {"ROUND(2.5,0)", 3},     {"ROUND(-2.5,0)", -3},  {"ROUND(1.25,1)", 1.3}, {"ROUND(-1.25,1)", -1.3},
       {"ROUND(1234,-2)", 1200}, {"ROUND(0.5,0)", 1},   {"ROUND(-0.4,0)", 0},
+      {"ROUND(1.005,2)", 1.01}, {"ROUND(0.285,2)", 0.29}, {"ROUND(-1.005,2)", -1.01},
+      {"ROUND(0.49999999999,0)", 0}, {"ROUND(2.675,2)", 2.68},
       {"PMT(0.1,12,1000)", -146.76331510028725},
       {"INT(-2.5)", -3},
   };
