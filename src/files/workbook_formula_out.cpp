@@ -150,6 +150,8 @@ static bool write_list(FormulaWriter *w, const char *name, const ExprNode *e) {
 static bool write_plus_one(FormulaWriter *w, const ExprNode *n) {
   if (n->op == OP_NUMBER)
     return write_number(w, n->e.k + 1);
+  if (n->op == OP_SUB && n->e.o.right->op == OP_NUMBER && n->e.o.right->e.k == 1)
+    return write_node(w, n->e.o.left, 0);  // x-1, as a workbook's x comes in
   bool ok = write_node(w, n, P_SUM);
   *w->out += "+1";
   return ok;

@@ -198,7 +198,8 @@ TEST_F(WorkbookFormula, WritesOurFormulas) {
 TEST_F(WorkbookFormula, WrittenFormulasReadBackAsThemselves) {
   const char *formulas[] = {"A0+$B$1*C$2", "(A0+B0)*C0", "@sum(A0:B3)", "@max(A0,B0,3)",
                             "@vlookup(A0,B0:C8,1)", "@index(2, A0:A8)", "@atan2(B0,A0)", "~(A0=B0)",
-                            "@if(A0>1,@pmt(A1,0.5,12),@fv(A1,0.5,12))", "B9#\"x\""};
+                            "@if(A0>1,@pmt(A1,0.5,12),@fv(A1,0.5,12))", "B9#\"x\"",
+                            "@vlookup(A0,B0:C8,D1-1)", "@hlookup(A0,B0:C8,D1*2)"};
   set_label(lookup_cell(9, 1), "text", -1);  // only texts are joined
   for (const char *f : formulas) {
     for (bool ods : {false, true}) {
