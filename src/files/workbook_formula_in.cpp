@@ -347,6 +347,12 @@ static ExprNode *minus_one(ExprNode *n) {
     n->e.k -= 1;
     return n;
   }
+  if (n->op == OP_ADD && n->e.o.right->op == OP_NUMBER && n->e.o.right->e.k == 1) {  // x+1, as ours go out
+    ExprNode *x = n->e.o.left;
+    n->e.o.left = nullptr;
+    free_expr(n);
+    return x;
+  }
   return new_node(OP_SUB, n, number(1));
 }
 
