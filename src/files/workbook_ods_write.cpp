@@ -35,12 +35,12 @@ static const char ODS_CONTENT_START[] =
     "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
     "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" office:version=\"1.2\">\n"
     "<office:automatic-styles>\n"
-    "<style:style style:name=\"left\" style:family=\"table-cell\"><style:paragraph-properties "
-    "fo:text-align=\"start\"/></style:style>\n"
-    "<style:style style:name=\"centre\" style:family=\"table-cell\"><style:paragraph-properties "
-    "fo:text-align=\"center\"/></style:style>\n"
-    "<style:style style:name=\"right\" style:family=\"table-cell\"><style:paragraph-properties "
-    "fo:text-align=\"end\"/></style:style>\n"
+    "<style:style style:name=\"left\" style:family=\"table-cell\"><style:table-cell-properties "
+    "style:text-align-source=\"fix\"/><style:paragraph-properties fo:text-align=\"start\"/></style:style>\n"
+    "<style:style style:name=\"centre\" style:family=\"table-cell\"><style:table-cell-properties "
+    "style:text-align-source=\"fix\"/><style:paragraph-properties fo:text-align=\"center\"/></style:style>\n"
+    "<style:style style:name=\"right\" style:family=\"table-cell\"><style:table-cell-properties "
+    "style:text-align-source=\"fix\"/><style:paragraph-properties fo:text-align=\"end\"/></style:style>\n"
     "<style:style style:name=\"fill\" style:family=\"table-cell\"><style:table-cell-properties "
     "style:repeat-content=\"true\"/></style:style>\n";
 

@@ -114,6 +114,13 @@ same_values() {
     END { if (FNR < rows) print "missing rows"; exit bad || FNR < rows }' .values_b .values_a
 }
 
+# expect_layout TEXT: the sheet's alignments and hidden row and column came back.
+expect_layout() {
+  for line in 'rightstring E0 = "right"' 'label F0 = "mid"' 'leftstring D0 = "café ünï"' 'hide H' 'hide 14'; do
+    expect_line "$line" "$1"
+  done
+}
+
 expect_same_values() {
   diff=$(same_values "$1" "$2" "$3") || fail "values differ: $diff"
 }
@@ -270,6 +277,7 @@ for book in ours.xlsx ours.ods; do
   expect_status 0
   expect_eq "$ERR" ""
   expect_eq "$(formulas_of "$OUT")" "$(formulas_of "$EXPECTED")"
+  expect_layout "$OUT"
   run "gnumeric-$book" -t csv
   expect_same_values "$OUT" "$ORIGINAL_VALUES" 0
 done
@@ -294,6 +302,7 @@ for book in lo/ours.xlsx lo/ours.ods; do
   expect_eq "$ERR" ""
   expect_eq "$(formula_cells_of "$OUT")" "$(formula_cells_of "$EXPECTED")"
   expect_line 'let A4 = @pmt(A6*1000,5e-2,12)' "$OUT"
+  expect_layout "$OUT"
   run "$book" -t csv
   expect_same_values "$OUT" "$ORIGINAL_VALUES" 1e-14
 done
