@@ -418,7 +418,7 @@ static ExprNode *call_node(const WorkbookFunction *f, CallArgs *a) {
   default:
     break;
   }
-  bool text_arg = f->op == OP_UPPER || f->op == OP_LOWER;
+  bool text_arg = f->op == OP_UPPER || f->op == OP_LOWER || f->op == OP_EQS;
   int want = f->shape == WBF_ONE || f->shape == WBF_NOT ? 1 : f->shape == WBF_FINANCE ? 3 : 2;
   if (a->n != want)
     return nullptr;

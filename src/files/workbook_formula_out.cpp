@@ -223,12 +223,25 @@ static bool write_binary(FormulaWriter *w, const char *op, int precedence, const
   return ok && write_node(w, e->e.o.right, precedence + 1);
 }
 
+// @eqs(@upper(a), @upper(b)) is the workbooks' a=b (which ignores case); any
+// other @eqs is EXACT(a, b).
+static bool is_text_compare(const ExprNode *e) {
+  return e->op == OP_EQS && e->e.o.left->op == OP_UPPER && e->e.o.right->op == OP_UPPER;
+}
+
+static bool write_text_compare(FormulaWriter *w, const char *op, const ExprNode *e) {
+  bool ok = write_node(w, e->e.o.left->e.o.right, P_COMPARE);
+  *w->out += op;
+  return ok && write_node(w, e->e.o.right->e.o.right, P_COMPARE + 1);
+}
+
 // !(a=b) is a<>b, !(a>b) a<=b, !(a<b) a>=b; any other negation NOT(x).
 static bool write_not(FormulaWriter *w, const ExprNode *e) {
   const ExprNode *x = e->e.o.right;
+  if (is_text_compare(x))
+    return write_text_compare(w, "<>", x);
   switch (x->op) {
   case OP_EQ:
-  case OP_EQS:
     return write_binary(w, "<>", P_COMPARE, x);
   case OP_GT:
     return write_binary(w, "<=", P_COMPARE, x);
@@ -249,7 +262,7 @@ static bool write_operator(FormulaWriter *w, const ExprNode *e) {
   case OP_LT: return write_binary(w, "<", P_COMPARE, e);
   case OP_EQ: return write_binary(w, "=", P_COMPARE, e);
   case OP_GT: return write_binary(w, ">", P_COMPARE, e);
-  case OP_EQS: return write_binary(w, "=", P_COMPARE, e);
+  case OP_EQS: return is_text_compare(e) ? write_text_compare(w, "=", e) : write_function(w, e);
   case OP_CONCAT: return write_binary(w, "&", P_CONCAT, e);
   case OP_AND: return write_call(w, "AND", e->e.o.left, e->e.o.right);
   case OP_OR: return write_call(w, "OR", e->e.o.left, e->e.o.right);
@@ -269,8 +282,8 @@ static bool write_operator(FormulaWriter *w, const ExprNode *e) {
 static int node_precedence(const ExprNode *e) {
   if (int p = binary_precedence(e->op))
     return p;
-  if (e->op == OP_EQS || (e->op == OP_NOT && (e->e.o.right->op == OP_EQ || e->e.o.right->op == OP_EQS ||
-                                                e->e.o.right->op == OP_GT || e->e.o.right->op == OP_LT)))
+  if (is_text_compare(e) || (e->op == OP_NOT && (e->e.o.right->op == OP_EQ || is_text_compare(e->e.o.right) ||
+                                                 e->e.o.right->op == OP_GT || e->e.o.right->op == OP_LT)))
     return P_COMPARE;
   if (e->op == OP_NEG || e->op == OP_PMT || e->op == OP_PV || e->op == OP_FV || e->op == OP_CEIL ||
       (e->op == OP_NUMBER && std::signbit(e->e.k)))

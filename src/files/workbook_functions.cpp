@@ -43,6 +43,7 @@ static const WorkbookFunction workbook_functions[] = {
     {"FV", OP_FV, WBF_FINANCE},
     {"UPPER", OP_UPPER, WBF_ONE},
     {"LOWER", OP_LOWER, WBF_ONE},
+    {"EXACT", OP_EQS, WBF_TWO},  // texts equal byte for byte (the workbooks' = ignores case)
     {"TRUE", 1, WBF_CONST},
     {"FALSE", 0, WBF_CONST},
 };

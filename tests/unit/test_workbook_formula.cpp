@@ -102,6 +102,7 @@ TEST_F(WorkbookFormula, ReadsTheXlsxGrammar) {
       {"HLOOKUP with a computed row", "HLOOKUP(A1,B1:C9,D1)", "@hlookup(A0,B0:C8,D0-1)"},
       {"INDEX of a column", "INDEX(A1:A9,2)", "@index(2, A0:A8)"},
       {"UPPER and LOWER of texts", "UPPER(\"x\")&LOWER(\"Y\")", "@upper(\"x\")#@lower(\"Y\")"},
+      {"EXACT", "EXACT(\"a\",\"A\")", "@eqs(\"a\",\"A\")"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(translated(c.text), c.ours) << c.name;
@@ -177,6 +178,9 @@ TEST_F(WorkbookFormula, WritesOurFormulas) {
       {"and", "A0>B0&B0<C0", "AND(A1>B1,B1<C1)", "of:=AND([.A1]>[.B1];[.B1]<[.C1])"},
       {"the conditional", "A0?1:2", "IF(A1,1,2)", "of:=IF([.A1];1;2)"},
       {"texts", "\"say \"\"x\"\"\"#A0", "\"say \"\"x\"\"\"&A1", "of:=\"say \"\"x\"\"\"&[.A1]"},
+      {"@eqs is EXACT", "@eqs(A0,\"x\")", "EXACT(A1,\"x\")", "of:=EXACT([.A1];\"x\")"},
+      {"@eqs of upper cases is =", "@eqs(@upper(A0),@upper(\"x\"))", "A1=\"x\"", "of:=[.A1]=\"x\""},
+      {"and its negation <>", "!@eqs(@upper(A0),@upper(\"x\"))", "A1<>\"x\"", "of:=[.A1]<>\"x\""},
       {"@rnd has no form", "@rnd(A0)", "no form", "no form"},
       {"@round has no form", "@round(A0,1)", "no form", "no form"},
       {"@now has no form", "@now+A0", "no form", "no form"},
@@ -199,7 +203,8 @@ TEST_F(WorkbookFormula, WrittenFormulasReadBackAsThemselves) {
   const char *formulas[] = {"A0+$B$1*C$2", "(A0+B0)*C0", "@sum(A0:B3)", "@max(A0,B0,3)",
                             "@vlookup(A0,B0:C8,1)", "@index(2, A0:A8)", "@atan2(B0,A0)", "~(A0=B0)",
                             "@if(A0>1,@pmt(A1,0.5,12),@fv(A1,0.5,12))", "B9#\"x\"",
-                            "@vlookup(A0,B0:C8,D1-1)", "@hlookup(A0,B0:C8,D1*2)"};
+                            "@vlookup(A0,B0:C8,D1-1)", "@hlookup(A0,B0:C8,D1*2)",
+                            "@eqs(@upper(B9),@upper(\"x\"))", "@eqs(B9,\"x\")"};
   set_label(lookup_cell(9, 1), "text", -1);  // only texts are joined
   for (const char *f : formulas) {
     for (bool ods : {false, true}) {
