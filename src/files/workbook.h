@@ -1,10 +1,10 @@
 // Workbooks of other spreadsheets (.xlsx and .ods): reading one sheet of a file
-// into a plain list of cells (workbook_read.cpp, through liborcus; the exact
-// numbers and inline strings of .xlsx in workbook_xlsx_cells.cpp), putting that
-// list into the sheet with its formulas translated (workbook_load.cpp), and
-// writing a range as a workbook (workbook_xlsx_write.cpp through libxlsxwriter,
-// workbook_ods_write.cpp over libzip). The formulas go both ways through
-// workbook_formula.h.
+// into a plain list of cells (workbook_read.cpp; the parts unpacked by libzip and
+// parsed with liborcus's XML parser in workbook_xlsx_cells.cpp and
+// workbook_ods_cells.cpp), putting that list into the sheet with its formulas
+// translated (workbook_load.cpp), and writing a range as a workbook
+// (workbook_xlsx_write.cpp through libxlsxwriter, workbook_ods_write.cpp over
+// libzip). The formulas go both ways through workbook_formula.h.
 #pragma once
 #include <cstddef>
 #include <cstdio>
@@ -31,7 +31,7 @@ struct WorkbookCell {
   std::string formula;  // the formula's text in the file's grammar, or empty
   int shared = -1;      // shared formula group (xlsx), or -1
   bool array = false;   // part of an array formula
-  int format = -1;      // the cell format (while reading), then WB_ALIGN_*
+  int format = -1;      // the label's alignment, WB_ALIGN_*
 };
 // A label's alignment as the file gives it.
 enum { WB_ALIGN_NONE = -1, WB_ALIGN_LEFT = 0, WB_ALIGN_CENTRE = 1, WB_ALIGN_RIGHT = 2, WB_ALIGN_FILL = 3 };
@@ -72,7 +72,7 @@ bool workbook_read(const char *bytes, size_t size, int kind, const char *sheet,
 struct WorkbookResult {
   int cells;                  // cells set
   int formulas;               // formulas translated
-  int kept[8];                // formulas kept as values, by WB_KEPT_* reason
+  int kept[8];                // formulas kept as values, by WB_KEPT_* reason (workbook_formula.h)
   int outside;                // cells beyond the table's last row or column
   int locked;                 // cells not set because their cell is locked
 };

@@ -18,6 +18,8 @@
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 
+static_assert(WB_KEPT_COUNT <= int(sizeof WorkbookResult::kept / sizeof(int)));
+
 // A file bigger than this is refused rather than read into memory.
 static const size_t WORKBOOK_MAX_FILE = size_t(1) << 30;
 
