@@ -53,6 +53,8 @@ static int peek(FormulaReader *r) {
 
 static bool accept(FormulaReader *r, const char *token) {
   skip_blanks(r);
+  if (r->pos >= r->length || r->text[r->pos] != token[0])
+    return false;  // the common case, without measuring the token
   size_t n = strlen(token);
   if (r->pos + n <= r->length && memcmp(r->text + r->pos, token, n) == 0) {
     r->pos += n;

@@ -299,6 +299,9 @@ bool ods_read_cells(zip_t *zip, const std::string &sheet, WorkbookSheet *out, st
     *error = "its content.xml is missing";
     return false;
   }
+  // room for a cell every 40 bytes of XML, reserved and not touched (repeats may
+  // need more, and then the list grows)
+  out->cells.reserve(std::min(xml.size() / 40, size_t(workbook_max_cells)));
   OdsReader reader;
   reader.wanted = &sheet;
   reader.out = out;

@@ -416,6 +416,9 @@ bool xlsx_read_cells(zip_t *zip, const std::string &wanted, WorkbookSheet *out, 
     styles.align = &reader.align;
     parse_part(extra, &styles);
   }
+  // room for as many cells as the XML could hold (a cell takes 20 bytes or more):
+  // reserved, not touched, so that the list is never copied as it grows
+  out->cells.reserve(std::min(xml.size() / 20, size_t(workbook_max_cells)));
   parse_part(xml, &reader);
   return true;
 }
