@@ -124,6 +124,24 @@ static void put_value(Cell *cell, const WorkbookCell &c) {
   recalc_note_cell(cell);
 }
 
+// Whether every reference of the tree moved by (dr, dc) stays inside the table
+// (copy_expr would clamp it to the edge: another cell).
+static bool refs_fit(const ExprNode *e, int dr, int dc) {
+  if (!e)
+    return true;
+  auto fits = [dr, dc](const CellRef &ref) {
+    long r = ref.cell->row + ((ref.flags & FIXED_ROW) ? 0 : dr), c = ref.cell->col + ((ref.flags & FIXED_COL) ? 0 : dc);
+    return r >= 0 && c >= 0 && r < MAX_TABLE_ROWS && c < MAX_TABLE_COLS;
+  };
+  if (e->op == OP_REF)
+    return fits(e->e.v);
+  if (is_range_op(e->op))
+    return fits(e->e.r.first) && fits(e->e.r.second);
+  if (e->op == OP_NUMBER || e->op == OP_STRING)
+    return true;
+  return refs_fit(e->e.o.left, dr, dc) && refs_fit(e->e.o.right, dr, dc);
+}
+
 // The tree of c's formula, or null with the reason.
 static ExprNode *formula_tree(PutState *s, size_t i, int *reason) {
   const WorkbookCell &c = s->sheet->cells[i];
@@ -142,6 +160,10 @@ static ExprNode *formula_tree(PutState *s, size_t i, int *reason) {
   const WorkbookCell &first = s->sheet->cells[it->second.index];
   if (!it->second.tree) {
     *reason = it->second.reason;
+    return nullptr;
+  }
+  if (!refs_fit(it->second.tree, c.row - first.row, c.col - first.col)) {
+    *reason = WB_KEPT_OUTSIDE;
     return nullptr;
   }
   return copy_expr(it->second.tree, c.row - first.row, c.col - first.col);

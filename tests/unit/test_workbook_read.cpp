@@ -207,6 +207,22 @@ TEST_F(WorkbookRead, MergeAtTheCursorSkipsLockedCellsAndCountsTheOutside) {
   EXPECT_EQ(r.outside, 7) << "the 7 cells of rows 3 to 5 of the file lie beyond the last row";
 }
 
+// A shared formula's cell inside the table whose reference would lie beyond it
+// keeps its value: copying the formula would have moved the reference to the edge.
+TEST_F(WorkbookRead, SharedFormulasReachingBeyondTheTableKeepTheirValues) {
+  static const char sheet[] =
+      "<worksheet><sheetData><row r=\"1\"><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"0\">A10</f><v>1</v></c></row>"
+      "<row r=\"2\"><c r=\"B2\"><f t=\"shared\" si=\"0\"/><v>2</v></c></row>"
+      "<row r=\"3\"><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>3</v></c></row></sheetData></worksheet>";
+  int row = MAX_TABLE_ROWS - 11;
+  WorkbookResult r = put(xlsx_book(sheet), WORKBOOK_XLSX, "", row, 0);
+  EXPECT_EQ(r.formulas, 2);
+  EXPECT_EQ(r.kept[WB_KEPT_OUTSIDE], 1);
+  EXPECT_EQ(lookup_cell(row + 2, 1)->expr, nullptr);
+  EXPECT_EQ(lookup_cell(row + 2, 1)->value, 3);
+  EXPECT_EQ(lookup_cell(row + 1, 1)->expr->e.v.cell->row, MAX_TABLE_ROWS - 1);
+}
+
 TEST_F(WorkbookRead, NotAWorkbook) {
   struct { const char *name; std::string bytes; int kind; const char *error; } cases[] = {
       {"no zip", "hello", WORKBOOK_XLSX, "not a workbook (Not a zip archive)"},
