@@ -42,6 +42,7 @@ struct WorkbookSheet {
   std::vector<double> col_width;  // characters, 0 where the file gives none
   std::vector<char> col_hidden, row_hidden;
   int kind;     // WORKBOOK_XLSX or WORKBOOK_ODS: the grammar of the formulas
+  std::string name;  // the sheet's own name
   long beyond;  // cells repeated beyond the table's last row or column, not kept
 };
 

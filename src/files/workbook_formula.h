@@ -48,11 +48,12 @@ const WorkbookFunction *workbook_function_named(const char *name, size_t n);
 // The workbook function that writes our node kind op, or null.
 const WorkbookFunction *workbook_function_of_op(int op);
 
-// Reads a workbook formula (xlsx grammar, or ods grammar when ods is set) whose
-// cell lies at (row, col) of the file, with the file's A1 placed at our
-// (row0, col0): the tree, or null with the reason in *reason.
+// Reads a workbook formula (xlsx grammar, or ods grammar when ods is set) with
+// the file's A1 placed at our (row0, col0): the tree, or null with the reason in
+// *reason. A reference naming own_sheet (the sheet being read; any case) is one
+// of its own cells; any other sheet's has no translation.
 ExprNode *workbook_formula_in(const char *text, size_t length, bool ods, int row0, int col0,
-                              int *reason);
+                              int *reason, const char *own_sheet = nullptr);
 
 // The cells written: our rows row0..row1 and columns col0..col1, (row0, col0)
 // becoming the file's A1.

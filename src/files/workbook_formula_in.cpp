@@ -16,6 +16,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <strings.h>
 #include "files/workbook_formula.h"
 #include "formula/formula.h"
 
@@ -29,6 +31,7 @@ struct FormulaReader {
   int row0, col0;  // our cell of the file's A1
   int reason;      // WB_KEPT_* of the first failure, or -1
   int depth;
+  const char *own_sheet;  // the sheet being read, or null
 };
 
 static ExprNode *read_formula(FormulaReader *r);
@@ -147,9 +150,41 @@ static bool place_ref(FormulaReader *r, int row, int col, int flags, CellRef *re
   return true;
 }
 
-// One corner: a cell name; in ods a '.' before it (the sheet's own).
+// Reads a sheet's name at pos ('quoted', quotes doubled, or plain up to one of
+// the stop characters) followed by the character after, and whether it is the
+// sheet being read; pos moves past the character only then.
+static bool read_own_sheet(FormulaReader *r, const char *stops, char after) {
+  if (!r->own_sheet || !r->own_sheet[0])
+    return false;
+  size_t p = r->pos;
+  std::string name;
+  if (p < r->length && r->text[p] == '$' && r->ods)
+    p++;
+  if (p < r->length && r->text[p] == '\'') {
+    for (p++; p < r->length; p++) {
+      if (r->text[p] == '\'' && p + 1 < r->length && r->text[p + 1] == '\'')
+        name += r->text[p++];
+      else if (r->text[p] == '\'')
+        break;
+      else
+        name += r->text[p];
+    }
+    p++;
+  } else {
+    for (; p < r->length && !strchr(stops, r->text[p]); p++)
+      name += r->text[p];
+  }
+  if (p >= r->length || r->text[p] != after || strcasecmp(name.c_str(), r->own_sheet) != 0)
+    return false;
+  r->pos = p + (r->ods ? 0 : 1);  // ods: at the '.' the corner reads
+  return true;
+}
+
+// One corner: a cell name; in ods a '.' before it (the sheet's own, or after
+// the name of the sheet being read).
 static bool read_corner(FormulaReader *r, CellRef *ref) {
   if (r->ods) {
+    read_own_sheet(r, ".]:;", '.');
     if (r->pos < r->length && r->text[r->pos] == '.')
       r->pos++;
     else {
@@ -514,8 +549,15 @@ static ExprNode *read_name(FormulaReader *r) {
     r->pos++;
   const char *name = r->text + start;
   size_t n = r->pos - start;
-  if (r->pos < r->length && r->text[r->pos] == '!')
+  if (r->pos < r->length && r->text[r->pos] == '!') {
+    r->pos = start;
+    if (read_own_sheet(r, "!", '!') && read_cell_name(r, &row, &col, &flags)) {
+      if (!place_ref(r, row, col, flags, &first))
+        return fail(r, WB_KEPT_OUTSIDE);
+      return reference_node(r, first);
+    }
     return fail(r, WB_KEPT_SHEET);
+  }
   if (accept(r, "("))
     return read_call(r, name, n);
   if ((n == 4 && strncasecmp(name, "TRUE", 4) == 0) || (n == 5 && strncasecmp(name, "FALSE", 5) == 0))
@@ -531,6 +573,15 @@ static ExprNode *read_primary(FormulaReader *r) {
     return read_string(r);
   if (c == '[' && r->ods)
     return read_ods_reference(r);
+  if (c == '\'' && !r->ods && read_own_sheet(r, "", '!')) {
+    int row, col, flags;
+    CellRef first;
+    if (!read_cell_name(r, &row, &col, &flags))
+      return fail(r, WB_KEPT_SYNTAX);
+    if (!place_ref(r, row, col, flags, &first))
+      return fail(r, WB_KEPT_OUTSIDE);
+    return reference_node(r, first);
+  }
   if (c == '\'' || (c == '[' && !r->ods))
     return fail(r, WB_KEPT_SHEET);
   if (c == '{')
@@ -680,8 +731,9 @@ static ExprNode *read_formula(FormulaReader *r) {
   return e;
 }
 
-ExprNode *workbook_formula_in(const char *text, size_t length, bool ods, int row0, int col0, int *reason) {
-  FormulaReader r{text, 0, length, ods, row0, col0, -1, 0};
+ExprNode *workbook_formula_in(const char *text, size_t length, bool ods, int row0, int col0, int *reason,
+                              const char *own_sheet) {
+  FormulaReader r{text, 0, length, ods, row0, col0, -1, 0, own_sheet};
   if (ods)
     accept(&r, "of:");
   accept(&r, "=");

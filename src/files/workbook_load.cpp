@@ -147,7 +147,8 @@ static ExprNode *formula_tree(PutState *s, size_t i, int *reason) {
   const WorkbookCell &c = s->sheet->cells[i];
   bool ods = s->sheet->kind == WORKBOOK_ODS;
   if (c.shared < 0 || !c.formula.empty()) {
-    ExprNode *e = workbook_formula_in(c.formula.data(), c.formula.size(), ods, s->row0, s->col0, reason);
+    ExprNode *e = workbook_formula_in(c.formula.data(), c.formula.size(), ods, s->row0, s->col0, reason,
+                                      s->sheet->name.c_str());
     if (c.shared >= 0 && !s->shared.count(c.shared))
       s->shared[c.shared] = PutState::Shared{i, e ? copy_expr(e, 0, 0) : nullptr, *reason};
     return e;

@@ -252,6 +252,8 @@ void OdsReader::start_element(const orcus::sax::parser_element &e) {
     names.push_back(n ? *n : "");
     tables++;
     in_table = !found && (wanted->empty() ? tables == 1 : n && *n == *wanted);
+    if (in_table)
+      out->name = names.back();
     found = found || in_table;
   } else if (in_table && e.ns == "table") {
     if (name == "table-column")

@@ -403,6 +403,7 @@ bool xlsx_read_cells(zip_t *zip, const std::string &wanted, WorkbookSheet *out, 
     *error = workbook_no_sheet(wanted, names);
     return false;
   }
+  out->name = name;
   CellReader reader;
   reader.out = out;
   std::vector<unsigned char> extra;

@@ -29,9 +29,10 @@ std::string our_text(ExprNode *e) {
 }
 
 // The translation of a workbook formula as our text, or "kept: <reason words>".
-std::string translated(const char *text, bool ods = false, int row0 = 0, int col0 = 0) {
+std::string translated(const char *text, bool ods = false, int row0 = 0, int col0 = 0,
+                       const char *own_sheet = nullptr) {
   int reason = -1;
-  ExprNode *e = workbook_formula_in(text, strlen(text), ods, row0, col0, &reason);
+  ExprNode *e = workbook_formula_in(text, strlen(text), ods, row0, col0, &reason, own_sheet);
   if (!e)
     return std::string("kept: ") + workbook_kept_words(reason);
   return our_text(e);
@@ -149,6 +150,23 @@ TEST_F(WorkbookFormula, SaysWhyAFormulaIsKept) {
   for (const auto &c : cases)
     EXPECT_EQ(translated(c.text.c_str()), c.ours) << c.name;
   EXPECT_EQ(check_table_invariants(), "");
+}
+
+TEST_F(WorkbookFormula, TheSheetsOwnNameIsItsOwnCells) {
+  struct { const char *name, *text; bool ods; const char *ours; } cases[] = {
+      {"xlsx, plain", "Budget!A1+budget!$B$2", false, "A0+$B$1"},
+      {"xlsx, a range", "SUM(Budget!A1:B3)", false, "@sum(A0:B2)"},
+      {"xlsx, quoted", "'Budget'!C3*2", false, "C2*2"},
+      {"xlsx, another sheet", "Budget2!A1", false, "kept: other sheets"},
+      {"xlsx, another quoted sheet", "'My ''sheet'''!A1", false, "kept: other sheets"},
+      {"ods, with $", "[$Budget.A1]+[Budget.B2]", true, "A0+B1"},
+      {"ods, a range named at both corners", "SUM([$Budget.A1:$Budget.B3])", true, "@sum(A0:B2)"},
+      {"ods, quoted", "['Budget'.C3]", true, "C2"},
+      {"ods, another sheet", "[$Rates.A1]", true, "kept: other sheets"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(translated(c.text, c.ods, 0, 0, "Budget"), c.ours) << c.name;
+  EXPECT_EQ(translated("Budget!A1"), "kept: other sheets") << "no sheet known";
 }
 
 TEST_F(WorkbookFormula, PlacesReferencesAtTheOrigin) {
