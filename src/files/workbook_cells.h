@@ -23,9 +23,12 @@ bool ods_read_cells(zip_t *zip, const std::string &sheet, WorkbookSheet *out, st
 std::string workbook_no_sheet(const std::string &sheet, const std::vector<std::string> &names);
 
 // A part of the archive (unpacked by libzip, at most workbook_max_part bytes),
-// with WB_XML_PAD NUL bytes after it: liborcus's XML parser reads past the end of
-// a text cut short inside a declaration (found by the fuzz target), and a NUL is
-// no XML. Parse the first size() - WB_XML_PAD bytes. False when the part is
-// missing; throws std::length_error when it is too large or cannot be unpacked.
-enum { WB_XML_PAD = 16 };
+// with WB_XML_PAD bytes after it: liborcus's XML parser reads past the end of a
+// text cut short in places (found by the fuzz target) -- it skips blanks and
+// control characters, NUL too, without looking for the end, and scans for
+// quotes. The bytes after are quotes and '<', which stop those scans and which
+// the parser refuses wherever it then stands. Parse the first size() - WB_XML_PAD
+// bytes. False when the part is missing; throws std::length_error when it is too
+// large or cannot be unpacked.
+enum { WB_XML_PAD = 48 };
 bool workbook_part(zip_t *zip, const std::string &name, std::vector<unsigned char> *buf);

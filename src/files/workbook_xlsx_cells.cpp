@@ -33,7 +33,8 @@ bool workbook_part(zip_t *zip, const std::string &name, std::vector<unsigned cha
   zip_fclose(f);
   if (!whole)
     throw std::length_error("its part " + name + " cannot be unpacked: " + why);
-  std::fill(buf->end() - WB_XML_PAD, buf->end(), 0);
+  for (size_t i = 0; i < WB_XML_PAD; i++)
+    (*buf)[size_t(st.size) + i] = "\"'<"[i % 3];
   return true;
 }
 

@@ -161,8 +161,9 @@ TEST_F(FuzzFindings, WorkbookPartsLargerThanTheLimitAreRefused) {
 }
 
 // A workbook part that ends inside its XML declaration: the XML parser of the
-// workbook library read the byte after the part's end. Parts are read with NUL
-// bytes after them (the sanitizer build of this test sees any read beyond).
+// workbook library read the byte after the part's end. Parts are read with
+// quotes and '<' after them, which end its scans (the sanitizer build of this
+// test sees any read beyond).
 TEST_F(FuzzFindings, WorkbookPartCutShortInItsDeclarationIsReadWithinBounds) {
   char path[] = "/tmp/plexa-cut-XXXXXX";
   int fd = mkstemp(path);
