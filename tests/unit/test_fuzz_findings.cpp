@@ -165,31 +165,41 @@ TEST_F(FuzzFindings, WorkbookPartsLargerThanTheLimitAreRefused) {
 // quotes and '<' after them, which end its scans (the sanitizer build of this
 // test sees any read beyond).
 TEST_F(FuzzFindings, WorkbookPartCutShortInItsDeclarationIsReadWithinBounds) {
-  char path[] = "/tmp/plexa-cut-XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  int error = 0;
-  zip_t *zip = zip_open(path, ZIP_TRUNCATE, &error);
-  ASSERT_NE(zip, nullptr);
   static const char workbook[] = "<workbook><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>";
   static const char rels[] = "<Relationships><Relationship Id=\"rId1\" Target=\"s.xml\"/></Relationships>";
-  static const char cut[] = "<?xml version=\"1.0\" encoding";
   static const char sheet[] = "<worksheet><sheetData/></worksheet>";
-  const char *names[] = {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml", "xl/s.xml"};
-  const char *texts[] = {workbook, rels, cut, sheet};
-  for (int i = 0; i < 4; i++)
-    ASSERT_GE(zip_file_add(zip, names[i], zip_source_buffer(zip, texts[i], strlen(texts[i]), 0), 0), 0);
-  ASSERT_EQ(zip_close(zip), 0);
-  FILE *in = fopen(path, "rb");
-  std::string bytes(4096, '\0');
-  bytes.resize(fread(bytes.data(), 1, bytes.size(), in));
-  fclose(in);
-  unlink(path);
-  WorkbookSheet book;
-  std::string why;
-  EXPECT_FALSE(workbook_read(bytes.data(), bytes.size(), WORKBOOK_XLSX, "", &book, &why));
-  EXPECT_NE(why, "");
+  // a styles part cut short in its declaration; a sheet cut short inside an
+  // element, blanks and NULs at its end (the parser skipped them on past the end)
+  static const char cut_declaration[] = "<?xml version=\"1.0\" encoding";
+  static const char cut_element[] = "<worksheet><sheetData><row r=\"1\"   \0\0";
+  struct { const char *styles, *sheet; size_t sheet_size; } cases[] = {
+      {cut_declaration, sheet, sizeof sheet - 1},
+      {"<styleSheet/>", cut_element, sizeof cut_element - 1},
+  };
+  for (const auto &c : cases) {
+    char path[] = "/tmp/plexa-cut-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    int error = 0;
+    zip_t *zip = zip_open(path, ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    const char *names[] = {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml", "xl/s.xml"};
+    const char *texts[] = {workbook, rels, c.styles, c.sheet};
+    const size_t sizes[] = {strlen(workbook), strlen(rels), strlen(c.styles), c.sheet_size};
+    for (int i = 0; i < 4; i++)
+      ASSERT_GE(zip_file_add(zip, names[i], zip_source_buffer(zip, texts[i], sizes[i], 0), 0), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+    FILE *in = fopen(path, "rb");
+    std::string bytes(4096, '\0');
+    bytes.resize(fread(bytes.data(), 1, bytes.size(), in));
+    fclose(in);
+    unlink(path);
+    WorkbookSheet book;
+    std::string why;
+    EXPECT_FALSE(workbook_read(bytes.data(), bytes.size(), WORKBOOK_XLSX, "", &book, &why));
+    EXPECT_NE(why, "");
+  }
 }
 
 // A part whose local header states gigabytes while the zip directory states a few
