@@ -72,12 +72,11 @@ static int csv_fail(CsvResult *r, int error, int line) {
   return -1;
 }
 
-// Checks the whole text before anything changes; *longest gets the length of the
+// Checks the whole text before anything changes; r->longest gets the length of the
 // longest field's raw bytes.
 static int csv_check(const char *text, size_t length, int separator, int row, int col,
-                     CsvResult *r, size_t *longest) {
+                     CsvResult *r) {
   *r = CsvResult{};
-  *longest = 0;
   if (const void *nul = memchr(text, '\0', length))
     return csv_fail(r, CSV_NUL, csv_line_at(text, size_t(static_cast<const char *>(nul) - text)));
   CsvWalk w = csv_walk_start(text, length, separator);
@@ -93,8 +92,8 @@ static int csv_check(const char *text, size_t length, int separator, int row, in
       return csv_fail(r, CSV_TOO_LONG, w.line);
     if (col + w.field >= MAX_TABLE_COLS)
       return csv_fail(r, CSV_TOO_WIDE, w.line);
-    if (w.f.end - w.f.start > *longest)
-      *longest = w.f.end - w.f.start;
+    if (w.f.end - w.f.start > r->longest)
+      r->longest = w.f.end - w.f.start;
   }
   return 0;
 }
@@ -142,16 +141,12 @@ static void csv_place(const char *text, size_t length, int separator, int row, i
 
 int csv_check_text(const char *text, size_t length, int separator, int row, int col,
                    CsvResult *result) {
-  size_t longest;
-  return csv_check(text, length, separator, row, col, result, &longest);
+  return csv_check(text, length, separator, row, col, result);
 }
 
-int csv_put_text(const char *text, size_t length, int separator, int row, int col,
-                 CsvResult *result) {
-  size_t longest;
-  if (csv_check(text, length, separator, row, col, result, &longest) != 0)
-    return -1;
-  char *value = static_cast<char *>(zarnxmalloc(longest + 1));
+void csv_put_checked(const char *text, size_t length, int separator, int row, int col,
+                     CsvResult *result) {
+  char *value = static_cast<char *>(zarnxmalloc(result->longest + 1));
   csv_place(text, length, separator, row, col, value, result);
   zarnxfree(value);
   if (result->cells) {
@@ -159,5 +154,12 @@ int csv_put_text(const char *text, size_t length, int separator, int row, int co
     modified++;
     redraw_all++;
   }
+}
+
+int csv_put_text(const char *text, size_t length, int separator, int row, int col,
+                 CsvResult *result) {
+  if (csv_check(text, length, separator, row, col, result) != 0)
+    return -1;
+  csv_put_checked(text, length, separator, row, col, result);
   return 0;
 }

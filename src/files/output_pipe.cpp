@@ -39,12 +39,22 @@ void child_default_signals() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// The child is polled, the pause growing to 20 ms, so that a fatal signal noted
+// meanwhile is acted on (a hung command must not keep a shutdown from saving).
 int wait_for_child(pid_t pid) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR)
+  for (useconds_t pause = 500;;) {
+    pid_t got = waitpid(pid, &status, WNOHANG);
+    if (got == pid)
+      return status;
+    if (got < 0 && errno != EINTR)
       return -1;
-  return status;
+    if (got == 0) {
+      serve_pending_signals();
+      usleep(pause);
+      pause = pause < 20000 ? pause * 2 : 20000;
+    }
+  }
 }
 
 // --- the command ---
@@ -67,11 +77,13 @@ FILE *output_pipe_open(const char *command, pid_t *child) {
     show_error("Can't make pipe to child");
     return nullptr;
   }
+  terminal_to_child();
   fflush(nullptr);  // nothing buffered may be written twice
   pid_t pid = fork();
   if (pid < 0) {
     close(fds[0]);
     close(fds[1]);
+    finish_child(nullptr, 0);  // the terminal back
     show_error("Can't make pipe to child");
     return nullptr;
   }
@@ -84,6 +96,7 @@ FILE *output_pipe_open(const char *command, pid_t *child) {
     show_error("Can't fdopen output");
     close(fds[1]);
     wait_for_child(pid);
+    finish_child(nullptr, 0);  // the terminal back
     return nullptr;
   }
   sigpipe_ignore();

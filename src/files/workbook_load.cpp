@@ -14,7 +14,7 @@
 #include "files/workbook_formula.h"
 #include "formula/formula.h"
 #include "frontend.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 

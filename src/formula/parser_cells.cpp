@@ -4,7 +4,7 @@
 //   area:  range | cell
 //   name:  string | cell          (a cell stands for its label text)
 #include "formula/parser.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/sheet.h"
 
 int parser_at_cell() {

@@ -2,17 +2,18 @@
 // and they are applied in order only when the whole line was read.
 //   option: "auto" | "autocalc" | ('!' | '~') ("auto" | "autocalc")
 //         | "bycols" | "byrows" | ['!'] ("numeric" | "prescale" | "extfun"
-//         | "cellcur" | "toprow" | "rndinfinity")
+//         | "cellcur" | "toprow" | "rndinfinity" | "osc52")
 //         | ("iterations" | "craction" | "rowlimit" | "collimit") '=' integer
 //         | "tblstyle" '=' (integer | "tbl" | "latex" | "tex" | "slatex" | "frame"
 //                          | "csv" | "tsv" | "xlsx" | "ods")
+//         | ("titlerows" | "titlecols") '=' integer
 #include <cstring>
 #include <strings.h>
 #include "files/files.h"
 #include "formula/formula.h"
 #include "formula/parser.h"
 #include "formula/parser_statements.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/sheet.h"
 #include "sheet/undo.h"
 
@@ -42,6 +43,9 @@ static void set_apply(const SetOption &o) {
     case K_CRACTION: craction = o.value; break;
     case K_ROWLIMIT: rowlimit = o.value; break;
     case K_COLLIMIT: collimit = o.value; break;
+    case P_TITLEROWS: title_rows = o.value; redraw_all++; break;
+    case P_TITLECOLS: title_cols = o.value; redraw_all++; break;
+    case P_OSC52: terminal_clipboard = o.value; break;  // the terminal's, not the sheet's
   }
 }
 
@@ -88,7 +92,7 @@ static int set_negated(int tilde, SetOption *o) {
   int ok = w == K_AUTO || w == K_AUTOCALC;
   if (!tilde)
     ok = ok || w == K_NUMERIC || w == K_PRESCALE || w == K_EXTFUN || w == K_CELLCUR ||
-         w == K_TOPROW || w == K_RNDINFINITY;
+         w == K_TOPROW || w == K_RNDINFINITY || w == P_OSC52;
   if (!ok) {
     parser_syntax_error();
     return 0;
@@ -106,10 +110,12 @@ static int set_option(SetOption *o) {
     case '~': parser_advance(); return set_negated(w == '~', o);
     case K_AUTO: case K_AUTOCALC: case K_BYCOLS: case K_BYROWS: case K_NUMERIC:
     case K_PRESCALE: case K_EXTFUN: case K_CELLCUR: case K_TOPROW: case K_RNDINFINITY:
+    case P_OSC52:
       parser_advance();
       *o = SetOption{w, 1};
       return 1;
-    case K_ITERATIONS: case K_CRACTION: case K_ROWLIMIT: case K_COLLIMIT:
+    case K_ITERATIONS: case K_CRACTION: case K_ROWLIMIT: case K_COLLIMIT: case P_TITLEROWS:
+    case P_TITLECOLS:
       parser_advance();
       *o = SetOption{w, 0};
       return parser_expect('=') && parse_integer(&o->value);

@@ -27,6 +27,7 @@ void graph_run_window(char type) {
     case EVENT_KEY:
     case EVENT_BUTTON: closing = true; break;
     case EVENT_EXPOSE: exposed = true; break;
+    case EVENT_RESIZE: resize_screen(&ev); break;  // the sheet is laid out anew after
     case EVENT_CLOSE: closing = ev.window == WINDOW_GRAPH; break;
     default: break;
     }
@@ -34,6 +35,7 @@ void graph_run_window(char type) {
       draw_plot(type);
   }
   graph_window_close();
+  graph_note_forget();
 }
 
 void graph_draw_y_axis(const AxisScale &ys, int h, bool outer_ticks) {

@@ -1,15 +1,17 @@
-// The items of the line menus of the sheet, as data. The help lines are shown exactly
-// as they stand, including the main menu's Range help that lists Show before
-// Undefine and the trailing blank of its Matrix help.
+// The items of the line menus of the sheet, as data. The help line of a main menu
+// item that opens a menu names that menu's items in its order, as its row shows
+// them (two blanks apart).
 #include "menus/menu_layout.h"
 
 const MenuItem main_menu_items[] = {
-    {"Range", "Erase  Value  Copy  Fill  Define  Show  Undefine Lock Unlock Fmt", MAIN_RANGE},
-    {"Column/Row", "Insert  Append  Delete  Pull  Remove  Hide  Show  Format", MAIN_ROWCOL},
-    {"Option", "Auto  Numeric  Top  Cell  Encrypt  Pre-scale  Ext-funcs  Set", MAIN_OPTION},
+    {"Range", "Erase  Value  Copy  Fill  Define  Undefine  Show  Sort  Lock  Unlock  Fmt",
+     MAIN_RANGE},
+    {"Column/Row", "Insert  Append  Delete  Pull  Remove  Hide  Show  Format  Filter",
+     MAIN_ROWCOL},
+    {"Option", "Auto  Numeric  Top  Cell  Encrypt  Auto-Label  Set  MORE_OPTIONS", MAIN_OPTION},
     {"File", "Get  Put  Write  Table  Merge  Combine  Directory", MAIN_FILE},
-    {"Graph", "Type  A  B  C  D  E  F  Reset  View  Option", MAIN_GRAPH},
-    {"Matrix", "Transpose  Addition  Substraction  Multiplication  Invert ", MAIN_MATRIX},
+    {"Graph", "Type  X  A  B  C  D  E  F  Reset  View  Options", MAIN_GRAPH},
+    {"Matrix", "Transpose  Addition  Subtraction  Multiplication  Invert", MAIN_MATRIX},
     {"Quit", "Quit this spreadsheet", MAIN_QUIT},
     {"Undo", "Undo the last change to the sheet (u)", MAIN_UNDO},
     {"Redo", "Redo the change last undone (U)", MAIN_REDO},
@@ -23,6 +25,7 @@ const MenuItem range_menu_items[] = {
     {"Define", "Assign a name to a cell or a range of cells", RANGE_DEFINE},
     {"Undefine", "Use this command to undefine a previously defined range name", RANGE_UNDEFINE},
     {"Show", "Shows the currently defined range names", RANGE_SHOW},
+    {"Sort", "Sort the rows of a range by key columns (o)", RANGE_SORT},
     {"Lock", "Lock a range of cells (disallow input)", RANGE_LOCK},
     {"Unlock", "Unlock a range of cells (allow input)", RANGE_UNLOCK},
     {"Fmt", "Format a range of cells", RANGE_FMT},
@@ -37,6 +40,7 @@ const MenuItem rowcol_menu_items[] = {
     {"Hide", "Hide (``zap'') the current row (column)", ROWCOL_HIDE},
     {"Show", "Show hidden rows (columns)", ROWCOL_SHOW},
     {"Format", "Set the output format", ROWCOL_FORMAT},
+    {"Filter", "Show only the rows of a range where a condition holds (V)", ROWCOL_FILTER},
 };
 
 const MenuItem rowcol_choice_items[] = {
@@ -61,6 +65,7 @@ const MenuItem more_options_menu_items[] = {
     {"NL-action", "Newline action (direction)", MORE_NL_ACTION},
     {"Row/Col-Limits", "Set the current cell to the limit for NL-Limit", MORE_LIMITS},
     {"Set", "Set other options", MORE_SET},
+    {"Titles", "Keep the rows above and the columns left of the cursor on the screen (t)", MORE_TITLES},
 };
 
 const MenuItem file_menu_items[] = {

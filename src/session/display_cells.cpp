@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include "format/format.h"
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "formula/saved_line.h"
@@ -23,6 +23,28 @@ void display_expr_text(ExprNode *expr, char *out, int size) {
   expr_to_text(expr, 0);
   snprintf(out, size, "%s", line_buf);
   line_restore(&saved);
+}
+
+// --- highlighting ---
+
+static bool cell_highlighted(const Cell *cell, int row, int col) {
+  if (show_expr_cells)
+    return cell && (cell->flags & CELL_VALID) && (!cell->expr || (cell->flags & CELL_STREXPR));
+  if (show_formulas)
+    return cell && cell->expr;
+  if (!range_select)
+    return false;
+  CellRect r = rect_sorted(anchor_row, anchor_col, cursor_row, cursor_col);
+  return row >= r.r1 && row <= r.r2 && col >= r.c1 && col <= r.c2;
+}
+
+// The video of a label's text over a column. Only a selection shows labels
+// highlighted (it must show every cell it takes); under ^R and ^X a label or a
+// formula's text stays in normal video.
+static TextAttr column_attr(int row, int col) {
+  bool selected = range_select && !show_expr_cells && !show_formulas &&
+                  cell_highlighted(table.rows[row][col], row, col);
+  return selected ? TEXT_INVERSE : TEXT_NORMAL;
 }
 
 // --- labels ---
@@ -86,6 +108,40 @@ static size_t label_put(LabelLine *line, const char *text, size_t n, int limit) 
   return i;
 }
 
+// Draws a label's line from text column x: each sheet column it covers in that
+// column's own video, so a label spilled into or out of a highlighted range shows
+// the range's edge where it is. A character wider than what is left of a column
+// goes with the column it starts in.
+static void label_line_draw(const LabelLine *line, int row, int col, int screen_row, int x) {
+  int band_end = table.col_width[col];  // display column where col's field ends
+  TextAttr attr = column_attr(row, col);
+  // The segment being gathered starts at byte from, display column from_col; at is
+  // the display column reached.
+  int from = 0, from_col = 0, at = 0;
+  for (int i = 0; i < line->n;) {
+    unsigned cp;
+    int len = utf8_decode(line->bytes + i, line->n - i, &cp);
+    int w = utf8_char_width(cp);
+    if (w > 0 && at >= band_end && col + 1 < table.alloc_cols) {
+      while (at >= band_end && col + 1 < table.alloc_cols) {
+        col++;
+        if (!table.col_is_hidden[col])
+          band_end += table.col_width[col];
+      }
+      TextAttr next = column_attr(row, col);
+      if (next != attr) {
+        draw_text(screen_row, x + from_col, line->bytes + from, i - from, attr);
+        from = i;
+        from_col = at;
+        attr = next;
+      }
+    }
+    at += w;
+    i += len;
+  }
+  draw_text(screen_row, x + from_col, line->bytes + from, line->n - from, attr);
+}
+
 int draw_label(const char *text, int flags, int has_value, int row, int col, int last_col,
                int screen_row, int x, int *field) {
   int width = table.col_width[col];
@@ -113,22 +169,11 @@ int draw_label(const char *text, int flags, int has_value, int row, int col, int
   bool keep_value = has_value && *field == width;
   if (!keep_value)
     label_blanks(&line, limit);
-  draw_text(screen_row, x, line.bytes, line.n, TEXT_NORMAL);
+  label_line_draw(&line, row, col, screen_row, x);
   return next;
 }
 
 // --- one cell ---
-
-static bool cell_highlighted(const Cell *cell, int row, int col) {
-  if (show_expr_cells)
-    return cell && (cell->flags & CELL_VALID) && (!cell->expr || (cell->flags & CELL_STREXPR));
-  if (show_formulas)
-    return cell && cell->expr;
-  if (!range_select)
-    return false;
-  CellRect r = rect_sorted(anchor_row, anchor_col, cursor_row, cursor_col);
-  return row >= r.r1 && row <= r.r2 && col >= r.c1 && col <= r.c2;
-}
 
 static void draw_blanks(int screen_row, int x, int width, TextAttr attr) {
   char line[VALUE_TEXT_SIZE];
@@ -196,9 +241,10 @@ static int draw_cell(Cell *cell, int row, int col, int last_col, int screen_row,
 
 // --- the rows ---
 
-// Whether a cell shown in the row changed (or stays highlighted) since the last pass.
-static bool row_has_change(int row, int last_col) {
-  for (int col = left_col; col <= last_col && col < table.alloc_cols; col++) {
+// Whether a cell shown in columns first..last of the row changed (or stays
+// highlighted) since the last pass.
+static bool row_has_change(int row, int first, int last_col) {
+  for (int col = first; col <= last_col && col < table.alloc_cols; col++) {
     const Cell *cell = table.rows[row][col];
     if (cell && !table.col_is_hidden[col] && (cell->flags & CELL_CHANGED))
       return true;
@@ -206,17 +252,12 @@ static bool row_has_change(int row, int last_col) {
   return false;
 }
 
-static int display_row(int row, int screen_row, int full) {
+// Columns first..last_col of the row from text column *x; a label spills no
+// further than last_col. Returns the cells highlighted.
+static int display_row_part(int row, int first, int last_col, int screen_row, int full, int *x_at) {
   int highlights = 0;
-  int last_col = left_col + cols_shown - 1;
-  int x = row_margin;
-  // A change may cover or uncover a neighbour's spilled label: the row is drawn
-  // again whole.
-  if (!full && row_has_change(row, last_col)) {
-    draw_blanks(screen_row, x, screen_cols - x, TEXT_NORMAL);
-    full = 1;
-  }
-  for (int col = left_col; col <= last_col && col < table.alloc_cols;) {
+  int x = *x_at;
+  for (int col = first; col <= last_col && col < table.alloc_cols;) {
     if (table.col_is_hidden[col]) {
       col++;
       continue;
@@ -234,17 +275,35 @@ static int display_row(int row, int screen_row, int full) {
       else
         cell->flags &= ~CELL_CHANGED;
       next = draw_cell(cell, row, col, last_col, screen_row, x, highlighted, &used);
+      for (int covered = col + 1; covered < next; covered++)  // under a spilled label
+        highlights += cell_highlighted(table.rows[row][covered], row, covered);
     }
     x += used;
     col = next;
   }
+  *x_at = x;
   return highlights;
+}
+
+// The title columns, then the scrolled ones.
+static int display_row(int row, int screen_row, int full) {
+  int last_col = left_col + cols_shown - 1;
+  int x = row_margin;
+  // A change may cover or uncover a neighbour's spilled label: the row is drawn
+  // again whole.
+  if (!full && (row_has_change(row, 0, view_title_cols - 1) || row_has_change(row, left_col, last_col))) {
+    draw_blanks(screen_row, x, screen_cols - x, TEXT_NORMAL);
+    full = 1;
+  }
+  int highlights = display_row_part(row, 0, view_title_cols - 1, screen_row, full, &x);
+  return highlights + display_row_part(row, left_col, last_col, screen_row, full, &x);
 }
 
 int display_cells(int full) {
   int highlights = 0;
   int screen_row = SHEET_FIRST_ROW;
-  for (int row = top_row; row < top_row + rows_shown && row < table.alloc_rows; row++) {
+  for (int row = view_first_row(); row < top_row + rows_shown && row < table.alloc_rows;
+       row = view_next_row(row)) {
     if (table.row_is_hidden[row])
       continue;
     highlights += display_row(row, screen_row++, full);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include "formula/lexer.h"
+#include "plexa_version.h"
+#include "session/session_frontend.h"
 #include "session/display.h"
 #include "session/editor.h"
 #include "session/screen.h"
@@ -13,6 +15,10 @@ enum { TOP_LINE_SIZE = 2 * LINE_BUF_SIZE + 100 };
 
 char title_text[100];
 int screen_exposed;
+
+void title_set_start(const char *program) {
+  snprintf(title_text, sizeof title_text, "%s " PLEXA_VERSION ":  Type '?' for help.", program);
+}
 
 // Appends printf-style text to the top line being built; cuts at its end.
 struct TopLine {
@@ -85,7 +91,7 @@ static void top_draw_edited(const char *text, int length) {
   scrolled_line_draw(0, 0, screen_cols, text, length, 3 + line_pos, 1);  // after "%c> "
 }
 
-void draw_top_line() {
+void top_line_draw() {
   clear_rows(0, 0);
   TopLine line{};
   if (line_pos >= 0) {

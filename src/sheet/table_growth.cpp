@@ -118,10 +118,12 @@ int grow_table(int mode, int row, int col) {
   if (mode == TABLE_CREATE)
     table.alloc_rows = table.alloc_cols = 0;
   if (mode == TABLE_ADD_COLS && (table.alloc_cols >= MAX_TABLE_COLS || col >= MAX_TABLE_COLS)) {
+    sheet_refusals++;
     show_error("The table can't be any wider");
     return 0;
   }
   if (add_rows && (newrows = table_new_rows(mode, row)) == 0) {
+    sheet_refusals++;
     show_error("The table can't be any longer");
     return 0;
   }
@@ -129,14 +131,17 @@ int grow_table(int mode, int row, int col) {
     newcols = table_new_cols(mode, col);
   int oldrows = table.alloc_rows;
   if (add_rows && !table_grow_rows(newrows)) {
+    sheet_refusals++;
     show_error("The table can't be any longer");
     return 0;
   }
   if (add_cols && !table_grow_cols(newcols)) {
+    sheet_refusals++;
     show_error("The table can't be any wider");
     return 0;
   }
   if (!table_add_row_vectors(oldrows, newrows, newcols)) {
+    sheet_refusals++;
     show_error("The table can't be any longer");
     return 0;
   }

@@ -71,7 +71,7 @@ struct UndoRecord {
 // Options that the saved sheet carries ("set", "mdir"), compared around a step.
 struct UndoOptions {
   int autocalc, iterations, calc_order, numeric_mode, extfun, cell_cursor, show_top_line;
-  int tblstyle, craction, rowlimit, collimit, rndinfinity;
+  int tblstyle, craction, rowlimit, collimit, rndinfinity, title_rows, title_cols;
   double prescale;
   char *mdir;  // owned copy, or null
 };

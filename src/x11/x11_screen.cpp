@@ -5,23 +5,22 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include "files/files.h"
+#include "frontend.h"
+#include "plexa_version.h"
 #include "session/program.h"
 #include "sheet/sheet.h"
 #include "x11/x11_private.h"
+#include "x11/x11_xft.h"
 
 Display *display;
 Window main_window;
 XFontStruct *font;
-const char *font_name;
 GC normal_gc, inverse_gc, xor_gc;
-int char_width, char_height;
 unsigned long black_pixel, white_pixel;
 Atom wm_protocols, wm_delete_window;
-int screen_lost;
 
 // The fixed banner used as window title and icon name.
-static const char *const window_banner = " Plexa v2.1   Based on Zarn 6.21";
+static const char *const window_banner = " Plexa v" PLEXA_VERSION;
 
 enum { INITIAL_COLS = 80, INITIAL_LINES = 26 };
 
@@ -31,27 +30,17 @@ static void screen_open_display(const char *argv0) {
   display = XOpenDisplay(nullptr);
   if (!display) {
     fprintf(stderr, "%s: Can't open display %s\n", argv0, XDisplayName(nullptr));
+    fprintf(stderr, "%s: to run it in this terminal instead, start it as: %s -t\n", argv0, argv0);
     exit(1);
   }
 }
 
-// The face of "9x15" in its ISO 10646 encoding (xfonts-base), the default.
-static const char *const unicode_9x15 = "-misc-fixed-medium-r-normal--15-140-75-75-c-90-iso10646-1";
-
 static void screen_load_font() {
-  const char *wanted = font_name ? font_name : "9x15";
-  font = font_name ? nullptr : XLoadQueryFont(display, unicode_9x15);
-  if (!font)
-    font = XLoadQueryFont(display, wanted);
-  if (!font) {
+  if (!font_open(font_name)) {
     fprintf(stderr, "%s: Display %s doesn't know font \"%s\" \n", program_name,
-            DisplayString(display),
-            wanted);
+            DisplayString(display), font_name ? font_name : "9x15");
     exit(1);
   }
-  char_width = font->max_bounds.width;
-  char_height = font->max_bounds.ascent + font->max_bounds.descent;
-  font_is_unicode = font->min_byte1 != font->max_byte1 || font->max_byte1 > 0;
 }
 
 // The class, the process and the host of a window, so window managers and task
@@ -94,12 +83,13 @@ static void screen_set_properties(int argc, char **argv) {
   screen_set_identity(main_window);
 }
 
+// With the core font when there is one (an Xft font draws without it).
 static GC screen_make_gc(unsigned long fg, unsigned long bg) {
   XGCValues values{};
-  values.font = font->fid;
+  values.font = font ? font->fid : 0;
   values.foreground = fg;
   values.background = bg;
-  return XCreateGC(display, main_window, GCFont | GCForeground | GCBackground, &values);
+  return XCreateGC(display, main_window, (font ? GCFont : 0) | GCForeground | GCBackground, &values);
 }
 
 static void screen_make_gcs() {
@@ -125,7 +115,7 @@ static int screen_io_error(Display *) {
   exit(1);
 }
 
-void open_screen(int argc, char **argv) {
+void x11_open_screen(int argc, char **argv) {
   const char *argv0 = argc > 0 ? argv[0] : "plexa";
   screen_open_display(argv0);
   screen_load_font();
@@ -152,9 +142,9 @@ void open_screen(int argc, char **argv) {
   XSetIOErrorHandler(screen_io_error);
 }
 
-int screen_open() { return display && !screen_lost; }
+int x11_screen_open() { return display && !screen_lost; }
 
-void screen_forget_in_child() {
+void x11_screen_forget_in_child() {
   if (display)
     close(ConnectionNumber(display));
 }
@@ -164,7 +154,7 @@ void screen_forget_in_child() {
 // Before the display is open, or once the connection broke, nothing is drawn.
 static bool screen_gone() { return screen_lost || !display; }
 
-void clear_rows(int first, int last) {
+void x11_clear_rows(int first, int last) {
   if (screen_gone())
     return;
   if (first > last) {
@@ -172,38 +162,49 @@ void clear_rows(int first, int last) {
     first = last;
     last = t;
   }
+  text_flush();
+  if (xft_font)
+    xft_rows_cleared(first, last);
   XClearArea(display, main_window, 0, first * char_height + 2, 0, (last - first + 1) * char_height + 1,
              False);
 }
 
 // Starts 2 pixels into the row, as clear_rows does: the descenders of the row above
 // reach into the top of this one, and clearing them cut "y" and "p" on the message line.
-void clear_rows_below(int row) {
+void x11_clear_rows_below(int row) {
   if (screen_gone())
     return;
+  text_flush();
+  if (xft_font)
+    xft_rows_cleared(row, -1);
   XClearArea(display, main_window, 0, row * char_height + 2, 0, 0, False);
 }
 
-void draw_text(int row, int col, const char *text, int length, TextAttr attr) {
+void x11_draw_text(int row, int col, const char *text, int length, TextAttr attr) {
   if (screen_gone() || length <= 0)
     return;
   text_draw(main_window, attr == TEXT_INVERSE ? inverse_gc : normal_gc, col * char_width,
-            (row + 1) * char_height - 1, text, length);
+            text_row_baseline(row), text, length);
 }
 
-void invert_box(int row, int col, int width) {
+void x11_invert_box(int row, int col, int width) {
   if (screen_gone() || width <= 0)
     return;
+  text_flush();
+  if (xft_font)
+    xft_cells_drawn(row, col, width);
   XFillRectangle(display, main_window, xor_gc, col * char_width, row * char_height + 3,
                  width * char_width, char_height - 1);
 }
 
-void screen_bell(int percent) {
+void x11_screen_bell(int percent) {
   if (!screen_gone())
     XBell(display, percent);
 }
 
-void screen_flush() {
-  if (!screen_gone())
-    XFlush(display);
+void x11_screen_flush() {
+  if (screen_gone())
+    return;
+  text_flush();
+  XFlush(display);
 }

@@ -4,7 +4,7 @@
 case_named "no argument is a usage error"
 run
 expect_status 2
-expect_line "usage: plexa-batch [-x] [-E] [-l | -t STYLE] [-o FILE] [-n] ARG..." "$ERR"
+expect_line "usage: plexa-batch [-x] [-E] [-f] [-l | -t STYLE] [-o FILE] [-n] ARG..." "$ERR"
 expect_eq "$OUT" ""
 
 case_named "unknown option"
@@ -43,5 +43,14 @@ run --help
 expect_line "ENVIRONMENT" "$OUT"
 expect_line "              plexa-batch data.csv -e 'let D1 = B1*C1' -t csv > priced.csv" "$OUT"
 printf '%s\n' "$OUT" | grep -q '^\.\|\\f' && fail "roff requests or font escapes in [$OUT]"
+
+case_named "help and the manual pages carry the build's version"
+run --help
+printf '%s\n' "$OUT" | tail -n 1 | grep -q "^Plexa $PLEXA_VERSION " ||
+  fail "no version $PLEXA_VERSION in the last line of [$OUT]"
+for page in plexa plexa-batch; do
+  head -n 1 "$PLEXA_MAN_DIR/$page.1" | grep -q "\"Plexa $PLEXA_VERSION\"" ||
+    fail "no version $PLEXA_VERSION in the .TH line of $page.1"
+done
 
 finish

@@ -10,12 +10,12 @@
 
 static const char *const main_labels = "Range  Column/Row  Option  File  Graph  Matrix  Quit  Undo  Redo";
 static const char *const range_labels =
-    "Erase  Value  Copy  Fill  Define  Undefine  Show  Lock  Unlock  Fmt";
+    "Erase  Value  Copy  Fill  Define  Undefine  Show  Sort  Lock  Unlock  Fmt";
 static const char *const rowcol_labels =
-    "Insert  Append  Delete  Pull  Remove  Hide  Show  Format";
+    "Insert  Append  Delete  Pull  Remove  Hide  Show  Format  Filter";
 static const char *const option_labels =
     "Auto  Numeric  Top  Cell  Encrypt  Auto-Label  Set  MORE_OPTIONS";
-static const char *const more_labels = "Pre-scale  Ext-funcs  NL-action  Row/Col-Limits  Set";
+static const char *const more_labels = "Pre-scale  Ext-funcs  NL-action  Row/Col-Limits  Set  Titles";
 static const char *const file_labels = "Get  Put  Write  Table  Merge  Combine  Directory";
 
 // The label of a menu row that is drawn inverted (the highlighted item).
@@ -62,7 +62,7 @@ TEST(MenuRoutine, SlashOpensTheMainMenuAndEscClosesIt) {
   E2eSession s;
   s.type("/");
   EXPECT_EQ(s.row_text(1), main_labels);
-  EXPECT_EQ(s.row_text(2), "Erase  Value  Copy  Fill  Define  Show  Undefine Lock Unlock Fmt");
+  EXPECT_EQ(s.row_text(2), "Erase  Value  Copy  Fill  Define  Undefine  Show  Sort  Lock  Unlock  Fmt");
   EXPECT_EQ(highlighted(s), "Range");
   s.type("\x1b");
   EXPECT_EQ(s.row_text(1), "");
@@ -81,7 +81,7 @@ TEST(MenuRoutine, CursorKeysWrapAndJump) {
       {"Left on the first wraps to the last", {"Left"}, "Redo", "Redo the change last undone (U)"},
       {"Right on the last wraps to the first", {"Left", "Right"}, "Range", nullptr},
       {"Right steps on", {"Right"}, "Column/Row",
-       "Insert  Append  Delete  Pull  Remove  Hide  Show  Format"},
+       "Insert  Append  Delete  Pull  Remove  Hide  Show  Format  Filter"},
       {"Down jumps to the last", {"Right", "Down"}, "Redo", nullptr},
       {"Up jumps to the first", {"Down", "Up"}, "Range", nullptr},
       {"Home does nothing", {"Right", "Home"}, "Column/Row", nullptr},
@@ -168,7 +168,7 @@ TEST(MenuRoutine, AnUnknownLetterRingsTheTerminalBellAndKeepsTheMenu) {
 TEST(MenuRoutine, NavigationLettersShadowHideAndLock) {
   E2eSession s;
   s.type("/c");
-  s.type("h");  // from Insert back to Format, not Hide
+  s.type("hh");  // from Insert back to Filter, then Format, not Hide
   EXPECT_EQ(s.row_text(1), rowcol_labels);
   EXPECT_EQ(highlighted(s), "Format");
   EXPECT_EQ(s.row_text(2), "Set the output format");
@@ -204,7 +204,7 @@ TEST(MenuPointer, MotionOverALabelHighlightsItAndAClickOnTopChoosesIt) {
   // "Option" starts at column 19.
   move_pointer(s, 20 * w, h + h / 2);
   EXPECT_EQ(highlighted(s), "Option");
-  EXPECT_EQ(s.row_text(2), "Auto  Numeric  Top  Cell  Encrypt  Pre-scale  Ext-funcs  Set");
+  EXPECT_EQ(s.row_text(2), "Auto  Numeric  Top  Cell  Encrypt  Auto-Label  Set  MORE_OPTIONS");
   s.click(20, 0);
   EXPECT_EQ(s.row_text(1), option_labels);
 }
@@ -309,12 +309,12 @@ TEST(MenuTexts, EveryItemShowsItsHelpLineWhenHighlighted) {
     std::vector<std::pair<const char *, const char *>> items;  // label, help
   } menus[] = {
       {"main", "", main_labels,
-       {{"Range", "Erase  Value  Copy  Fill  Define  Show  Undefine Lock Unlock Fmt"},
-        {"Column/Row", "Insert  Append  Delete  Pull  Remove  Hide  Show  Format"},
-        {"Option", "Auto  Numeric  Top  Cell  Encrypt  Pre-scale  Ext-funcs  Set"},
+       {{"Range", "Erase  Value  Copy  Fill  Define  Undefine  Show  Sort  Lock  Unlock  Fmt"},
+        {"Column/Row", "Insert  Append  Delete  Pull  Remove  Hide  Show  Format  Filter"},
+        {"Option", "Auto  Numeric  Top  Cell  Encrypt  Auto-Label  Set  MORE_OPTIONS"},
         {"File", "Get  Put  Write  Table  Merge  Combine  Directory"},
-        {"Graph", "Type  A  B  C  D  E  F  Reset  View  Option"},
-        {"Matrix", "Transpose  Addition  Substraction  Multiplication  Invert"},
+        {"Graph", "Type  X  A  B  C  D  E  F  Reset  View  Options"},
+        {"Matrix", "Transpose  Addition  Subtraction  Multiplication  Invert"},
         {"Quit", "Quit this spreadsheet"},
         {"Undo", "Undo the last change to the sheet (u)"},
         {"Redo", "Redo the change last undone (U)"}}},
@@ -326,6 +326,7 @@ TEST(MenuTexts, EveryItemShowsItsHelpLineWhenHighlighted) {
         {"Define", "Assign a name to a cell or a range of cells"},
         {"Undefine", "Use this command to undefine a previously defined range name"},
         {"Show", "Shows the currently defined range names"},
+        {"Sort", "Sort the rows of a range by key columns (o)"},
         {"Lock", "Lock a range of cells (disallow input)"},
         {"Unlock", "Unlock a range of cells (allow input)"},
         {"Fmt", "Format a range of cells"}}},
@@ -337,7 +338,8 @@ TEST(MenuTexts, EveryItemShowsItsHelpLineWhenHighlighted) {
         {"Remove", "Remove/Valuize expressions from the affected rows (columns)"},
         {"Hide", "Hide (``zap'') the current row (column)"},
         {"Show", "Show hidden rows (columns)"},
-        {"Format", "Set the output format"}}},
+        {"Format", "Set the output format"},
+        {"Filter", "Show only the rows of a range where a condition holds (V)"}}},
       {"row or column", "ci", "Row  Column",
        {{"Row", "Make change to rows"}, {"Column", "Make change to columns"}}},
       {"option", "o", option_labels,
@@ -354,7 +356,8 @@ TEST(MenuTexts, EveryItemShowsItsHelpLineWhenHighlighted) {
         {"Ext-funcs", "External function execution enable/disable"},
         {"NL-action", "Newline action (direction)"},
         {"Row/Col-Limits", "Set the current cell to the limit for NL-Limit"},
-        {"Set", "Set other options"}}},
+        {"Set", "Set other options"},
+        {"Titles", "Keep the rows above and the columns left of the cursor on the screen (t)"}}},
       {"file", "f", file_labels,
        {{"Get", "Get a new database from a file"},
         {"Put", "Put the current database into a file"},

@@ -78,7 +78,8 @@ TEST(RangeMenu, DefineCountsAsAChange) {
   E2eSession s;
   s.type("/rd\x07");  // ^G abandons the line
   s.type("q");
-  EXPECT_EQ(s.row_text(1), "Do you want a chance to save the data?");
+  EXPECT_EQ(s.row_text(1),
+            "Do you want a chance to save the data? [y: back to save, n: quit unsaved]");
   EXPECT_TRUE(s.running());
 }
 
@@ -93,12 +94,12 @@ TEST(RangeMenu, ShowWithoutNamesSaysSo) {
 
 TEST(RowColMenu, FormatPrefillsTheColumnsAndShowsTheCurrentFormat) {
   run_item_cases({
-      {"one column", {"c", "<Down>", "\n"}, ".> format [for column] A _", "Current format is 10 2"},
-      {"on column C", {"\x1b", "ll/c", "<Down>", "\n"}, ".> format [for column] C _",
+      {"one column", {"c", "<Down>", "<Left>", "\n"}, ".> format [for column] A _", "Current format is 10 2"},
+      {"on column C", {"\x1b", "ll/c", "<Down>", "<Left>", "\n"}, ".> format [for column] C _",
        "Current format is 10 2"},
-      {"a count of 3 from B", {"\x1b", "l3/c", "<Down>", "\n"}, ".> format [for columns] B:D _",
+      {"a count of 3 from B", {"\x1b", "l3/c", "<Down>", "<Left>", "\n"}, ".> format [for columns] B:D _",
        "Current format is 10 2"},
-      {"a count past ZZ stops there", {"\x1b", "l2147483639/c", "<Down>", "\n"},
+      {"a count past ZZ stops there", {"\x1b", "l2147483639/c", "<Down>", "<Left>", "\n"},
        ".> format [for columns] B:ZZ _", "Current format is 10 2"},
   });
 }
@@ -132,7 +133,8 @@ TEST(RowColMenu, HideCountsAsAChangeEvenWhenTheQuestionIsCancelled) {
   EXPECT_EQ(s.row_text(1), "");
   EXPECT_EQ(s.row_text(4), "0") << "nothing hidden";
   s.type("q");
-  EXPECT_EQ(s.row_text(1), "Do you want a chance to save the data?");
+  EXPECT_EQ(s.row_text(1),
+            "Do you want a chance to save the data? [y: back to save, n: quit unsaved]");
 }
 
 TEST(RowColMenu, AHugeCountIsRefusedAtTheTablesEnd) {
@@ -153,7 +155,7 @@ TEST(RowColMenu, EscInTheRowOrColumnQuestionReopensTheMenu) {
   s.type("/ci");
   ASSERT_EQ(s.row_text(1), "Row  Column");
   s.type("\x1b");
-  EXPECT_EQ(s.row_text(1), "Insert  Append  Delete  Pull  Remove  Hide  Show  Format");
+  EXPECT_EQ(s.row_text(1), "Insert  Append  Delete  Pull  Remove  Hide  Show  Format  Filter");
   s.type("\x1b");
   EXPECT_EQ(s.row_text(1), "Range  Column/Row  Option  File  Graph  Matrix  Quit  Undo  Redo");
 }
@@ -222,13 +224,14 @@ TEST(OptionMenu, ATogglesCountsAsAChange) {
   E2eSession s;
   s.type("/on");
   s.type("q");
-  EXPECT_EQ(s.row_text(1), "Do you want a chance to save the data?");
+  EXPECT_EQ(s.row_text(1),
+            "Do you want a chance to save the data? [y: back to save, n: quit unsaved]");
 }
 
 TEST(OptionMenu, EscInTheSecondMenuReopensTheMainMenu) {
   E2eSession s;
   s.type("/om");
-  ASSERT_EQ(s.row_text(1), "Pre-scale  Ext-funcs  NL-action  Row/Col-Limits  Set");
+  ASSERT_EQ(s.row_text(1), "Pre-scale  Ext-funcs  NL-action  Row/Col-Limits  Set  Titles");
   s.type("\x1b");
   EXPECT_EQ(s.row_text(1), "Range  Column/Row  Option  File  Graph  Matrix  Quit  Undo  Redo");
 }
@@ -331,44 +334,24 @@ TEST(RangeMenu, APrefilledLineCompletedAndEntered) {
   EXPECT_EQ(s.row_text(6), "2                            20.00");
 }
 
-TEST(RangeMenu, ShowListsTheNamesSortedThroughThePager) {
+// Started without a terminal to read its standard output (as here, and from a
+// desktop menu), the program shows the names in a page of the window, whatever
+// PAGER says; on a terminal they go through the pager (test_shell_escape.cpp).
+TEST(RangeMenu, ShowListsTheNamesSortedInAPageOfTheWindow) {
   setenv("PAGER", "cat > names.out", 1);
   E2eSession s({"s.zarn"},
                {{"s.zarn", std::string(small_sheet) + "define \"top\" A0:B0\ndefine \"abc\" A1\n"}});
   s.type("/rs");
-  EXPECT_EQ(s.stdout_text(), "Press RETURN to continue ");
-  s.type("\n");  // the key that ends the wait
   unsetenv("PAGER");
-  EXPECT_EQ(s.file_text("names.out"),
-            "\n"
-            "Name                           Definition\n"
-            "abc                            A1\n"
-            "top                            A0:B0\n");
+  EXPECT_EQ(s.row_text(0), "Lines 1-4 of 4   j k space b: scroll, q: back");
+  EXPECT_EQ(s.row_text(2), "Name                           Definition");
+  EXPECT_EQ(s.row_text(4), "abc                            A1");
+  EXPECT_EQ(s.row_text(5), "top                            A0:B0");
+  EXPECT_EQ(s.stdout_text(), "");
+  EXPECT_FALSE(s.file_exists("names.out"));
+  s.type("q");
   EXPECT_EQ(s.row_text(4), "0         1.00      2.00");
   EXPECT_TRUE(s.running());
-}
-
-TEST(RangeMenu, ShowWithoutAPagerUsesMore) {
-  struct Case {
-    const char *name;
-    bool set;
-  } cases[] = {{"PAGER unset", false}, {"PAGER empty", true}};
-  for (const Case &c : cases) {
-    if (c.set)
-      setenv("PAGER", "", 1);
-    else
-      unsetenv("PAGER");
-    E2eSession s({"s.zarn"}, {{"s.zarn", std::string(small_sheet) + "define \"top\" A0:B0\n"}});
-    s.type("/rs\n");
-    unsetenv("PAGER");
-    // more writes to a standard output that is not a terminal as it stands
-    EXPECT_EQ(s.stdout_text(),
-              "\nName                           Definition\n"
-              "top                            A0:B0\n"
-              "Press RETURN to continue ")
-        << c.name;
-    EXPECT_TRUE(s.running()) << c.name;
-  }
 }
 
 TEST(FileMenu, TableProposesTheExtensionOfTheTableStyle) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <string>
 #include "e2e_harness.h"
+#include "plexa_version.h"
 
 static const char *const usage_text =
     "Plexa [-h] [-c] [-m] [-n] [-r] [-x] [-fn font] [filename]\n\n"
@@ -21,7 +22,7 @@ static const char *const usage_text =
 
 TEST(Startup, TitleShowsOnceThenTheTopLineOfA0) {
   E2eSession s;
-  EXPECT_EQ(s.row_text(0), "plexa 6.21 alpha5:  Type '?' for help.");
+  EXPECT_EQ(s.row_text(0), "plexa " PLEXA_VERSION ":  Type '?' for help.");
   s.key("Right");
   s.key("Left");
   EXPECT_EQ(s.row_text(0), "A0 (10 2 0) []");
@@ -101,10 +102,14 @@ TEST(Startup, UsageAndOptionErrors) {
 TEST(Startup, WithoutADisplayItSaysSo) {
   std::string out, err;
   EXPECT_EQ(e2e_run_command({}, &out, &err, false), 1);
-  // the message names the program as it was started, path and all
-  const std::string tail = "plexa: Can't open display \n";
-  ASSERT_GE(err.size(), tail.size());
-  EXPECT_EQ(err.substr(err.size() - tail.size()), tail);
+  // the message names the program as it was started, path and all, and the next
+  // line says how to run it in the terminal instead
+  const std::string first = "plexa: Can't open display \n";
+  size_t at = err.find(first);
+  ASSERT_NE(at, std::string::npos) << err;
+  std::string program = err.substr(0, at + 5);
+  EXPECT_EQ(err.substr(at + first.size()),
+            program + ": to run it in this terminal instead, start it as: " + program + " -t\n");
 }
 
 TEST(Startup, UnknownFontIsRefused) {
@@ -117,7 +122,7 @@ TEST(Startup, UnknownFontIsRefused) {
 
 TEST(Startup, FontOptionAsLastArgumentKeepsTheDefault) {
   E2eSession s({"-fn"});
-  EXPECT_EQ(s.row_text(0), "plexa 6.21 alpha5:  Type '?' for help.");
+  EXPECT_EQ(s.row_text(0), "plexa " PLEXA_VERSION ":  Type '?' for help.");
   EXPECT_EQ(s.screen.cols, 80);
 }
 

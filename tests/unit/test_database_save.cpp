@@ -138,20 +138,6 @@ TEST_F(SaveTest, PipeLeavesNameAndCounterAndSaysNothing) {
   EXPECT_EQ(fake_ui.children_waited, 1);
 }
 
-struct FileSizeLimit {
-  struct rlimit saved;
-  explicit FileSizeLimit(rlim_t bytes) {
-    signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = {bytes, saved.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, SIG_DFL);
-  }
-};
-
 TEST_F(SaveTest, FailedSavesChangeNothing) {
   for (int r = 0; r < 300; r++)
     type_line("let A" + std::to_string(r) + " = " + std::to_string(r * 1000));
@@ -161,7 +147,7 @@ TEST_F(SaveTest, FailedSavesChangeNothing) {
   std::ofstream(kept) << "precious\n";
   struct { const char *what; std::string name; std::string message; } cases[] = {
       {"full device", "/dev/full", "Can't write file \"/dev/full\": No space left on device"},
-      {"no such directory", dir / "no/such", "Can't create file \"" + (dir / "no/such") + "\""},
+      {"no such directory", dir / "no/such", "Can't create file \"" + (dir / "no/such") + "\": No such file or directory"},
       {"unknown user", "~nosuchuserqq/x", "Can't create file \"Can't find user nosuchuserqq\""},
       {"file too large", kept, "Can't write file \"" + kept + "\": File too large"},
   };
@@ -226,7 +212,8 @@ TEST_F(SaveTest, CheckModifiedAnswers) {
     EXPECT_EQ(access(name.c_str(), F_OK) == 0, c.saved) << c.what;
     ASSERT_EQ(fake_ui.questions.size(), 1u) << c.what;
     EXPECT_EQ(fake_ui.questions[0], c.file[0] ? "File \"" + name + "\" is modified, save first? "
-                                              : "Do you want a chance to save the data? ")
+                                              : "Do you want a chance to save the data? "
+                                                "[y: back to save, n: load unsaved] ")
         << c.what;
   }
   reset_all();
@@ -287,6 +274,27 @@ struct SheetGenerator {
     }
   }
 };
+
+// Empty cells made by reads widen the used extent but are not saved, so a reload
+// can have a shorter extent than the sheet that was saved: rows and columns hidden
+// beyond it must be written all the same, or the second save drops them.
+TEST_F(SaveTest, HiddenRowsAndColumnsBeyondTheSavedCellsSurviveTwoSaves) {
+  std::string first = dir / "first", second = dir / "second";
+  type_line("erase A0:D3");
+  type_line("hide 2");
+  type_line("hide C");
+  type_line("let A0 = 1");
+  ASSERT_EQ(save_file(first.c_str(), 0, 0, table.last_row, table.last_col), 0);
+  reset_all();
+  load_file(first.c_str(), 1);
+  EXPECT_EQ(table.row_is_hidden[2], 1);
+  EXPECT_EQ(table.col_is_hidden[2], 1);
+  ASSERT_EQ(save_file(second.c_str(), 0, 0, table.last_row, table.last_col), 0);
+  EXPECT_EQ(read_file(second), read_file(first));
+  // A range short of the used extent still bounds what is written.
+  type_line("let D3 = 2");
+  EXPECT_EQ(database_text(0, 0, 1, 1).find("hide"), std::string::npos);
+}
 
 TEST_F(SaveTest, RoundTripReproducesGeneratedSheets) {
   std::string name = dir / "round";

@@ -143,28 +143,42 @@ TEST_F(DisplayTest, AChangeRedrawsTheSpillItCoversOrUncovers) {
   }
 }
 
-// Five-digit row numbers widen the margin: the header, the cells, the cursor box
-// and clicks start one column further right; back at the top it narrows again.
+// Row numbers of four digits and more widen the margin to one column more than
+// their digits: the header, the cells, the cursor box and clicks start further
+// right, a blank always between the number and the first column; back at the top
+// it narrows again.
 TEST_F(DisplayTest, TheRowMarginWidensToTheLargestRowNumberShown) {
-  run_line("let A10010 = 7");
+  run_line("leftstring A10010 = \"tenthousand\"");
   cursor_row = 10010;
+  cursor_col = 1;
   redraw_screen();
   ASSERT_LE(top_row, 10010);
   std::string row = fake_row(4 + 10010 - top_row);
-  EXPECT_EQ(row, "10010      7.00");
-  EXPECT_EQ(fake_inverse_row(4 + 10010 - top_row), std::string(15, '#'));  // number, then box
-  EXPECT_EQ(fake_row(3).substr(0, 16), "          A     ");
+  EXPECT_EQ(row, "10010 tenthousand");
+  EXPECT_EQ(fake_inverse_row(4 + 10010 - top_row),
+            std::string(6, '#') + std::string(10, '.') + std::string(10, '#'));  // number, box
+  EXPECT_EQ(fake_row(3).substr(0, 17), "           A     ");
   // A click counts to a column up to one text column right of it: with a margin of
-  // 5, A runs to text column 15 and B starts at 16.
-  fake_click(4 + 10010 - top_row, 15);
-  fake_run_loop();
-  EXPECT_EQ(cursor_col, 0);
-  fake_keys("\x1b");
+  // 6, A runs to text column 16 and B starts at 17.
   fake_click(4 + 10010 - top_row, 16);
   fake_run_loop();
-  EXPECT_EQ(cursor_col, 1);
-  fake_keys("\x1b");
+  EXPECT_EQ(cursor_col, 0);
+  fake_click(4 + 10010 - top_row, 17);
   fake_run_loop();
+  EXPECT_EQ(cursor_col, 1);
+  struct Case {
+    int row;
+    std::string shown;  // the row as drawn: its number, one blank, the label
+  };
+  const Case cases[] = {{1000, "1000 x"}, {5000, "5000 x"}, {32767, "32767 x"}};
+  for (const Case &c : cases) {
+    std::string line = "leftstring A" + std::to_string(c.row) + " = \"x\"";
+    run_line(line.c_str());
+    cursor_row = c.row;
+    cursor_col = 1;
+    redraw_screen();
+    EXPECT_EQ(fake_row(4 + c.row - top_row), c.shown) << c.row;
+  }
   cursor_row = 0;
   cursor_col = 0;
   update_screen(0);
@@ -231,14 +245,15 @@ TEST_F(DisplayTest, ScrollsWhenTheCursorStepsOutOfTheView) {
   EXPECT_EQ(fake_row(4), "51");
 }
 
+// The title names the version of the build, the project's.
 TEST_F(DisplayTest, TheTitleWaitsForTheFirstExposure) {
-  snprintf(title_text, sizeof title_text, "plexa 6.21 alpha5:  Type '?' for help.");
+  title_set_start("plexa");
   screen_exposed = 0;
   redraw_screen();
   EXPECT_EQ(fake_row(0), "A0 (10 2 0) []");
   fake_expose();
   fake_run_loop();
-  EXPECT_EQ(fake_row(0), "plexa 6.21 alpha5:  Type '?' for help.");
+  EXPECT_EQ(fake_row(0), "plexa " PLEXA_PROJECT_VERSION ":  Type '?' for help.");
   fake_keys("j");
   fake_run_loop();
   EXPECT_EQ(fake_row(0), "A1 (10 2 0) []");

@@ -20,12 +20,13 @@
 #include <sstream>
 #include <thread>
 #include "e2e_internal.h"
+#include "plexa_version.h"
 
 #ifndef PLEXA_BINARY
 #define PLEXA_BINARY "plexa"
 #endif
 
-static const char *const banner = " Plexa v2.1   Based on Zarn 6.21";
+static const char *const banner = " Plexa v" PLEXA_VERSION;
 
 static void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -377,6 +378,12 @@ static void send_char(unsigned char c) {
     send_keysym(XK_a + (c - 1), true, false);
   else
     send_keysym(c, false, false);
+}
+
+void E2eSession::focus() {
+  XSetInputFocus(e2e_connection(), window, RevertToPointerRoot, CurrentTime);
+  XSync(e2e_connection(), False);
+  wait_idle();
 }
 
 void E2eSession::type(const std::string &keys) {

@@ -1,11 +1,12 @@
 // The fake window (fake_window.h): the grid follows the clearing and drawing rules of
 // the X window in text cells; events come from the queue; graph calls are recorded.
 #include "fake_window.h"
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include "loop/keys_loop.h"
 #include "session/screen.h"
 #include "session/session.h"
 #include "sheet/sheet.h"
@@ -101,6 +102,9 @@ void screen_flush() {
   fake_window.flushed_top_utf8.push_back(fake_row_utf8(0));
 }
 void screen_forget_in_child() {}
+void screen_give_terminal() {}
+void screen_take_terminal() {}
+void screen_release() {}
 
 std::string fake_row(int row) {
   std::string s = fake_window.text.at(row);
