@@ -14,7 +14,7 @@ struct StyleWord {
 };
 static const StyleWord style_words[] = {
     {"none", 0}, {"tbl", 1}, {"latex", 2}, {"tex", 3}, {"slatex", 4}, {"frame", 5},
-    {"csv", 6},  {"tsv", 7},
+    {"csv", 6},  {"tsv", 7},   {"xlsx", 8},  {"ods", 9},
 };
 
 static bool args_fail(const char *fmt, const char *what) {

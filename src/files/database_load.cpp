@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include "files/csv.h"
 #include "files/files.h"
+#include "files/workbook.h"
 #include "formula/formula.h"
 #include "frontend.h"
 #include "sheet/range_names.h"
@@ -197,6 +198,14 @@ void load_file(const char *name, int replace) {
   }
   int saved_autolabel = autolabel;
   autolabel = 0;
+  // Workbooks of other spreadsheets are read whole, never encrypted, and
+  // recalculate themselves (to compare with the values the file had).
+  char book[FILE_NAME_SIZE], sheet[FILE_NAME_SIZE];
+  if (workbook_file_kind(path, book, sheet) != WORKBOOK_NONE) {
+    workbook_load_file(path, replace);
+    autolabel = saved_autolabel;
+    return;
+  }
   // .csv and .tsv files are rows of fields, not command lines, and never encrypted.
   if (int separator = csv_file_separator(path)) {
     bool loaded = csv_load_file(path, replace, separator);

@@ -18,8 +18,8 @@
 
 // The word of a table style; any other non-zero value writes "0".
 static const char *options_style_word(int style) {
-  static const char *const words[] = {"0", "tbl", "latex", "tex", "slatex", "frame", "csv", "tsv"};
-  return style >= 1 && style <= 7 ? words[style] : "0";
+  static const char *const words[] = {"0", "tbl", "latex", "tex", "slatex", "frame", "csv", "tsv", "xlsx", "ods"};
+  return style >= 1 && style <= 9 ? words[style] : "0";
 }
 
 static bool options_differ() {

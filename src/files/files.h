@@ -11,7 +11,7 @@ enum { TEMP_NAME_SIZE = FILE_NAME_SIZE + 200 };
 extern char cur_file[FILE_NAME_SIZE];  // current database name; empty when none
 extern char *mdir;                     // owned macro directory, or null
 extern int encrypt_files;              // loads and saves go through crypt
-extern int tblstyle;  // 0 none, 1 tbl, 2 latex, 3 tex, 4 slatex, 5 frame, 6 csv, 7 tsv
+extern int tblstyle;  // 0 none, 1 tbl, 2 latex, 3 tex, 4 slatex, 5 frame, 6 csv, 7 tsv, 8 xlsx, 9 ods
 // The separator of the .csv and .tsv files loaded, given on the command line (-s);
 // 0: a .tsv file's is a tab, a .csv file's is found from its first records.
 extern int csv_separator;

@@ -1,6 +1,7 @@
 // The table export ("tbl"): the cell contents of a rectangle as a table for a
 // typesetter in the style of tblstyle: delimited text, tbl, LaTeX, SLaTeX, plain TeX,
-// a FrameMaker MIF document, or comma- or tab-separated records (csv_write.cpp).
+// a FrameMaker MIF document, comma- or tab-separated records (csv_write.cpp), or
+// a workbook of another spreadsheet (.xlsx or .ods, workbook_xlsx_write.cpp).
 // The escapes of each style are in table_escape.cpp. Start at write_table.
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "files/export.h"
 #include "files/files.h"
 #include "files/table_export.h"
+#include "files/workbook.h"
 #include "format/format.h"
 #include "format/number_chars.h"
 #include "frontend.h"
@@ -16,10 +18,10 @@
 
 // Default extensions by style; the frame style has none. ORDER TBL_*.
 static const char *const TABLE_EXTENSIONS[] = {".cln", ".tbl", ".lat", ".tex", ".stx", nullptr,
-                                               ".csv", ".tsv"};
-static_assert(sizeof TABLE_EXTENSIONS / sizeof TABLE_EXTENSIONS[0] == TBL_TSV + 1);
+                                               ".csv", ".tsv", ".xlsx", ".ods"};
+static_assert(sizeof TABLE_EXTENSIONS / sizeof TABLE_EXTENSIONS[0] == TBL_ODS + 1);
 
-static int table_style() { return tblstyle >= TBL_NONE && tblstyle <= TBL_TSV ? tblstyle : TBL_NONE; }
+static int table_style() { return tblstyle >= TBL_NONE && tblstyle <= TBL_ODS ? tblstyle : TBL_NONE; }
 
 static int table_is_tex_like(int style) { return style == TBL_LATEX || style == TBL_SLATEX || style == TBL_TEX; }
 
@@ -230,6 +232,13 @@ void write_table(const char *name, int row0, int col0, int row1, int col1) {
   export_clip(&row0, &col0, &row1, &col1);
   if (style == TBL_CSV || style == TBL_TSV) {
     csv_write_range(exp.out, row0, col0, row1, col1, style == TBL_CSV ? ',' : '\t');
+    export_close(&exp);
+    return;
+  }
+  if (style == TBL_XLSX || style == TBL_ODS) {
+    if (workbook_write(exp.out, style == TBL_XLSX ? WORKBOOK_XLSX : WORKBOOK_ODS, row0, col0, row1, col1,
+                       nullptr) != 0)
+      output_failures++;
     export_close(&exp);
     return;
   }

@@ -6,7 +6,7 @@
 // Values of tblstyle.
 enum {
   TBL_NONE = 0, TBL_TBL = 1, TBL_LATEX = 2, TBL_TEX = 3, TBL_SLATEX = 4, TBL_FRAME = 5,
-  TBL_CSV = 6, TBL_TSV = 7,
+  TBL_CSV = 6, TBL_TSV = 7, TBL_XLSX = 8, TBL_ODS = 9,
 };
 
 // --- escapes (table_escape.cpp) ---

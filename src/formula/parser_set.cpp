@@ -5,7 +5,7 @@
 //         | "cellcur" | "toprow" | "rndinfinity" | "osc52")
 //         | ("iterations" | "craction" | "rowlimit" | "collimit") '=' integer
 //         | "tblstyle" '=' (integer | "tbl" | "latex" | "tex" | "slatex" | "frame"
-//                          | "csv" | "tsv")
+//                          | "csv" | "tsv" | "xlsx" | "ods")
 //         | ("titlerows" | "titlecols") '=' integer
 #include <cstdio>
 #include <cstdlib>
@@ -64,22 +64,23 @@ static int set_style(int *out) {
   return parse_integer(out);
 }
 
-// "csv" or "tsv" (styles 6 and 7) right after the '=' that is the lookahead.
+// "csv", "tsv", "xlsx" or "ods" (styles 6 to 9) right after the '=' that is the lookahead.
 // They are words of this place only, not keywords: a range may still be called
 // so. Reads past the word and the '=' when it is there.
 static int set_style_word(int *out) {
-  static const char *const words[] = {"csv", "tsv"};
+  static const char *const words[] = {"csv", "tsv", "xlsx", "ods"};
   const char *p = line_buf + line_pos;
   while (*p == ' ' || *p == '\t')
     p++;
-  for (int i = 0; i < 2; i++) {
-    if (strncasecmp(p, words[i], 3) != 0)
+  for (int i = 0; i < 4; i++) {
+    size_t n = strlen(words[i]);
+    if (strncasecmp(p, words[i], n) != 0)
       continue;
-    char after = p[3];
+    char after = p[n];
     bool word_ends = !(after == '_' || (after >= '0' && after <= '9') ||
                        ((after | 0x20) >= 'a' && (after | 0x20) <= 'z'));
     if (word_ends) {
-      line_pos = int(p + 3 - line_buf);
+      line_pos = int(p + n - line_buf);
       parser_advance();
       *out = 6 + i;
       return 1;

@@ -15,8 +15,9 @@ static void file_default_with(const char *extension) {
   zarnxfree(name);
 }
 
-// Extensions of the table export by tblstyle 0..7; frame and other styles propose nothing.
-static const char *const table_extensions[] = {".cln", ".tbl", ".lat", ".tex", ".stx", nullptr, ".csv", ".tsv"};
+// Extensions of the table export by tblstyle 0..9; frame and other styles propose nothing.
+static const char *const table_extensions[] = {".cln", ".tbl", ".lat", ".tex", ".stx", nullptr,
+                                               ".csv", ".tsv", ".xlsx", ".ods"};
 
 static void file_table() {
   menu_prefill_insert("tbl [\"dest\" range] \"");

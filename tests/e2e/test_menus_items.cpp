@@ -363,6 +363,7 @@ TEST(FileMenu, TableProposesTheExtensionOfTheTableStyle) {
       {"latex", "Default file is \"t.lat\""},  {"tex", "Default file is \"t.tex\""},
       {"slatex", "Default file is \"t.stx\""}, {"frame", ""},
       {"csv", "Default file is \"t.csv\""},  {"tsv", "Default file is \"t.tsv\""},
+      {"xlsx", "Default file is \"t.xlsx\""}, {"ods", "Default file is \"t.ods\""},
   };
   for (const Case &c : cases) {
     E2eSession s({"t.zarn"}, {{"t.zarn", std::string("set tblstyle=") + c.style + "\n"}});

@@ -70,6 +70,33 @@ TEST(TypedFileCommands, CsvFilesOpenAsCells) {
   EXPECT_EQ(s.file_text("data.csv"), "name,2\n\"a, b\",=1+2\n");
 }
 
+// The table styles xlsx and ods write a workbook that a typed get opens again,
+// formulas working; the workbook does not become the sheet's file.
+TEST(TypedFileCommands, WorkbooksWrittenAndOpened) {
+  for (const char *style : {"xlsx", "ods"}) {
+    std::string book = std::string("book.") + style;
+    E2eSession s({"t.zarn"}, {{"t.zarn", "let A0 = 2\nlet A1 = A0*3\nleftstring B0 = \"text\"\n"}});
+    s.type(std::string("\nset tblstyle = ") + style + "\n");
+    s.type("\ntbl \"" + book + "\"\n");
+    ASSERT_TRUE(s.file_exists(book)) << style << s.dump();
+    EXPECT_EQ(s.file_text(book).substr(0, 2), "PK") << style;
+    s.type("\nget \"" + book + "\"\n");
+    // The set line changed what a save writes: the sheet is modified.
+    EXPECT_TRUE(s.wait_row(1, "File \"t.zarn\" is modified, save first?")) << style << s.dump();
+    s.type("n");
+    EXPECT_EQ(s.row_text(1), "") << style;
+    s.type("j");
+    EXPECT_EQ(s.row_text(0), "A1 (10 2 0) [A0*3]") << style;
+    s.type("=A0*4\n");  // the formula works: A0 is read
+    EXPECT_NE(s.row_text(5).find("8.00"), std::string::npos) << style << s.dump();
+    s.type("kl");
+    EXPECT_EQ(s.row_text(0), "B0 (10 2 0) <\"text\"") << style;
+    s.type("/f");
+    s.type("g");
+    EXPECT_EQ(s.row_text(1), "") << "no current file to propose";
+  }
+}
+
 // The entries of a folder whose names begin with prefix.
 int folder_count(const std::string &path, const std::string &prefix) {
   int n = 0;

@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
+#include <zip.h>
 #include "database_text.h"
 #include "fake_ui.h"
 #include "files/files.h"
+#include "files/workbook.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "sheet/sheet.h"
@@ -127,3 +130,102 @@ TEST_F(FuzzFindings, LargestNumbersAreNotSavedAsInfinity) {
 }
 
 }  // namespace
+
+// A workbook of a few bytes whose zip directory states a part of gigabytes: the
+// reading library made room for the stated size at once (gigabytes of memory,
+// seconds of clearing it). Such a part is refused before it starts.
+TEST_F(FuzzFindings, WorkbookPartsLargerThanTheLimitAreRefused) {
+  char path[] = "/tmp/plexa-bomb-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  int error = 0;
+  zip_t *zip = zip_open(path, ZIP_TRUNCATE, &error);
+  ASSERT_NE(zip, nullptr);
+  std::string zeros(size_t(3) << 20, '\0');
+  zip_source_t *src = zip_source_buffer(zip, zeros.data(), zeros.size(), 0);
+  ASSERT_GE(zip_file_add(zip, "content.xml", src, 0), 0);
+  ASSERT_EQ(zip_close(zip), 0);
+  FILE *in = fopen(path, "rb");
+  std::string bytes(size_t(1) << 20, '\0');
+  bytes.resize(fread(bytes.data(), 1, bytes.size(), in));
+  fclose(in);
+  unlink(path);
+  size_t saved = workbook_max_part;
+  workbook_max_part = size_t(2) << 20;
+  WorkbookSheet sheet;
+  std::string why;
+  EXPECT_FALSE(workbook_read(bytes.data(), bytes.size(), WORKBOOK_ODS, "", &sheet, &why));
+  EXPECT_EQ(why, "its part content.xml is larger than 2 MB unpacked");
+  workbook_max_part = saved;
+}
+
+// A workbook part that ends inside its XML declaration: the XML parser of the
+// workbook library read the byte after the part's end. Parts are read with
+// quotes and '<' after them, which end its scans (the sanitizer build of this
+// test sees any read beyond).
+TEST_F(FuzzFindings, WorkbookPartCutShortInItsDeclarationIsReadWithinBounds) {
+  static const char workbook[] = "<workbook><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>";
+  static const char rels[] = "<Relationships><Relationship Id=\"rId1\" Target=\"s.xml\"/></Relationships>";
+  static const char sheet[] = "<worksheet><sheetData/></worksheet>";
+  // a styles part cut short in its declaration; a sheet cut short inside an
+  // element, blanks and NULs at its end (the parser skipped them on past the end)
+  static const char cut_declaration[] = "<?xml version=\"1.0\" encoding";
+  static const char cut_element[] = "<worksheet><sheetData><row r=\"1\"   \0\0";
+  struct { const char *styles, *sheet; size_t sheet_size; } cases[] = {
+      {cut_declaration, sheet, sizeof sheet - 1},
+      {"<styleSheet/>", cut_element, sizeof cut_element - 1},
+  };
+  for (const auto &c : cases) {
+    char path[] = "/tmp/plexa-cut-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    int error = 0;
+    zip_t *zip = zip_open(path, ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    const char *names[] = {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml", "xl/s.xml"};
+    const char *texts[] = {workbook, rels, c.styles, c.sheet};
+    const size_t sizes[] = {strlen(workbook), strlen(rels), strlen(c.styles), c.sheet_size};
+    for (int i = 0; i < 4; i++)
+      ASSERT_GE(zip_file_add(zip, names[i], zip_source_buffer(zip, texts[i], sizes[i], 0), 0), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+    FILE *in = fopen(path, "rb");
+    std::string bytes(4096, '\0');
+    bytes.resize(fread(bytes.data(), 1, bytes.size(), in));
+    fclose(in);
+    unlink(path);
+    WorkbookSheet book;
+    std::string why;
+    EXPECT_FALSE(workbook_read(bytes.data(), bytes.size(), WORKBOOK_XLSX, "", &book, &why));
+    EXPECT_NE(why, "");
+  }
+}
+
+// A part whose local header states gigabytes while the zip directory states a few
+// bytes: the workbook library's zip reader believed the local header and made
+// room for gigabytes. libzip unpacks the parts, as the directory states them.
+TEST_F(FuzzFindings, WorkbookPartsAreUnpackedAsTheDirectoryStatesThem) {
+  char path[] = "/tmp/plexa-header-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  int error = 0;
+  zip_t *zip = zip_open(path, ZIP_TRUNCATE, &error);
+  ASSERT_NE(zip, nullptr);
+  static const char content[] = "<office:document-content/>";
+  ASSERT_GE(zip_file_add(zip, "content.xml", zip_source_buffer(zip, content, strlen(content), 0), 0), 0);
+  ASSERT_EQ(zip_close(zip), 0);
+  FILE *in = fopen(path, "rb");
+  std::string bytes(4096, '\0');
+  bytes.resize(fread(bytes.data(), 1, bytes.size(), in));
+  fclose(in);
+  unlink(path);
+  ASSERT_EQ(bytes.substr(0, 4), "PK\x03\x04");
+  for (int i = 18; i < 26; i++)  // the local header's two sizes: 4 GB less a little
+    bytes[size_t(i)] = i % 4 == 0 ? '\xf0' : '\xff';
+  WorkbookSheet book;
+  std::string why;
+  EXPECT_FALSE(workbook_read(bytes.data(), bytes.size(), WORKBOOK_ODS, "", &book, &why));
+  EXPECT_NE(why, "");
+}
