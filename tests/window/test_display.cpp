@@ -143,33 +143,42 @@ TEST_F(DisplayTest, AChangeRedrawsTheSpillItCoversOrUncovers) {
   }
 }
 
-// Five-digit row numbers widen the margin: the header, the cells, the cursor box
-// and clicks start one column further right; back at the top it narrows again.
+// Row numbers of five digits and more widen the margin to the digits and a blank:
+// the header, the cells, the cursor box and clicks start further right; back at
+// the top it narrows again.
 TEST_F(DisplayTest, TheRowMarginWidensToTheLargestRowNumberShown) {
-  run_line("let A10010 = 7");
-  cursor_row = 10010;
-  redraw_screen();
-  ASSERT_LE(top_row, 10010);
-  std::string row = fake_row(4 + 10010 - top_row);
-  EXPECT_EQ(row, "10010      7.00");
-  EXPECT_EQ(fake_inverse_row(4 + 10010 - top_row), std::string(15, '#'));  // number, then box
-  EXPECT_EQ(fake_row(3).substr(0, 16), "          A     ");
-  // A click counts to a column up to one text column right of it: with a margin of
-  // 5, A runs to text column 15 and B starts at 16.
-  fake_click(4 + 10010 - top_row, 15);
-  fake_run_loop();
-  EXPECT_EQ(cursor_col, 0);
-  fake_keys("\x1b");
-  fake_click(4 + 10010 - top_row, 16);
-  fake_run_loop();
-  EXPECT_EQ(cursor_col, 1);
-  fake_keys("\x1b");
-  fake_run_loop();
-  cursor_row = 0;
-  cursor_col = 0;
-  update_screen(0);
-  EXPECT_EQ(fake_row(3).substr(0, 15), "         A     ");
-  EXPECT_EQ(fake_inverse_row(4), std::string(14, '#'));  // 4 wide past 1000 rows, then A
+  struct { int row, margin; } cases[] = {
+      {10010, 6}, {32768, 6}, {999950, 7}, {MAX_TABLE_ROWS - 1, 9}};
+  for (const auto &c : cases) {
+    reset_window_session();
+    std::string name = std::to_string(c.row);
+    run_line(("let A" + name + " = 7").c_str());
+    cursor_row = c.row;
+    redraw_screen();
+    ASSERT_LE(top_row, c.row) << name;
+    int text_row = 4 + c.row - top_row;
+    std::string number = name + std::string(size_t(c.margin) - name.size(), ' ');
+    EXPECT_EQ(fake_row(text_row), number + "      7.00") << name;
+    EXPECT_EQ(fake_inverse_row(text_row), std::string(size_t(c.margin) + 10, '#')) << name;
+    EXPECT_EQ(fake_row(3).substr(0, size_t(c.margin) + 6), std::string(size_t(c.margin) + 5, ' ') + "A")
+        << name;
+    // A click counts to a column up to one text column right of it: A runs to
+    // text column margin + 10 and B starts after it.
+    fake_click(text_row, c.margin + 10);
+    fake_run_loop();
+    EXPECT_EQ(cursor_col, 0) << name;
+    fake_keys("\x1b");
+    fake_click(text_row, c.margin + 11);
+    fake_run_loop();
+    EXPECT_EQ(cursor_col, 1) << name;
+    fake_keys("\x1b");
+    fake_run_loop();
+    cursor_row = 0;
+    cursor_col = 0;
+    update_screen(0);
+    EXPECT_EQ(fake_row(3).substr(0, 15), "         A     ") << name;
+    EXPECT_EQ(fake_inverse_row(4), std::string(14, '#')) << name << ": 4 wide past 1000 rows, then A";
+  }
 }
 
 // The line being edited keeps its "%c> %s_" text; the character at the edit
