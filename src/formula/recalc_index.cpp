@@ -14,26 +14,29 @@
 
 // --- sets of places ---
 
+// The arrays are zeroed by the kernel (zarnxcalloc): the words of places no
+// formula is pending at are never touched.
 static void place_set_make(PlaceSet *set, long places) {
   set->words = places / 64 + 1;
   set->summary_words = set->words / 64 + 1;
-  set->bits = static_cast<uint64_t *>(zarnxmalloc(sizeof(uint64_t) * size_t(set->words)));
-  set->summary = static_cast<uint64_t *>(zarnxmalloc(sizeof(uint64_t) * size_t(set->summary_words)));
-  memset(set->bits, 0, sizeof(uint64_t) * size_t(set->words));
-  memset(set->summary, 0, sizeof(uint64_t) * size_t(set->summary_words));
+  set->top_words = set->summary_words / 64 + 1;
+  set->bits = static_cast<uint64_t *>(zarnxcalloc(sizeof(uint64_t) * size_t(set->words)));
+  set->summary = static_cast<uint64_t *>(zarnxcalloc(sizeof(uint64_t) * size_t(set->summary_words)));
+  set->top = static_cast<uint64_t *>(zarnxcalloc(sizeof(uint64_t) * size_t(set->top_words)));
 }
 
 static void place_set_remove(PlaceSet *set, long k) {
   long w = k >> 6;
   set->bits[w] &= ~(uint64_t(1) << (k & 63));
   if (!set->bits[w])
-    set->summary[w >> 6] &= ~(uint64_t(1) << (w & 63));
+    place_set_clear_summary(set, w);
 }
 
 static void place_set_release(PlaceSet *set) {
   if (set->bits) {
     zarnxfree(set->bits);
     zarnxfree(set->summary);
+    zarnxfree(set->top);
   }
   *set = PlaceSet{};
 }

@@ -11,18 +11,21 @@
 // --- sets of places ---
 
 // A set of places (keys in the sweep order) as bits, with one summary bit per
-// word, so that an empty or sparse set of a million places is crossed in a few
-// hundred steps.
+// word and one top bit per summary word, so that an empty or sparse set of tens
+// of millions of places (a sheet of a million rows) is crossed in a few hundred
+// steps.
 struct PlaceSet {
   uint64_t *bits;     // bit k: place k is a member
   uint64_t *summary;  // bit w: bits[w] is not 0
-  long words, summary_words;
+  uint64_t *top;      // bit s: summary[s] is not 0
+  long words, summary_words, top_words;
 };
 
 inline void place_set_add(PlaceSet *set, long k) {
   long w = k >> 6;
   set->bits[w] |= uint64_t(1) << (k & 63);
   set->summary[w >> 6] |= uint64_t(1) << (w & 63);
+  set->top[w >> 12] |= uint64_t(1) << ((w >> 6) & 63);
 }
 
 inline bool place_set_has(const PlaceSet *set, long k) {
@@ -37,19 +40,34 @@ inline long place_set_next_word(const PlaceSet *set, long w) {
     return w;
   long sw = w >> 6;
   uint64_t s = set->summary[sw] & (~uint64_t(0) << (w & 63));
-  while (!s) {
-    if (++sw >= set->summary_words)
+  if (s)
+    return (sw << 6) + __builtin_ctzll(s);
+  long tw = (sw + 1) >> 6;  // the summary words after sw, by their top bits
+  if (tw >= set->top_words)
+    return -1;
+  uint64_t t = set->top[tw] & (~uint64_t(0) << ((sw + 1) & 63));
+  while (!t) {
+    if (++tw >= set->top_words)
       return -1;
-    s = set->summary[sw];
+    t = set->top[tw];
   }
-  return (sw << 6) + __builtin_ctzll(s);
+  sw = (tw << 6) + __builtin_ctzll(t);
+  return (sw << 6) + __builtin_ctzll(set->summary[sw]);
+}
+
+// Clears the summary bit of word w, and the top bit when its summary word empties.
+inline void place_set_clear_summary(PlaceSet *set, long w) {
+  uint64_t &s = set->summary[w >> 6];
+  s &= ~(uint64_t(1) << (w & 63));
+  if (!s)
+    set->top[w >> 12] &= ~(uint64_t(1) << ((w >> 6) & 63));
 }
 
 // Takes the members of word w out of the set and gives them.
 inline uint64_t place_set_take_word(PlaceSet *set, long w) {
   uint64_t m = set->bits[w];
   set->bits[w] = 0;
-  set->summary[w >> 6] &= ~(uint64_t(1) << (w & 63));
+  place_set_clear_summary(set, w);
   return m;
 }
 
@@ -59,6 +77,7 @@ inline void place_set_put_word(PlaceSet *set, long w, uint64_t m) {
     return;
   set->bits[w] |= m;
   set->summary[w >> 6] |= uint64_t(1) << (w & 63);
+  set->top[w >> 12] |= uint64_t(1) << ((w >> 6) & 63);
 }
 
 // --- the index, read by the sweeps (built and patched in recalc_index.cpp) ---

@@ -74,6 +74,13 @@ void *zarnxtry_calloc(size_t size) {
   return static_cast<char *>(block) + ALLOC_HEADER;
 }
 
+void *zarnxcalloc(size_t size) {
+  void *block = zarnxtry_calloc(size);
+  if (!block)
+    fatal_error("zarnxmalloc: no memory");
+  return block;
+}
+
 void zarnxfree(void *ptr) {
   if (!ptr)
     fatal_error("zarnxfree: NULL");

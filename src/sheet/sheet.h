@@ -140,6 +140,8 @@ void *zarnxrealloc(void *ptr, size_t size);
 // The same as zarnxrealloc, but null when the memory cannot be had, the block then
 // left as it was: for growth that can be refused (the cell table).
 void *zarnxtry_realloc(void *ptr, size_t size);
+// Zeroed memory, checked as zarnxmalloc: failure is fatal.
+void *zarnxcalloc(size_t size);
 // Zeroed memory, or null when it cannot be had. A large block comes straight from
 // the kernel, whose pages take memory only when first written.
 void *zarnxtry_calloc(size_t size);
