@@ -94,8 +94,8 @@ enum { RANGE_TILE_ROW_SHIFT = 8, RANGE_TILE_COL_SHIFT = 4 };
 struct ReadersIndex {
   int rows, cols;  // the table's size when it was built
   int order;       // calc_order when it was built: the order of the places
-  // Per place: -1 when no formula reads it; -2 - p when the formula at place p
-  // is its one reader; otherwise its first link.
+  // Per place, its head (readers_head) plus one, so that the array is zero where
+  // no formula reads a place and the kernel's zeroed pages need no writing.
   int32_t *place_head;
   int32_t *link_next;    // per link: the next link of the same place, -1
   int32_t *link_reader;  // per link: the place of the formula cell that reads it
@@ -111,6 +111,11 @@ struct ReadersIndex {
   long sweep_at;  // the place being evaluated
 };
 extern ReadersIndex readers;
+
+// The head of a place: -1 when no formula reads it; -2 - p when the formula at
+// place p is its one reader; otherwise its first link.
+inline int32_t readers_head(long place) { return readers.place_head[place] - 1; }
+inline void readers_set_head(long place, int32_t head) { readers.place_head[place] = head + 1; }
 
 // Makes the index fit the table and the sweep order; after a change to the
 // layout (rows, columns, deletions, growth) it is built afresh and every
@@ -148,7 +153,7 @@ inline void readers_mark_list(int32_t h, long at, long word, uint64_t *left) {
 
 // The cell at (row, col), place `place`, changed what its readers see.
 inline void readers_mark(long place, int row, int col, long at, long word, uint64_t *left) {
-  int32_t h = readers.place_head[place];
+  int32_t h = readers_head(place);
   if (h <= -2)
     readers_mark_one(-2 - long(h), at, word, left);
   else
