@@ -90,6 +90,7 @@ struct BigRangeEntry {
   int32_t next;            // the next entry of the same tile, -1
 };
 enum { RANGE_TILE_ROW_SHIFT = 8, RANGE_TILE_COL_SHIFT = 4 };
+static_assert(holds_rows<decltype(BigRangeEntry::r1)> && holds_rows<decltype(BigRangeEntry::r2)>);
 
 struct ReadersIndex {
   int rows, cols;  // the table's size when it was built

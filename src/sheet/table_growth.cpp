@@ -95,7 +95,8 @@ static void table_free_blocks(int keep) {
   int drop = slot_block_count - keep;
   for (int i = 0; i < drop; i++)
     zarnxfree(slot_blocks[i]);
-  memmove(slot_blocks, slot_blocks + drop, sizeof(Cell **) * size_t(keep));
+  if (keep > 0)
+    memmove(slot_blocks, slot_blocks + drop, sizeof(Cell **) * size_t(keep));
   slot_block_count = keep;
 }
 
