@@ -65,7 +65,8 @@ static int table_new_rows(int mode, int row, int newcols) {
 static int table_new_cols(int mode, int row, int col) {
   if (mode == TABLE_CREATE)
     return std::min(std::max((screen_cols - 4) / 10, 30), int(MAX_TABLE_COLS));
-  int rows = std::max(mode == TABLE_ADD_BOTH ? std::max(table.alloc_rows, row + 1) : table.alloc_rows, 1);
+  long wanted = mode == TABLE_ADD_BOTH ? std::min(long(row) + 1, long(MAX_TABLE_ROWS)) : 0;
+  long rows = std::max({long(table.alloc_rows), wanted, 1L});
   long cap = std::min(long(MAX_TABLE_COLS), long(MAX_TABLE_SLOTS) / rows);
   if (col >= MAX_TABLE_COLS)
     return MAX_TABLE_COLS <= cap ? MAX_TABLE_COLS : 0;
