@@ -160,6 +160,19 @@ TEST_F(TallRows, UndoAndRedoGiveBackEveryStep) {
   }
 }
 
+// The statements that take a row number alone read long ones too.
+TEST_F(TallRows, RowNumbersAloneReadLongRows) {
+  type_line("hide 999999");
+  EXPECT_EQ(table.row_is_hidden[999999], 1);
+  type_line("show 999998:1000000");
+  EXPECT_EQ(table.row_is_hidden[999999], 0);
+  type_line("set rowlimit = 40000");
+  EXPECT_EQ(rowlimit, 40000);
+  type_line("goto A999999");
+  EXPECT_EQ(cursor_row, 999999);
+  EXPECT_TRUE(fake_ui.messages.empty()) << fake_ui_last_message();
+}
+
 // At the last row nothing can be opened below the used rows, and a copy or a
 // reference past it is refused with the sheet as it was.
 TEST_F(TallRows, PastTheLastRowNothingChanges) {
