@@ -79,7 +79,8 @@ for shape in flat chain sums; do
   for n in 100000 1000000 10000000; do
     sheet $shape $n > s.plx
     read -r load_s load_kb <<<"$(timed "$batch" s.plx -n)"
-    read -r save_s save_kb <<<"$(timed "$batch" s.plx -o saved.plx)"
+    # A fresh target each time: replacing an earlier one makes a backup and waits for the disk.
+    read -r save_s save_kb <<<"$(timed sh -c 'rm -f saved.plx "#saved.plx~"; exec "$0" s.plx -o saved.plx' "$batch")"
     awk -v s=$shape -v n=$n -v l="$load_s" -v w="$save_s" -v kb="$save_kb" 'BEGIN {
       printf "%-8s %10d %14.1f %14.1f %12.1f\n", s, n, l * 1e9 / n, w * 1e9 / n, kb * 1024 / n }'
   done
