@@ -1,8 +1,10 @@
 // Redraw cost of the sheet display under its own Xvfb: a full redraw of an 80 x 26
 // and of a 250 x 80 window full of numbers and labels (ASCII, and beyond ASCII),
 // timed from the first drawing request to XSync, and the drawing requests of an
-// incremental redraw after one cell changed. Links the engine's display and the X
-// window of src/x11 directly.
+// incremental redraw after one cell changed; each with the core font 9x15 and with
+// an Xft font of about its size (the target: within twice the core font's time, one
+// changed cell within 0.5 ms). Links the engine's display and the X window of
+// src/x11 directly.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -14,9 +16,15 @@
 #include <string>
 #include "frontend.h"
 #include "session/screen.h"
+#include "session/session_frontend.h"
 #include "session/session.h"
 #include "sheet/sheet.h"
 #include "x11/x11_private.h"
+
+// The redraws of this front end are the session's own; its messages and questions
+// are the quiet front end's (tests/quiet/).
+void update_screen(int changed) { display_update(changed); }
+void draw_top_line() { top_line_draw(); }
 
 // --- what the window program has besides the quiet front end (tests/quiet/) ---
 void fatal_error(const char *message) { fprintf(stderr, "%s\n", message); exit(1); }
@@ -73,6 +81,13 @@ static void redraw_wait_exposed() {
 static void redraw_resize(int cols, int lines) {
   if (screen_cols == cols && screen_lines == lines)
     return;
+  XWindowAttributes now;
+  XGetWindowAttributes(display, main_window, &now);
+  if (now.width == cols * char_width && now.height == (lines + 1) * char_height) {
+    screen_cols = cols;  // the size already (another font of the same cell)
+    screen_lines = lines;
+    return;
+  }
   XResizeWindow(display, main_window, cols * char_width, (lines + 1) * char_height);
   XSync(display, False);
   for (;;) {
@@ -105,6 +120,21 @@ static void redraw_fill_sheet(int rows, int cols, bool non_ascii) {
     }
 }
 
+// The Xft font of the figures: DejaVu Sans Mono's cell at 15 pixels is 9 x 18.
+static const char *const XFT_FONT = "DejaVu Sans Mono:pixelsize=15";
+static const char *redraw_font;  // the font the window draws with; null for 9x15
+
+// Switches the window's font; the next redraw_resize sizes it anew in cells.
+static bool redraw_use_font(const char *name) {
+  if (name == redraw_font)
+    return true;
+  if (!font_open(name))
+    return false;
+  redraw_font = name;
+  screen_cols = screen_lines = -1;
+  return true;
+}
+
 static bool redraw_setup() {
   static int state = 0;  // 0 not tried, 1 ready, -1 failed
   if (state)
@@ -124,46 +154,65 @@ static bool redraw_setup() {
 
 // --- the figures ---
 
-static void full_redraw(benchmark::State &state, int cols, int lines) {
+static bool redraw_ready(benchmark::State &state, const char *font) {
   if (!redraw_setup()) {
     state.SkipWithError("no Xvfb");
-    return;
+    return false;
   }
+  if (!redraw_use_font(font)) {
+    state.SkipWithError("the Xft font is not installed (fonts-dejavu-core)");
+    return false;
+  }
+  return true;
+}
+
+static void full_redraw(benchmark::State &state, int cols, int lines, const char *font) {
+  if (!redraw_ready(state, font))
+    return;
   redraw_resize(cols, lines);
   unsigned long requests = 0;
   for (auto _ : state) {
     redraw_all++;
     unsigned long first = XNextRequest(display);
     update_screen(0);
+    screen_flush();  // as before the program waits for the next event
     XSync(display, False);
     requests = XNextRequest(display) - first;
   }
   state.counters["requests"] = static_cast<double>(requests);
 }
 
-static void BM_FullRedraw80x26(benchmark::State &state) { full_redraw(state, 80, 25); }
-static void BM_FullRedraw250x80(benchmark::State &state) { full_redraw(state, 250, 80); }
+static void BM_FullRedraw80x26(benchmark::State &state) { full_redraw(state, 80, 25, nullptr); }
+static void BM_FullRedraw250x80(benchmark::State &state) { full_redraw(state, 250, 80, nullptr); }
+static void BM_FullRedrawXft80x26(benchmark::State &state) { full_redraw(state, 80, 25, XFT_FONT); }
+static void BM_FullRedrawXft250x80(benchmark::State &state) { full_redraw(state, 250, 80, XFT_FONT); }
 
 // The same screens of labels beyond ASCII (the target: within twice the ASCII time).
-static void full_redraw_non_ascii(benchmark::State &state, int cols, int lines) {
-  if (!redraw_setup()) {
-    state.SkipWithError("no Xvfb");
+static void full_redraw_non_ascii(benchmark::State &state, int cols, int lines, const char *font) {
+  if (!redraw_ready(state, font))
     return;
-  }
   redraw_fill_sheet(100, 60, true);
-  full_redraw(state, cols, lines);
+  full_redraw(state, cols, lines, font);
   redraw_fill_sheet(100, 60, false);
 }
-static void BM_FullRedrawNonAscii80x26(benchmark::State &state) { full_redraw_non_ascii(state, 80, 25); }
-static void BM_FullRedrawNonAscii250x80(benchmark::State &state) { full_redraw_non_ascii(state, 250, 80); }
+static void BM_FullRedrawNonAscii80x26(benchmark::State &state) {
+  full_redraw_non_ascii(state, 80, 25, nullptr);
+}
+static void BM_FullRedrawNonAscii250x80(benchmark::State &state) {
+  full_redraw_non_ascii(state, 250, 80, nullptr);
+}
+static void BM_FullRedrawXftNonAscii80x26(benchmark::State &state) {
+  full_redraw_non_ascii(state, 80, 25, XFT_FONT);
+}
+static void BM_FullRedrawXftNonAscii250x80(benchmark::State &state) {
+  full_redraw_non_ascii(state, 250, 80, XFT_FONT);
+}
 
 // One changed cell: its field, the two inversions of the cursor box and the top
 // line are all that is drawn.
-static void BM_IncrementalOneCell(benchmark::State &state) {
-  if (!redraw_setup()) {
-    state.SkipWithError("no Xvfb");
+static void incremental_one_cell(benchmark::State &state, const char *font) {
+  if (!redraw_ready(state, font))
     return;
-  }
   redraw_resize(80, 25);
   redraw_all++;
   update_screen(0);
@@ -174,16 +223,25 @@ static void BM_IncrementalOneCell(benchmark::State &state) {
     cell->flags |= CELL_CHANGED;
     unsigned long first = XNextRequest(display);
     update_screen(1);
+    screen_flush();
     XSync(display, False);
     requests = XNextRequest(display) - first - 1;  // less the XSync itself
   }
   state.counters["requests"] = static_cast<double>(requests);
 }
+static void BM_IncrementalOneCell(benchmark::State &state) { incremental_one_cell(state, nullptr); }
+static void BM_IncrementalOneCellXft(benchmark::State &state) { incremental_one_cell(state, XFT_FONT); }
 
-// Wall-clock time: the X server's work counts, not only this process's.
+// Wall-clock time: the X server's work counts, not only this process's. Each Xft
+// figure follows its core font peer.
 BENCHMARK(BM_FullRedraw80x26)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullRedrawXft80x26)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullRedraw250x80)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullRedrawXft250x80)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullRedrawNonAscii80x26)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullRedrawXftNonAscii80x26)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullRedrawNonAscii250x80)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullRedrawXftNonAscii250x80)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IncrementalOneCell)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_IncrementalOneCellXft)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# The flat, chain and sums sheets of 10^5 and 10^6 cells (PEER_SIZES) through
-# plexa-batch and, when they are installed, through Gnumeric's ssconvert --recalc
-# and headless LibreOffice: each loads the sheet, recalculates it and writes its
-# values (plexa-batch -t none, the others CSV); the values are checked to agree and
-# the times printed side by side with the ratio to the faster of the two. Each
-# program runs PEER_RUNS times (default 3) and its median time is printed: on a
-# shared machine one run of a tenth of a second says more about the others' work.
-# Targets: plexa-batch at least 20x faster than the faster peer at 10^5, 10x at 10^6.
+# The flat, chain and sums sheets of the shared generator (gen.py KIND N BASE: the
+# sheet as database text for plexa-batch, as CSV with formulas for the peers, and
+# the expected value of every formula cell) at PEER_SIZES (default 10^5 and 10^6),
+# each program a fresh process as a user runs it: plexa-batch loads, recalculates
+# and writes the values as CSV; Gnumeric's ssconvert --recalc and headless
+# LibreOffice convert the CSV. Every output is checked against the expected values
+# (a program whose values differ is marked), the median wall-clock seconds of
+# PEER_RUNS runs (default 3) are printed side by side with the ratio to the faster
+# peer, and plexa-batch's peak memory per cell (maximum resident set size / cells).
+# Targets: 30x the faster peer at 10^5, 20x at 10^6; <= 80 bytes per cell at 10^6.
 #
-# The peers are for this benchmark only (scripts/install-deps does not install
-# them): on Debian, as root, apt-get install gnumeric libreoffice-calc-nogui
+# The peers come with scripts/install-deps (gnumeric, libreoffice-calc-nogui).
 set -eu
 cd "$(dirname "$0")/.."
 batch=${PLEXA_BATCH:-build/plexa-batch}
-sizes=${PEER_SIZES:-${PEER_CELLS:-"100000 1000000"}}
+gen=${PEER_GEN:-../shared/bench-sheets/gen.py}  # the shared sheets, beside the checkout
+sizes=${PEER_SIZES:-"100000 1000000"}
+kinds=${PEER_KINDS:-"flat chain sums"}
 runs=${PEER_RUNS:-3}
 work=$(mktemp -d /tmp/plexa-peers-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -21,8 +24,7 @@ trap 'rm -rf "$work"' EXIT
 now() { date +%s.%N; }
 elapsed() { awk -v s="$1" -v e="$2" 'BEGIN { printf "%.3f", e - s }'; }
 
-# median COMMAND...: runs it $runs times (output as the command directs it) and
-# prints the median of the wall-clock seconds.
+# median COMMAND...: runs it $runs times and prints the median wall-clock seconds.
 median() {
   local i s e
   for i in $(seq "$runs"); do
@@ -30,40 +32,32 @@ median() {
     elapsed "$s" "$e"; echo
   done | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
 }
-ours_run() { "$batch" -t none "$1" > "$2"; }
 
-# The sheet as CSV for the other programs: formulas in their notation (rows from 1,
-# SUM for @sum), each cell at its place.
-to_csv() {
-  awk '
-  function col(s,   i, v) { v = 0; for (i = 1; i <= length(s); i++) v = v * 26 + index("ABCDEFGHIJKLMNOPQRSTUVWXYZ", substr(s, i, 1)); return v - 1 }
-  function shift(f,   out, m, pre) {
-    out = ""
-    while (match(f, /[A-Z]+[0-9]+/)) {
-      m = substr(f, RSTART, RLENGTH); pre = substr(f, 1, RSTART - 1); f = substr(f, RSTART + RLENGTH)
-      match(m, /[0-9]+/)
-      out = out pre substr(m, 1, RSTART - 1) (substr(m, RSTART) + 1)
-    }
-    return out f
-  }
-  /^let / {
-    split($2, p, /[0-9]+/); c = col(p[1]); r = substr($2, length(p[1]) + 1) + 0
-    v = substr($0, index($0, "= ") + 2)
-    if (v !~ /^[0-9.]+$/) { gsub(/@sum/, "SUM", v); v = "=" shift(v) }
-    cell[r, c] = v; if (r > maxr) maxr = r; if (c > maxc) maxc = c
-  }
-  END {
-    for (r = 0; r <= maxr; r++) {
-      line = ""
-      for (c = 0; c <= maxc; c++) line = line (c ? "," : "") cell[r, c]
-      print line
-    }
-  }' "$1"
+ours_run() { "$batch" -t csv "$1" > "$2"; }
+
+# check CSV EXPECT: "yes" when every formula cell of EXPECT ("row col value", rows
+# from 0 = the CSV's first line) holds its value in the CSV (relative 1e-9).
+check() {
+  python3 - "$1" "$2" <<'EOF'
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], newline='')))
+bad = 0
+for line in open(sys.argv[2]):
+    r, c, v = line.split()
+    r, c, v = int(r), int(c), float(v)
+    try:
+        got = float(rows[r][c])
+    except (IndexError, ValueError):
+        bad += 1
+        continue
+    if abs(got - v) > 1e-9 * max(1.0, abs(v)):
+        bad += 1
+print("yes" if bad == 0 else "no(%d)" % bad)
+EOF
 }
 
-# Values of a CSV file, one per line in row order, rounded to 2 decimals.
-csv_values() { tr ',' '\n' < "$1" | awk 'NF { printf "%.2f\n", $1 }'; }
-our_values() { tr ':' '\n' < "$1" | awk 'NF { printf "%.2f\n", $1 }'; }
+# cells BASE: the number of non-empty cells of the sheet (its let lines).
+cells() { grep -c '^let ' "$1.zarn"; }
 
 have_ssconvert=0; command -v ssconvert >/dev/null 2>&1 && have_ssconvert=1
 have_soffice=0; command -v soffice >/dev/null 2>&1 && have_soffice=1
@@ -77,32 +71,31 @@ if [ $have_soffice = 1 ]; then
   soffice --headless --convert-to csv --outdir "$work/warm/out" "$work/warm/warm.csv" >/dev/null 2>&1 || true
 fi
 
-printf '%-6s %8s %9s %11s %10s %8s %s\n' sheet cells plexa_s ssconvert_s soffice_s ratio agree
+printf '%-6s %8s %9s %6s %11s %10s %8s  %s\n' sheet cells plexa_s B/cell ssconvert_s soffice_s ratio \
+  "agree (plexa ssconvert soffice)"
 for n in $sizes; do
-for kind in flat chain sums; do
-  sheet="$work/$kind.zarn"
-  bash bench/make_sheets "$kind" "$n" "$sheet"
-  ours=$(median ours_run "$sheet" "$work/ours.cln")
-  gn="-" lo="-" agree="-" best=""
-  if [ $have_ssconvert = 1 ] || [ $have_soffice = 1 ]; then
-    to_csv "$sheet" > "$work/$kind.csv"
-    our_values "$work/ours.cln" > "$work/ours.txt"
-    agree=yes
-  fi
+for kind in $kinds; do
+  base="$work/$kind"
+  python3 "$gen" "$kind" "$n" "$base"
+  ncells=$(cells "$base")
+  ours=$(median ours_run "$base.zarn" "$work/ours.csv")
+  ours_agree=$(check "$work/ours.csv" "$base.expect")
+  peak_kb=$(/usr/bin/time -f %M "$batch" -t none "$base.zarn" 2>&1 >/dev/null | tail -1)
+  per_cell=$(awk -v k="$peak_kb" -v c="$ncells" 'BEGIN { printf "%.0f", k * 1024 / c }')
+  gn="-" lo="-" gn_agree="-" lo_agree="-" best=""
   if [ $have_ssconvert = 1 ]; then
-    gn=$(median ssconvert --recalc "$work/$kind.csv" "$work/gn.csv"); best=$gn
-    csv_values "$work/gn.csv" | cmp -s - "$work/ours.txt" || agree="no(ssconvert)"
+    gn=$(median ssconvert --recalc "$base.csv" "$work/gn.csv"); best=$gn
+    gn_agree=$(check "$work/gn.csv" "$base.expect")
   fi
   if [ $have_soffice = 1 ]; then
     mkdir -p "$work/lo"
-    lo=$(median soffice --headless --convert-to csv --outdir "$work/lo" "$work/$kind.csv")
+    lo=$(median soffice --headless --convert-to csv --outdir "$work/lo" "$base.csv")
     if [ -z "$best" ] || awk -v a="$lo" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$lo; fi
-    if ! csv_values "$work/lo/$kind.csv" | cmp -s - "$work/ours.txt"; then
-      [ "$agree" = yes ] && agree="no(soffice)" || agree="$agree no(soffice)"
-    fi
+    lo_agree=$(check "$work/lo/$kind.csv" "$base.expect")
   fi
   ratio="-"
   [ -n "$best" ] && ratio=$(awk -v b="$best" -v o="$ours" 'BEGIN { printf "%.1fx", b / o }')
-  printf '%-6s %8d %9s %11s %10s %8s %s\n' "$kind" "$n" "$ours" "$gn" "$lo" "$ratio" "$agree"
+  printf '%-6s %8d %9s %6s %11s %10s %8s  %s %s %s\n' "$kind" "$ncells" "$ours" "$per_cell" "$gn" \
+    "$lo" "$ratio" "$ours_agree" "$gn_agree" "$lo_agree"
 done
 done

@@ -1,6 +1,8 @@
 // The few functions through which the engine reaches the user. The engine only
-// declares them: the window program (src/screen), the headless front end
-// (src/batch) and the unit tests (tests/support) each link their own definitions.
+// declares them and defines none: the interactive session (src/session, for the
+// window program and the tests' fake window), the headless front end (src/batch), the
+// unit tests' recording fake (tests/support), the quiet front end (tests/quiet) and
+// the fuzz targets each define them once.
 #pragma once
 #include <cstdio>
 #include <sys/types.h>
@@ -34,6 +36,15 @@ void finish_child(FILE *stream, pid_t pid);
 void update_screen(int changed);
 // Redraws the top line (row 0).
 void draw_top_line();
+
+// Called by the engine inside long work (each line of a load, a wait for a child):
+// the window program acts on a fatal signal noted meanwhile (the emergency save and
+// exit); the other front ends do nothing.
+void serve_pending_signals();
+
+// The name the program runs under (the last path component of argv[0]), set by the
+// front end at start-up; the exports name it in their header comments.
+extern const char *program_name;
 
 // Writes the message and a newline to standard error, runs the emergency save where
 // the front end has one, and exits with status 1.

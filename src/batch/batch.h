@@ -15,6 +15,7 @@ struct BatchArg {
 struct BatchOptions {
   int encrypt;        // -x
   int allow_extfun;   // -E
+  int overwrite_changed;  // -f: replace a file changed on disk since it was read
   int output;         // OUTPUT_*
   int style;          // tblstyle for -t
   const char *out_file;  // -o FILE, or null: standard output

@@ -1,5 +1,5 @@
 // The command line of plexa-batch:
-//   plexa-batch [-x] [-E] [-l | -t STYLE] [-o FILE] [-n] ARG...
+//   plexa-batch [-x] [-E] [-f] [-l | -t STYLE] [-o FILE] [-n] ARG...
 // where each ARG is a FILE, "-" (standard input) or -e LINE, kept in order.
 #include <cstdio>
 #include <cstring>
@@ -58,6 +58,8 @@ static bool args_option(int argc, char **argv, int *i, BatchOptions *options) {
     options->encrypt = 1;
   else if (strcmp(a, "-E") == 0)
     options->allow_extfun = 1;
+  else if (strcmp(a, "-f") == 0)
+    options->overwrite_changed = 1;
   else if (strcmp(a, "-l") == 0)
     return args_set_output(options, OUTPUT_LISTING, a);
   else if (strcmp(a, "-n") == 0)

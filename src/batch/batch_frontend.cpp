@@ -11,6 +11,8 @@
 #include "files/files.h"
 #include "frontend.h"
 
+const char *program_name = "plexa-batch";  // set from argv[0] by main
+
 int batch_rejected_lines;
 int batch_unanswered;
 
@@ -90,6 +92,8 @@ char *prompt_string(char *buf, int size, int echo) {
 }
 
 // Standard output carries the result, so there is no "Press RETURN" pause.
+void serve_pending_signals() {}  // plexa-batch keeps the default actions
+
 void finish_child(FILE *stream, pid_t pid) {
   if (stream)
     fclose(stream);

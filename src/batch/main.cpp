@@ -108,6 +108,7 @@ int main(int argc, char **argv) {
   }
   encrypt_files = options.encrypt;
   allow_file_extfun = options.allow_extfun;
+  overwrite_changed_files = options.overwrite_changed;
   output_dash_is_stdout = 1;
   report_each_line = 1;
   // Messages may be many (a file of bad lines): write them in blocks. Prompts and
@@ -125,6 +126,7 @@ int main(int argc, char **argv) {
   zarnxfree(options.args);
   // output_failures also counts the put, write and tbl of -e lines that failed.
   bool problems = written != 0 || output_failures > 0 || load_failures > 0 ||
-                  batch_rejected_lines > 0 || parse_error_count > 0 || batch_unanswered > 0;
+                  batch_rejected_lines > 0 || parse_error_count > 0 || batch_unanswered > 0 ||
+                  sheet_refusals > 0;
   return problems ? EXIT_PROBLEM : EXIT_OK;
 }

@@ -63,6 +63,7 @@ struct CsvResult {
   int locked;        // fields not placed because their cell is locked
   int locked_row, locked_col;  // the first of them
   int breaks;        // line breaks inside fields made blanks
+  size_t longest;    // bytes of the longest field, as the check found them
 };
 
 // Puts the fields of text (a UTF-8 byte order mark at the start is skipped) into
@@ -78,6 +79,10 @@ int csv_put_text(const char *text, size_t length, int separator, int row, int co
 // says why); also the extent (rows, cols). Changes nothing.
 int csv_check_text(const char *text, size_t length, int separator, int row, int col,
                    CsvResult *result);
+// The placing of csv_put_text for a text that csv_check_text passed with these
+// arguments into *result (which it goes on filling): the text is not checked again.
+void csv_put_checked(const char *text, size_t length, int separator, int row, int col,
+                     CsvResult *result);
 // The error's words, for a message such as "%s (line %d of file \"%s\")".
 const char *csv_error_text(int error);
 
@@ -85,7 +90,8 @@ const char *csv_error_text(int error);
 
 // A file's text (from zarnxmalloc, NUL-terminated at *length) in UTF-8: a text
 // that is not valid UTF-8 and has no byte order mark was written as ISO 8859-1 and
-// is converted whole, the buffer reallocated (*length grows). Returns the buffer.
+// is converted whole, the buffer reallocated (*length grows). Returns the buffer,
+// or null (the text freed, errno ENOMEM) when memory for the conversion is short.
 char *csv_text_to_utf8(char *text, size_t *length);
 // ',' for a name ending in ".csv", '\t' for ".tsv" (any case), else 0.
 int csv_file_separator(const char *name);

@@ -73,14 +73,25 @@ static int csv_fail(CsvResult *r, int error, int line) {
   return -1;
 }
 
-// Checks the whole text before anything changes; *longest gets the length of the
-// longest field's raw bytes, *far the last row and column a non-empty field takes
-// (-1 when none does).
+// Grows the table once to the far corner of the fields, so that filling it needs
+// no growth; -1 when the table cannot hold them (the whole table is bounded, and
+// memory may run out), with nothing changed.
+static int csv_make_room(const CellRect &far, const char *text, size_t length, CsvResult *r) {
+  if (far.r2 < 0)
+    return 0;
+  int row = far.r2, col = far.c2;
+  check_bounds(&row, &col);
+  if (row == far.r2 && col == far.c2)
+    return 0;
+  return csv_fail(r, row != far.r2 ? CSV_TOO_LONG : CSV_TOO_WIDE, csv_line_at(text, length));
+}
+
+// Checks the whole text before anything changes (the table may grow to hold it);
+// r->longest gets the length of the longest field's raw bytes.
 static int csv_check(const char *text, size_t length, int separator, int row, int col,
-                     CsvResult *r, size_t *longest, CellRect *far) {
+                     CsvResult *r) {
   *r = CsvResult{};
-  *longest = 0;
-  *far = CellRect{-1, -1, -1, -1};
+  CellRect far{-1, -1, -1, -1};  // the last row and column a non-empty field takes
   if (const void *nul = memchr(text, '\0', length))
     return csv_fail(r, CSV_NUL, csv_line_at(text, size_t(static_cast<const char *>(nul) - text)));
   CsvWalk w = csv_walk_start(text, length, separator);
@@ -96,25 +107,12 @@ static int csv_check(const char *text, size_t length, int separator, int row, in
       return csv_fail(r, CSV_TOO_LONG, w.line);
     if (col + w.field >= MAX_TABLE_COLS)
       return csv_fail(r, CSV_TOO_WIDE, w.line);
-    far->r2 = row + w.record;
-    far->c2 = std::max(far->c2, col + w.field);
-    if (w.f.end - w.f.start > *longest)
-      *longest = w.f.end - w.f.start;
+    far.r2 = row + w.record;
+    far.c2 = std::max(far.c2, col + w.field);
+    if (w.f.end - w.f.start > r->longest)
+      r->longest = w.f.end - w.f.start;
   }
-  return 0;
-}
-
-// Grows the table once to the far corner of the fields, so that filling it needs
-// no growth; -1 when the table cannot hold them (the whole table is bounded, and
-// memory may run out), with nothing changed.
-static int csv_make_room(const CellRect &far, const char *text, size_t length, CsvResult *r) {
-  if (far.r2 < 0)
-    return 0;
-  int row = far.r2, col = far.c2;
-  check_bounds(&row, &col);
-  if (row == far.r2 && col == far.c2)
-    return 0;
-  return csv_fail(r, row != far.r2 ? CSV_TOO_LONG : CSV_TOO_WIDE, csv_line_at(text, length));
+  return csv_make_room(far, text, length, r);
 }
 
 // --- placing ---
@@ -160,19 +158,12 @@ static void csv_place(const char *text, size_t length, int separator, int row, i
 
 int csv_check_text(const char *text, size_t length, int separator, int row, int col,
                    CsvResult *result) {
-  size_t longest;
-  CellRect far;
-  return csv_check(text, length, separator, row, col, result, &longest, &far);
+  return csv_check(text, length, separator, row, col, result);
 }
 
-int csv_put_text(const char *text, size_t length, int separator, int row, int col,
-                 CsvResult *result) {
-  size_t longest;
-  CellRect far;
-  if (csv_check(text, length, separator, row, col, result, &longest, &far) != 0 ||
-      csv_make_room(far, text, length, result) != 0)
-    return -1;
-  char *value = static_cast<char *>(zarnxmalloc(longest + 1));
+void csv_put_checked(const char *text, size_t length, int separator, int row, int col,
+                     CsvResult *result) {
+  char *value = static_cast<char *>(zarnxmalloc(result->longest + 1));
   csv_place(text, length, separator, row, col, value, result);
   zarnxfree(value);
   if (result->cells) {
@@ -180,5 +171,12 @@ int csv_put_text(const char *text, size_t length, int separator, int row, int co
     modified++;
     redraw_all++;
   }
+}
+
+int csv_put_text(const char *text, size_t length, int separator, int row, int col,
+                 CsvResult *result) {
+  if (csv_check(text, length, separator, row, col, result) != 0)
+    return -1;
+  csv_put_checked(text, length, separator, row, col, result);
   return 0;
 }

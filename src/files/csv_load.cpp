@@ -7,10 +7,10 @@
 #include <strings.h>
 #include "files/csv.h"
 #include "files/files.h"
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "formula/formula.h"
 #include "frontend.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/sheet.h"
 
 // A file bigger than this is refused rather than read into memory: far more than
@@ -30,21 +30,34 @@ int csv_file_separator(const char *name) {
 
 // --- reading ---
 
+// Grows the buffer of the whole file; false (buf kept) when memory is short: a big
+// file is then refused, the program goes on.
+static bool csv_grow(char **buf, size_t size) {
+  char *grown = static_cast<char *>(zarnxtry_realloc(*buf, size + 1));
+  if (!grown)
+    return false;
+  *buf = grown;
+  return true;
+}
+
 // The whole stream into a buffer from zarnxmalloc (NUL-terminated), or null with
-// errno set. Reading stops early after a chunk holding a NUL byte: such a file is
-// refused anyway (at that byte's line), and /dev/zero ends at once.
+// errno set (ENOMEM when memory ran short). Reading stops early after a chunk
+// holding a NUL byte: such a file is refused anyway (at that byte's line).
 static char *csv_read_all(FILE *in, size_t *length) {
   size_t size = 1 << 16, n = 0;
-  char *buf = static_cast<char *>(zarnxmalloc(size + 1));
+  char *buf = nullptr;
+  if (!csv_grow(&buf, size)) {
+    errno = ENOMEM;
+    return nullptr;
+  }
   for (;;) {
     if (n == size) {
-      if (size >= CSV_MAX_FILE) {
+      if (size >= CSV_MAX_FILE || !csv_grow(&buf, size * 2)) {
+        errno = size >= CSV_MAX_FILE ? EFBIG : ENOMEM;
         zarnxfree(buf);
-        errno = EFBIG;
         return nullptr;
       }
       size *= 2;
-      buf = static_cast<char *>(zarnxrealloc(buf, size + 1));
     }
     size_t got = fread(buf + n, 1, size - n, in);
     bool nul = memchr(buf + n, '\0', got) != nullptr;
@@ -73,7 +86,13 @@ char *csv_text_to_utf8(char *text, size_t *length) {
   if (csv_bom_length(text, n) > 0 || utf8_valid(text, n))
     return text;
   size_t m = utf8_latin1_size(text, n);
-  text = static_cast<char *>(zarnxrealloc(text, m + 1));
+  char *grown = static_cast<char *>(zarnxtry_realloc(text, m + 1));
+  if (!grown) {
+    zarnxfree(text);
+    errno = ENOMEM;
+    return nullptr;
+  }
+  text = grown;
   utf8_from_latin1(text, n);
   text[m] = '\0';
   *length = m;
@@ -85,13 +104,15 @@ char *csv_text_to_utf8(char *text, size_t *length) {
 static char *csv_read_file(FILE *in, const char *expanded, size_t *length) {
   errno = 0;
   char *text = csv_read_all(in, length);
+  if (text)
+    text = csv_text_to_utf8(text, length);
   int error = errno;
   if (!text) {
     load_failures++;
     show_error("Can't read file \"%s\": %s", expanded, strerror(error));
     return nullptr;
   }
-  return csv_text_to_utf8(text, length);
+  return text;
 }
 
 // --- after the load ---
@@ -107,15 +128,14 @@ static void csv_report(const CsvResult &r, const char *name) {
 // Reads and checks the whole file before the sheet changes; null when it will
 // not go in (the reason shown, the failure counted).
 static char *csv_read_checked(FILE *in, const char *expanded, int separator, int row, int col,
-                              size_t *length) {
+                              size_t *length, CsvResult *r) {
   char *text = csv_read_file(in, expanded, length);
   if (!text)
     return nullptr;
-  CsvResult r;
-  if (csv_check_text(text, *length, separator, row, col, &r) != 0) {
+  if (csv_check_text(text, *length, separator, row, col, r) != 0) {
     zarnxfree(text);
     load_failures++;
-    show_error("%s (line %d of file \"%s\")", csv_error_text(r.error), r.line, expanded);
+    show_error("%s (line %d of file \"%s\")", csv_error_text(r->error), r->line, expanded);
     return nullptr;
   }
   return text;
@@ -131,15 +151,15 @@ bool csv_load_file(const char *path, int replace, int separator) {
     return false;
   int row = replace ? 0 : cursor_row, col = replace ? 0 : cursor_col;
   size_t length = 0;
-  char *text = csv_read_checked(in, expanded, separator, row, col, &length);
+  CsvResult r;
+  char *text = csv_read_checked(in, expanded, separator, row, col, &length, &r);
   fclose(in);
   if (!text) {
     load_leave();
     return false;
   }
   load_erase(replace);
-  CsvResult r;
-  csv_put_text(text, length, separator, row, col, &r);
+  csv_put_checked(text, length, separator, row, col, &r);
   zarnxfree(text);
   load_leave();
   csv_report(r, expanded);

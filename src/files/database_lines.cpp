@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include "files/files.h"
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "frontend.h"
@@ -22,7 +23,12 @@ struct LoadState {
 
 // --- reading ---
 
-enum LineRead { LINE_READ, LINE_END_OF_INPUT, LINE_TOO_LONG };
+// How reading a line ended: LINE_READ with a line in line_buf; the others end the
+// file's load with a message (LINE_END_OF_INPUT without one).
+enum LineRead { LINE_READ, LINE_END_OF_INPUT, LINE_TOO_LONG, LINE_NO_MEMORY, LINE_HAS_NUL, FILE_TOO_BIG };
+
+size_t load_line_max = LINE_BUF_MOST - 2;
+unsigned long long load_size_max = 1ULL << 32;
 
 // The file is read in blocks of LOAD_BLOCK_SIZE; lines are cut out of them.
 enum { LOAD_BLOCK_SIZE = 1 << 16 };
@@ -30,6 +36,8 @@ struct LoadBlock {
   char *data;    // LOAD_BLOCK_SIZE bytes from zarnxmalloc
   size_t start;  // the unread part is data[start..end)
   size_t end;
+  unsigned long long total;  // bytes read so far
+  unsigned long long nul_at;  // offset in the file of the NUL byte found
 };
 
 // Reads the next block; false at the end of the input (or a read error, which
@@ -37,13 +45,15 @@ struct LoadBlock {
 static bool load_refill(FILE *in, LoadBlock *b) {
   b->start = 0;
   b->end = fread(b->data, 1, LOAD_BLOCK_SIZE, in);
+  b->total += b->end;
   return b->end > 0;
 }
 
 // Reads the next line into line_buf without its newline, growing line_buf to hold
-// it, and its length into *length. LINE_TOO_LONG once the line passes
-// FILE_LINE_MAX bytes (the rest of it is not read); LINE_END_OF_INPUT at the end
-// of the input with nothing read.
+// it, and its length into *length. LINE_END_OF_INPUT at the end of the input with
+// nothing read; a line past load_line_max bytes, one that memory cannot hold, one
+// holding a NUL byte (not text: the sign of a write cut short) and a file past
+// load_size_max bytes (an endless one) end the reading, the rest not read.
 static LineRead load_read_line(FILE *in, LoadBlock *b, size_t *length) {
   size_t n = 0;
   for (;;) {
@@ -52,15 +62,19 @@ static LineRead load_read_line(FILE *in, LoadBlock *b, size_t *length) {
       *length = n;
       return n == 0 ? LINE_END_OF_INPUT : LINE_READ;
     }
+    if (b->total > load_size_max)
+      return FILE_TOO_BIG;
     const char *from = b->data + b->start;
     const char *newline = static_cast<const char *>(memchr(from, '\n', b->end - b->start));
     size_t piece = newline ? size_t(newline - from) : b->end - b->start;
-    if (n + piece > size_t(FILE_LINE_MAX)) {
-      line_buf[n] = '\0';  // what was read of it is not used
-      return LINE_TOO_LONG;
+    if (const char *nul = static_cast<const char *>(memchr(from, '\0', piece))) {
+      b->nul_at = b->total - (b->end - size_t(nul - b->data));
+      return LINE_HAS_NUL;
     }
-    if (n + piece + 1 >= size_t(line_buf_size))
-      line_buf_reserve(n + piece + 2);
+    if (n + piece > load_line_max)
+      return LINE_TOO_LONG;
+    if (n + piece + 1 >= size_t(line_buf_size) && !line_buf_try_reserve(n + piece + 2))
+      return LINE_NO_MEMORY;
     memcpy(line_buf + n, from, piece);
     n += piece;
     b->start += piece;
@@ -90,16 +104,15 @@ static bool load_is_plain_ascii(const char *s, size_t n) {
 }
 
 // A line that is not valid UTF-8 was written as ISO 8859-1 (older files): it is
-// converted in place, line_buf growing to hold it. n is the length read; a NUL in
-// the line ends it for everything after.
-static void load_convert_latin1(size_t n) {
-  if (load_is_plain_ascii(line_buf, n))
-    return;
-  n = strlen(line_buf);
-  if (utf8_valid(line_buf, n))
-    return;
-  line_buf_reserve(utf8_latin1_size(line_buf, n) + 1);
+// converted in place, line_buf growing to hold it. n is the length read (the line
+// holds no NUL byte). False when memory cannot hold the converted line.
+static bool load_convert_latin1(size_t n) {
+  if (load_is_plain_ascii(line_buf, n) || utf8_valid(line_buf, n))
+    return true;
+  if (!line_buf_try_reserve(utf8_latin1_size(line_buf, n) + 1))
+    return false;
   line_buf[utf8_from_latin1(line_buf, n)] = '\0';
+  return true;
 }
 
 // --- statements a file may not run ---
@@ -202,26 +215,60 @@ static void load_execute_line(LoadState *st) {
     load_check_extfun(st);
 }
 
+// A file that starts with a NUL byte is what a save cut short in place leaves (the
+// first byte is written last): the message names the backup when there is one.
+static void load_report_nul(const char *name, int line, unsigned long long at) {
+  char backup[FILE_NAME_SIZE + 2];
+  struct stat st;
+  if (at == 0 && backup_name_of(name, backup, sizeof backup) && stat(backup, &st) == 0) {
+    show_error("File \"%s\" was left by a save that did not finish, not read: the text before "
+               "that save is in \"%s\"", name, backup);
+    return;
+  }
+  show_error("Line %d of file \"%s\" holds a NUL byte, the rest of the file is not read", line, name);
+}
+
+static void load_report_stop(LineRead got, const char *name, int line, unsigned long long nul_at) {
+  load_failures++;
+  switch (got) {
+  case LINE_TOO_LONG:
+    show_error("Line %d of file \"%s\" is longer than %zu bytes, the rest of the file is not read",
+               line, name, load_line_max);
+    break;
+  case LINE_NO_MEMORY:
+    show_error("Not enough memory for line %d of file \"%s\", the rest of the file is not read", line,
+               name);
+    break;
+  case LINE_HAS_NUL:
+    load_report_nul(name, line, nul_at);
+    break;
+  default:
+    show_error("File \"%s\" is longer than %llu bytes, the rest of it is not read", name, load_size_max);
+    break;
+  }
+}
+
 bool load_lines(FILE *in, const char *name) {
   LoadState st = {name, 1, 0};
-  LoadBlock block = {static_cast<char *>(zarnxmalloc(LOAD_BLOCK_SIZE)), 0, 0};
+  LoadBlock block = {static_cast<char *>(zarnxmalloc(LOAD_BLOCK_SIZE)), 0, 0, 0, 0};
   LineRead got;
   size_t length;
   loading_depth++;
   while ((got = load_read_line(in, &block, &length)) == LINE_READ) {
-    load_convert_latin1(length);
+    if (!load_convert_latin1(length)) {
+      got = LINE_NO_MEMORY;
+      break;
+    }
     load_execute_line(&st);
     st.line++;
+    serve_pending_signals();
   }
   loading_depth--;
   zarnxfree(block.data);
-  if (got == LINE_TOO_LONG) {
-    load_failures++;
-    show_error("Line %d of file \"%s\" is longer than %d bytes, the rest of the file is not read",
-               st.line, name, int(FILE_LINE_MAX));
-  }
+  if (got != LINE_END_OF_INPUT)
+    load_report_stop(got, name, st.line, block.nul_at);
   line_pos = -1;
   if (loading_depth == 0)
     line_buf_release();
-  return got != LINE_TOO_LONG;
+  return got == LINE_END_OF_INPUT;
 }

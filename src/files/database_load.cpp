@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include "files/csv.h"
 #include "files/files.h"
 #include "formula/formula.h"
@@ -44,19 +46,38 @@ static void load_resolve_name(const char *name, char *out) {
     snprintf(out, FILE_NAME_SIZE, "%s", name);
 }
 
-// Opens a database for reading; a directory counts as unreadable. Shows the
-// message and counts the failure when it cannot.
-FILE *load_open(char *expanded) {
-  // "e": close-on-exec, so that no child (a pipe's shell, crypt) inherits it
-  FILE *in = expand_home(expanded) ? fopen(expanded, "re") : nullptr;
+// Opens a regular file for reading, close-on-exec (no child, a pipe's shell or
+// crypt, inherits it): the stream, or null with errno (EINVAL for anything but a
+// regular file). The open does not wait: a FIFO nobody writes would block it
+// forever, and a device ("/dev/urandom") never ends.
+static FILE *load_open_regular(const char *path) {
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return nullptr;
   struct stat st;
-  if (in && fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
-    fclose(in);
-    in = nullptr;
+  int err = fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? EINVAL : 0;
+  if (!err && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    err = errno;
+  FILE *in = err ? nullptr : fdopen(fd, "r");
+  if (!in) {
+    err = err ? err : errno;
+    close(fd);
+    errno = err;
   }
+  return in;
+}
+
+// Opens a database for reading. Shows the message and counts the failure when it
+// cannot; a directory, a FIFO or a device is named as such.
+FILE *load_open(char *expanded) {
+  errno = 0;
+  FILE *in = expand_home(expanded) ? load_open_regular(expanded) : nullptr;
   if (!in) {
     load_failures++;
-    show_error("Can't read file \"%s\"", expanded);
+    if (errno == EINVAL)
+      show_error("Can't read file \"%s\": not a regular file", expanded);
+    else
+      show_error("Can't read file \"%s\"", expanded);
   }
   return in;
 }
@@ -104,6 +125,11 @@ void load_erase(int replace) {
 
 void load_done(const char *expanded, int replace, bool whole) {
   modified++;
+  // The file that names the sheet (a replacing load, or the start-up file merged
+  // into the empty sheet under its name) is the one a save must not replace
+  // unasked once another program has changed it.
+  if (loading_depth == 0 && whole && (replace || strcmp(cur_file, expanded) == 0))
+    file_seen_note(expanded);
   if (replace && loading_depth == 0) {
     snprintf(cur_file, sizeof cur_file, "%s", expanded);
     // A load cut short leaves the sheet modified: quitting still asks before

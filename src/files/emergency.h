@@ -22,6 +22,16 @@ struct EmergencySave {
   char failures[3 * FILE_NAME_SIZE];  // "path: reason" of each place that failed, "; " between
 };
 
+// Set when the program was aborted (SIGABRT, as glibc's heap checks end it): the
+// heap may be damaged, so the report asks the user to check the file.
+extern volatile int emergency_after_abort;
+
+// Sets aside, once, the stream and the buffer the emergency file is written
+// through, so that writing it takes nothing from the heap for them (after SIGABRT
+// the heap may be damaged; after memory ran out there is little). The window
+// program calls it at start-up; without it a stream is opened when needed.
+void emergency_stream_prepare();
+
 // Writes the whole used area of the sheet into a new file ZARN.SAVE (or ZARN.SAVE.N)
 // in the first of the n folders that takes it ("~" is the home folder). Asks
 // nothing and changes neither the current file name nor the modified counter.

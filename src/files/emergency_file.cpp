@@ -13,9 +13,13 @@
 #include "files/emergency.h"
 #include "files/encrypted.h"
 #include "files/files.h"
+#include "frontend.h"
 #include "sheet/sheet.h"
 
 static const char *const emergency_base = "ZARN.SAVE";
+// Seconds crypt may take to encrypt the emergency file before it is written plain.
+enum { EMERGENCY_CRYPT_SECONDS = 5 };
+volatile int emergency_after_abort;
 
 // Appends "path: reason" to the failures of the result.
 static void emergency_note_failure(EmergencySave *result, const char *path, const char *reason) {
@@ -57,8 +61,50 @@ static int emergency_create(const char *base, char *path) {
   return mkostemp(path, O_CLOEXEC);  // O_EXCL, mode 0600
 }
 
+// --- the stream set aside ---
+
+enum { EMERGENCY_BUFFER_SIZE = 1 << 16 };
+static FILE *prepared_stream;  // writes to /dev/null until an emergency file takes its descriptor
+static int prepared_null = -1;  // /dev/null, to give the descriptor back to
+
+void emergency_stream_prepare() {
+  static char buffer[EMERGENCY_BUFFER_SIZE];
+  if (prepared_stream)
+    return;
+  prepared_null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  int fd = prepared_null >= 0 ? fcntl(prepared_null, F_DUPFD_CLOEXEC, 3) : -1;
+  prepared_stream = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  if (!prepared_stream) {
+    if (fd >= 0)
+      close(fd);
+    return;
+  }
+  setvbuf(prepared_stream, buffer, _IOFBF, sizeof buffer);
+}
+
+// Writes the database through the stream set aside, its descriptor made fd's for
+// the while, and closes fd: 0, or an errno; -1 when no stream was set aside.
+static int emergency_write_prepared(int fd) {
+  if (!prepared_stream || dup3(fd, fileno(prepared_stream), O_CLOEXEC) < 0)
+    return -1;
+  close(fd);
+  clearerr(prepared_stream);
+  write_database(prepared_stream, 0, 0, table.last_row, table.last_col);
+  errno = 0;
+  int err = fflush(prepared_stream) != 0 || ferror(prepared_stream) ? (errno ? errno : EIO) : 0;
+  if (!err && fsync(fileno(prepared_stream)) != 0)
+    err = errno;
+  // The file is closed by giving the descriptor back to /dev/null.
+  if (prepared_null < 0 || dup3(prepared_null, fileno(prepared_stream), O_CLOEXEC) < 0)
+    prepared_stream = nullptr;  // not used again
+  return err;
+}
+
 // Writes the database in plain text to fd and closes it: 0, or an errno.
 static int emergency_write_plain(int fd) {
+  int prepared = emergency_write_prepared(fd);
+  if (prepared >= 0)
+    return prepared;
   FILE *out = fdopen(fd, "w");
   if (!out) {
     int err = errno;
@@ -80,7 +126,9 @@ static int emergency_write_plain(int fd) {
 static int emergency_write_encrypted(int fd, EmergencySave *result) {
   int rect[4] = {0, 0, table.last_row, table.last_col};
   int status = 0;
+  crypt_deadline_seconds = EMERGENCY_CRYPT_SECONDS;
   int err = crypt_write_through(result->path, fd, session_key(), rect, &status);
+  crypt_deadline_seconds = 0;
   if (err == 0 && fsync(fd) != 0)
     err = errno;
   if (err == 0)
@@ -153,5 +201,8 @@ void emergency_file_report(const EmergencySave *result, char *text, size_t size)
     break;
   }
   if (result->failures[0] && n >= 0 && size_t(n) < size)
-    snprintf(text + n, size - n, " after %s", result->failures);
+    n += snprintf(text + n, size - n, " after %s", result->failures);
+  if (emergency_after_abort && n >= 0 && size_t(n) < size)
+    snprintf(text + n, size - n, "; the program was aborted and its memory may have been damaged: "
+                                 "check the file against your last save");
 }

@@ -159,6 +159,35 @@ static bool crypt_ask_new_key(char *key) {
   return same;
 }
 
+int crypt_deadline_seconds;
+
+// A process that kills the crypt child pid once the deadline has passed; its
+// process id, or -1 (no deadline then). It closes the pipe's write end (to_crypt),
+// or crypt would never see the end of its input.
+static pid_t crypt_watchdog(pid_t pid, int seconds, int to_crypt) {
+  pid_t watchdog = fork();
+  if (watchdog == 0) {
+    close(to_crypt);
+    child_default_signals();
+    sleep(unsigned(seconds));
+    kill(pid, SIGKILL);
+    _exit(0);
+  }
+  return watchdog;
+}
+
+// Waits for crypt and ends its watchdog; a crypt the watchdog killed gets the
+// status CRYPT_PAST_DEADLINE.
+static int crypt_wait(pid_t pid, pid_t watchdog) {
+  int status = wait_for_child(pid);
+  if (watchdog <= 0)
+    return status;
+  kill(watchdog, SIGKILL);
+  int watch = wait_for_child(watchdog);
+  bool fired = WIFEXITED(watch) && WEXITSTATUS(watch) == 0;
+  return fired && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? int(CRYPT_PAST_DEADLINE) : status;
+}
+
 int crypt_write_through(const char *shown, int temp_fd, const char *key, int rect[4],
                         int *status) {
   int fds[2];
@@ -181,13 +210,14 @@ int crypt_write_through(const char *shown, int temp_fd, const char *key, int rec
     show_error("Can't fdopen file \"%s\"", shown);
     return -2;
   }
+  pid_t watchdog = crypt_deadline_seconds > 0 ? crypt_watchdog(pid, crypt_deadline_seconds, fds[1]) : -1;
   sigpipe_ignore();
   write_database(out, rect[0], rect[1], rect[2], rect[3]);
   errno = 0;
   int err = fflush(out) != 0 || ferror(out) ? (errno ? errno : EIO) : 0;
   fclose(out);
   sigpipe_restore();
-  *status = wait_for_child(pid);
+  *status = crypt_wait(pid, watchdog);
   if (!(WIFEXITED(*status) && WEXITSTATUS(*status) == 0))
     return -1;
   return err;
@@ -224,9 +254,10 @@ static int crypt_save_to(const char *shown, const char *target, const char *key,
 static bool crypt_save_target(const char *expanded, char *target) {
   int err = output_resolve(expanded, target);
   struct stat st;
-  if (!err && lstat(target, &st) == 0)
-    err = output_may_replace(target, &st);
+  if (!err && lstat(target, &st) == 0 && (err = output_may_replace(target, &st)) == 0)
+    err = file_seen_check(target, &st, expanded);
   output_refusal = err;
+  output_open_error = 0;
   if (!err)
     return true;
   output_report_open_failure(expanded);
@@ -261,6 +292,7 @@ static int crypt_save(const char *name, int row0, int col0, int row1, int col1) 
   explicit_bzero(key, sizeof key);
   if (result != 0)
     return -1;
+  file_seen_note(expanded);
   snprintf(cur_file, sizeof cur_file, "%s", expanded);
   modified = 0;
   undo_mark_saved();

@@ -21,6 +21,13 @@ const char *crypt_failure_reason(int status);
 // itself failed (*status then tells why), or -2 when the pipe could not be set up
 // (its message is shown). shown names the file in messages.
 int crypt_write_through(const char *shown, int out_fd, const char *key, int rect[4], int *status);
+// When not 0, crypt_write_through gives crypt this many seconds: a crypt that has
+// not ended by then is killed (the write fails as crypt's, and crypt_failure_reason
+// of its status says so). The emergency save sets it: a hung crypt must not keep
+// the program from writing the sheet somehow.
+extern int crypt_deadline_seconds;
+// The wait status of a crypt that crypt_write_through killed at its deadline.
+enum { CRYPT_PAST_DEADLINE = 0x7f00 | 0xff };
 
 // --- the session's key (session_key.cpp) ---
 // Keeps a copy of the key that last opened or wrote an encrypted file, in locked

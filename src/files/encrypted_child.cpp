@@ -78,6 +78,8 @@ pid_t crypt_start(int in_fd, int out_fd, const char *key, const char *failure) {
 }
 
 const char *crypt_failure_reason(int status) {
+  if (status == CRYPT_PAST_DEADLINE)
+    return "it did not finish in time and was stopped";
   if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1)
     return "wrong key or damaged file";
   return "the crypt command failed";

@@ -1,7 +1,10 @@
 // Replacing a file's contents without ever losing them: the new text is written to a
 // temporary file beside the target first, and only when that succeeded does it take
 // the target's place, by a rename, or for a file with other hard links by a copy
-// into the file itself, so that every link sees the new contents.
+// into the file itself, so that every link sees the new contents. The copy is the
+// one step a kill can cut: the backup was written and synced before it, and the
+// file's first byte is a NUL until the copy is whole, so a load of a file left cut
+// refuses it and names the backup.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,9 +46,11 @@ static int in_place_write(int fd, const char *data, size_t n, off_t offset) {
   return 0;
 }
 
-static int in_place_copy(int in, int out) {
+// Copies in to out from offset on.
+static int in_place_copy(int in, int out, off_t offset) {
   static char chunk[IN_PLACE_CHUNK];
-  off_t offset = 0;
+  if (lseek(in, offset, SEEK_SET) != offset)
+    return errno;
   for (;;) {
     ssize_t got = read(in, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR)
@@ -59,6 +64,30 @@ static int in_place_copy(int in, int out) {
       return err;
     offset += got;
   }
+}
+
+// The first byte of in, written at the start of out: the last step of the copy.
+static int in_place_first_byte(int in, int out) {
+  char first;
+  ssize_t got = pread(in, &first, 1, 0);
+  if (got != 1)
+    return got < 0 ? errno : EIO;
+  return in_place_write(out, &first, 1, 0);
+}
+
+// The copy proper, in the order that leaves a cut copy recognisable: a NUL over the
+// first byte (synced), everything after it, the length, and the first byte last.
+static int in_place_fill(int in, int out, off_t size) {
+  if (size == 0)
+    return ftruncate(out, 0) == 0 ? 0 : errno;
+  int err = in_place_write(out, "", 1, 0);
+  if (!err && fdatasync(out) != 0 && errno != EINVAL)
+    err = errno;
+  if (!err)
+    err = in_place_copy(in, out, 1);
+  if (!err && ftruncate(out, size) != 0)
+    err = errno;
+  return err ? err : in_place_first_byte(in, out);
 }
 
 // Copies temp over the contents of target, which must still be the file st
@@ -78,9 +107,7 @@ static int replace_in_place(const char *temp, const char *target, const struct s
   if (!err && source.st_size > 0)
     err = posix_fallocate(out, 0, source.st_size);
   if (!err)
-    err = in_place_copy(in, out);
-  if (!err && ftruncate(out, source.st_size) != 0)
-    err = errno;
+    err = in_place_fill(in, out, source.st_size);
   if (!err && fsync(out) != 0 && errno != EINVAL)
     err = errno;
   if (out >= 0 && close(out) != 0 && !err)

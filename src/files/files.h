@@ -12,7 +12,6 @@ extern char cur_file[FILE_NAME_SIZE];  // current database name; empty when none
 extern char *mdir;                     // owned macro directory, or null
 extern int encrypt_files;              // loads and saves go through crypt
 extern int tblstyle;  // 0 none, 1 tbl, 2 latex, 3 tex, 4 slatex, 5 frame, 6 csv, 7 tsv
-extern const char *program_name;       // last path component of argv[0]
 
 // --- database files ---
 int save_file(const char *name, int row0, int col0, int row1, int col1);  // 0 / -1
@@ -88,8 +87,27 @@ int output_resolve(const char *path, char *out);
 // shared directory and is not the user's, or why the user could not write it.
 int output_may_replace(const char *target, const struct stat *st);
 // Why the last open_output refused to replace an existing file (output_resolve,
-// output_may_replace); 0 when it did not refuse.
+// output_may_replace, or OUTPUT_CHANGED_ON_DISK when the user would not overwrite
+// a file changed since it was read); 0 when it did not refuse.
 extern int output_refusal;
+enum { OUTPUT_CHANGED_ON_DISK = -1 };
+// Why the last open_output found nothing to open (an errno, 0 when it cannot tell).
+extern int output_open_error;
+
+// --- the file read or written last, as it was (file_seen.cpp) ---
+// Remembers the file at path as it is now: after a whole load that names the sheet
+// and after a save to a file.
+void file_seen_note(const char *path);
+void file_seen_forget();
+// Whether target (links followed), about to be replaced, is the remembered file and
+// changed since: another inode at its name, or another size or modification time.
+bool file_seen_changed(const char *target, const struct stat *st);
+// Before target (st) is replaced: 0 to go on, or OUTPUT_CHANGED_ON_DISK when it
+// changed and the user, asked "File \"shown\" changed on disk since it was read,
+// overwrite?", did not say yes.
+int file_seen_check(const char *target, const struct stat *st, const char *shown);
+// plexa-batch -f: replace such a file without asking.
+extern int overwrite_changed_files;
 // Shows "Can't create file \"%s\"" for an output that could not be opened, with ":
 // reason" after it when open_output refused the file, and counts the failure.
 void output_report_open_failure(const char *name);
@@ -106,16 +124,26 @@ int file_create_temp(const char *beside, char *temp, size_t size);
 void file_temp_forget(const char *temp);  // renamed away: no longer ours to remove
 void file_temp_remove(const char *temp);  // unlinks it and forgets it; errno kept
 void file_temp_discard_all();             // async-signal-safe: for fatal signals
+// Removes the temporaries of target and of its backup that saves killed before
+// they ended left beside it: the user's own, that no live process holds locked
+// (every pending temporary is). The number removed.
+int file_temp_sweep(const char *target);
 // A sticky directory everyone may write (/tmp): there a name may belong to anyone.
 bool dir_is_shared(const struct stat *dir);
 int dir_of_path(const char *path, struct stat *dir);  // stat of the folder holding path
-// The longest line a database file may hold, in bytes (with its NUL it fills 16
-// MiB): far more than any line a save writes (a cell's text), yet a file of
-// endless bytes ("/dev/zero") ends.
-enum { FILE_LINE_MAX = (16 << 20) - 1 };
+// The longest line a database file may hold, in bytes: the most the command line
+// can grow to (1 GiB), so every line a save writes is read back; and the most a
+// file may hold (4 GiB), far above any save, so that an endless file ends.
+// Variables, so that the tests can lower them.
+extern size_t load_line_max;
+extern unsigned long long load_size_max;
 // Executes the lines of a database stream (loading_depth raised meanwhile). False
-// when it stopped at a line longer than FILE_LINE_MAX (with the message shown).
+// when it stopped before the end (the message shown, the failure counted): at a
+// line past load_line_max, one that memory cannot hold, one holding a NUL byte, or
+// past load_size_max bytes.
 bool load_lines(FILE *in, const char *name);
+// "dir/#base~", the backup beside path; false when it does not fit in size.
+bool backup_name_of(const char *path, char *out, size_t size);
 // Executes the line when it is one of the commonest kinds (database_fast_lines.cpp)
 // exactly as parse_line would; false, with nothing done, for any other line.
 bool load_fast_line(char *line);

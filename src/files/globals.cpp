@@ -5,7 +5,6 @@ char cur_file[FILE_NAME_SIZE];
 char *mdir;
 int encrypt_files;
 int tblstyle;
-const char *program_name = "plexa";
 
 // Loading, saving and their front-end switches.
 const char *home_dir;
@@ -15,5 +14,6 @@ int report_each_line;
 int output_dash_is_stdout;
 int output_failures;
 int output_refusal;
+int output_open_error;
 int load_fast_lines = 1;
 int table_fast_plain = 1;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include "files/export.h"
 #include "files/files.h"
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "sheet/sheet.h"
 
 char *print_buf;

@@ -63,6 +63,7 @@ static FILE *output_open_direct(OutputRecord *r, const char *path) {
 }
 
 static FILE *output_open_temp(OutputRecord *r, const struct stat *st, bool exists) {
+  file_temp_sweep(r->target);
   if (!make_backup(r->target) &&
       ask_yes_no("Could not create backup copy, Save anyhow?: (y,n)") != 1) {
     errno = 0;
@@ -95,7 +96,7 @@ static FILE *output_open_file(OutputRecord *r, const char *name) {
   char expanded[FILE_NAME_SIZE];
   snprintf(expanded, sizeof expanded, "%s", name);
   if (!expand_home(expanded) || !expanded[0]) {
-    errno = ENOENT;
+    errno = 0;  // no file to name a reason for: the name (or the message in it) says it
     return nullptr;
   }
   int err = output_resolve(expanded, r->target);
@@ -104,6 +105,8 @@ static FILE *output_open_file(OutputRecord *r, const char *name) {
   struct stat st;
   bool exists = lstat(r->target, &st) == 0;
   if (exists && (err = output_may_replace(r->target, &st)) != 0)
+    return output_refuse(err);
+  if (exists && (err = file_seen_check(r->target, &st, r->shown)) != 0)
     return output_refuse(err);
   // Magic links (/dev/stdout to a pipe) name nothing a lookup finds: the kernel's
   // own open follows them.
@@ -135,11 +138,14 @@ FILE *open_output(const char *name, pid_t *child) {
     out = stdout;
     r->kind = OUTPUT_STDOUT;
   } else {
+    r->kind = OUTPUT_TEMP;
     out = output_open_file(r, name);
   }
   r->stream = out;
-  if (!out)
+  if (!out) {
     output_failures++;
+    output_open_error = r->kind == OUTPUT_PIPE ? 0 : errno;  // a pipe said its own
+  }
   return out;
 }
 
@@ -194,8 +200,10 @@ static int output_close_temp(OutputRecord *r) {
 }
 
 void output_report_open_failure(const char *name) {
-  if (output_refusal)
-    show_error("Can't create file \"%s\": %s", name, strerror(output_refusal));
+  if (output_refusal == OUTPUT_CHANGED_ON_DISK)
+    show_error("File \"%s\" not written: it changed on disk since it was read", name);
+  else if (output_refusal || output_open_error)
+    show_error("Can't create file \"%s\": %s", name, strerror(output_refusal ? output_refusal : output_open_error));
   else
     show_error("Can't create file \"%s\"", name);
 }

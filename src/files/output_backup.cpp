@@ -11,8 +11,7 @@
 
 enum { BACKUP_CHUNK = 5120 };
 
-// Builds "dir/#base~" from path; false when it does not fit.
-static bool backup_name(const char *path, char *out, size_t size) {
+bool backup_name_of(const char *path, char *out, size_t size) {
   const char *slash = strrchr(path, '/');
   int dir_len = slash ? int(slash - path + 1) : 0;
   const char *base = path + dir_len;
@@ -75,7 +74,7 @@ int make_backup(const char *path) {
   if (stat(path, &st) != 0)
     return errno == ENOENT ? 1 : 0;
   char backup[FILE_NAME_SIZE + 2];
-  if (!backup_name(path, backup, sizeof backup))
+  if (!backup_name_of(path, backup, sizeof backup))
     return 0;
   int in = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0)

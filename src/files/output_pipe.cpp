@@ -39,12 +39,22 @@ void child_default_signals() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// The child is polled, the pause growing to 20 ms, so that a fatal signal noted
+// meanwhile is acted on (a hung command must not keep a shutdown from saving).
 int wait_for_child(pid_t pid) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR)
+  for (useconds_t pause = 500;;) {
+    pid_t got = waitpid(pid, &status, WNOHANG);
+    if (got == pid)
+      return status;
+    if (got < 0 && errno != EINTR)
       return -1;
-  return status;
+    if (got == 0) {
+      serve_pending_signals();
+      usleep(pause);
+      pause = pause < 20000 ? pause * 2 : 20000;
+    }
+  }
 }
 
 // --- the command ---

@@ -6,7 +6,7 @@
 #include "files/export.h"
 #include "files/files.h"
 #include "files/table_export.h"
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "sheet/sheet.h"
 
 // --- TeX ---

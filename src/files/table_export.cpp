@@ -11,6 +11,7 @@
 #include "files/table_export.h"
 #include "format/format.h"
 #include "format/number_chars.h"
+#include "frontend.h"
 #include "sheet/sheet.h"
 
 // Default extensions by style; the frame style has none. ORDER TBL_*.

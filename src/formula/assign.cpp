@@ -27,42 +27,46 @@ static void guard_fault(const FpeRecovery *point) {
 // for the signal mask) is skipped.
 static bool fpe_possible() { return fegetexcept() != 0; }
 
-// eval_number of expr for cell, with a SIGFPE turned into an error and 0.
-static double guarded_number(Cell *cell, ExprNode *expr) {
-  eval_error = EVAL_OK;
-  if (!fpe_possible())
-    return eval_number(expr);
-  guarded_cell = cell;
-  FpeRecovery point;
-  fpe_push(&point);
-  if (sigsetjmp(point.jump, 1) != 0) {
-    guard_fault(&point);
-    fpe_pop(&point);
-    return 0.0;
-  }
-  eval_error = EVAL_OK;
-  double v = eval_number(expr);
-  fpe_pop(&point);
-  return v;
+// What a guarded evaluation gives: a number, or a heap text (zarnxmalloc) that the
+// caller owns when a string was asked for.
+struct GuardedResult {
+  double number;
+  char *text;
+};
+
+static GuardedResult guarded_plain(ExprNode *expr, bool want_string) {
+  if (want_string)
+    return {0.0, eval_string(expr)};
+  return {eval_number(expr), nullptr};
 }
 
-// eval_string of expr for cell, with a SIGFPE turned into an error and "".
-static char *guarded_string(Cell *cell, ExprNode *expr) {
+// eval_number or eval_string of expr for cell, with a SIGFPE turned into an error
+// and 0 or "". Nothing in this frame owns memory through a destructor: the fault
+// jumps back into it.
+static GuardedResult guarded_eval(Cell *cell, ExprNode *expr, bool want_string) {
   eval_error = EVAL_OK;
   if (!fpe_possible())
-    return eval_string(expr);
+    return guarded_plain(expr, want_string);
   guarded_cell = cell;
   FpeRecovery point;
   fpe_push(&point);
   if (sigsetjmp(point.jump, 1) != 0) {
     guard_fault(&point);
     fpe_pop(&point);
-    return zarnxstrdup("");
+    return {0.0, want_string ? zarnxstrdup("") : nullptr};
   }
   eval_error = EVAL_OK;
-  char *s = eval_string(expr);
+  GuardedResult result = guarded_plain(expr, want_string);
   fpe_pop(&point);
-  return s;
+  return result;
+}
+
+static double guarded_number(Cell *cell, ExprNode *expr) {
+  return guarded_eval(cell, expr, false).number;
+}
+
+static char *guarded_string(Cell *cell, ExprNode *expr) {
+  return guarded_eval(cell, expr, true).text;
 }
 
 // The cell's error state follows the evaluation just made.

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "formula/eval_functions.h"
 #include "frontend.h"
 

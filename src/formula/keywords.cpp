@@ -27,7 +27,8 @@ static constexpr Keyword statement_keywords[] = {
     kw("TBL", K_TBL), kw("COPY", K_COPY), kw("SHOW", K_SHOW), kw("ERASE", K_ERASE),
     kw("FILL", K_FILL), kw("LOCK", K_LOCK), kw("UNLOCK", K_UNLOCK), kw("GOTO", K_GOTO),
     kw("DEFINE", K_DEFINE), kw("UNDEFINE", K_UNDEFINE), kw("VALUE", K_VALUE),
-    kw("MDIR", K_MDIR), kw("HIDE", K_HIDE), kw("SET", K_SET),
+    kw("MDIR", K_MDIR), kw("HIDE", K_HIDE), kw("SET", K_SET), kw("SORT", K_SORT),
+    kw("FILTER", K_FILTER), kw("REPLACE", K_REPLACE),
 };
 
 // ORDER OTHER KEYWORDS (lexer.h)
@@ -60,7 +61,7 @@ static constexpr Keyword other_keywords[] = {
     kw("MATRIX_TRANS", K_MATRIX_TRANS), kw("GRAPH", K_GRAPH),
 };
 
-static_assert(std::size(statement_keywords) == K_SET - K_FORMAT + 1);
+static_assert(std::size(statement_keywords) == K_REPLACE - K_FORMAT + 1);
 static_assert(std::size(other_keywords) == K_GRAPH - K_ERROR + 1);
 
 // Whether the tokens of a table run on from first without a gap, as lexer.h lists them.

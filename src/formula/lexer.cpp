@@ -62,6 +62,20 @@ static int lex_range_name(const char *w, int n) {
   return TOK_CELL_NAME;
 }
 
+const PlaceWord *lex_place_words;
+
+// The token of a word of the current statement's own places, 0 when none.
+static int lex_place_word(const char *w, int n) {
+  for (const PlaceWord *p = lex_place_words; p && p->word; p++) {
+    int i = 0;
+    while (i < n && p->word[i] && (w[i] | 0x20) == p->word[i])
+      i++;
+    if (i == n && !p->word[n])
+      return p->token;
+  }
+  return 0;
+}
+
 static int lex_word(int first) {
   int start = line_pos, end = lex_word_end(start), n = end - start;
   const char *w = line_buf + start;
@@ -73,6 +87,8 @@ static int lex_word(int first) {
     return TOK_COLUMN;
   }
   if (int token = keyword_token(w, n, first))
+    return token;
+  if (int token = lex_place_word(w, n))
     return token;
   if (int token = lex_range_name(w, n))
     return token;

@@ -19,6 +19,11 @@ extern int line_pos;
 
 // Makes line_buf hold at least size bytes, keeping its text.
 void line_buf_reserve(size_t size);
+// The same, but false (line_buf as it was) when the memory cannot be had or size
+// passes LINE_BUF_MOST: a file's long line is then refused instead of ending the
+// program.
+enum : size_t { LINE_BUF_MOST = size_t(1) << 30 };
+bool line_buf_try_reserve(size_t size);
 // The line and its position kept aside while line_buf serves another use (a load,
 // a save, a formula's text for the display); line_buf_restore puts them back and
 // frees the copy.
@@ -51,7 +56,7 @@ enum : int {
   // statement keywords (first word of a line) -- ORDER STATEMENT KEYWORDS
   K_FORMAT = 400, K_FMT, K_LABEL, K_LEFTSTRING, K_RIGHTSTRING, K_GET, K_PUT, K_MERGE, K_LET,
   K_WRITE, K_TBL, K_COPY, K_SHOW, K_ERASE, K_FILL, K_LOCK, K_UNLOCK, K_GOTO, K_DEFINE,
-  K_UNDEFINE, K_VALUE, K_MDIR, K_HIDE, K_SET,
+  K_UNDEFINE, K_VALUE, K_MDIR, K_HIDE, K_SET, K_SORT, K_FILTER, K_REPLACE,
   // all other keywords -- ORDER OTHER KEYWORDS
   K_ERROR = 500, K_INVALID, K_FIXED, K_SUM, K_PROD, K_AVG, K_STDDEV, K_COUNT, K_ABS, K_ACOS,
   K_ASIN, K_ATAN, K_ATAN2, K_CEIL, K_COS, K_EXP, K_FABS, K_FLOOR, K_HYPOT, K_LN, K_LOG, K_PI,
@@ -63,7 +68,19 @@ enum : int {
   K_LATEX, K_SLATEX, K_TEX, K_FRAME, K_RNDINFINITY, K_MYROW, K_MYCOL, K_COLTOA, K_CRACTION,
   K_CRROW, K_CRCOL, K_ROWLIMIT, K_COLLIMIT, K_NUMITER, K_MATRIX_ADD, K_MATRIX_SUB,
   K_MATRIX_INV, K_MATRIX_MULT, K_MATRIX_TRANS, K_GRAPH,
+  // words of one statement's own places (lex_place_words)
+  P_TITLEROWS = 600, P_TITLECOLS, P_FORMULAS,
 };
+
+// Words that one statement reads in its own places only ("titlerows" after "set"):
+// no keywords, so a range may still be called so. The parser sets the list for the
+// statement it reads; the lexer looks a word up in it after the keyword tables and
+// before the range names. Null (no such words) at the start of every line.
+struct PlaceWord {
+  const char *word;  // lower case; matched ignoring case
+  int token;
+};
+extern const PlaceWord *lex_place_words;  // ended by a null word
 
 // Reads one token at line_pos and leaves line_pos just after it.
 int next_token();

@@ -31,6 +31,25 @@ void line_buf_reserve(size_t size) {
   line_buf_size = int(grown);
 }
 
+bool line_buf_try_reserve(size_t size) {
+  if (size <= size_t(line_buf_size))
+    return true;
+  size_t grown = size_t(line_buf_size);
+  while (grown < size)
+    grown *= 2;
+  if (grown > LINE_BUF_MOST)
+    return false;
+  bool first = line_buf == line_buf_first;
+  char *moved = static_cast<char *>(zarnxtry_realloc(first ? nullptr : line_buf, grown));
+  if (!moved)
+    return false;
+  if (first)
+    memcpy(moved, line_buf_first, sizeof line_buf_first);
+  line_buf = moved;
+  line_buf_size = int(grown);
+  return true;
+}
+
 void line_buf_release() {
   if (line_buf != line_buf_first) {
     zarnxfree(line_buf);

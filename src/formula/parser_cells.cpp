@@ -6,7 +6,7 @@
 #include "formula/formula.h"
 #include "formula/parser.h"
 #include "frontend.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/sheet.h"
 
 int parser_at_cell() {

@@ -6,12 +6,13 @@
 //         | ("iterations" | "craction" | "rowlimit" | "collimit") '=' integer
 //         | "tblstyle" '=' (integer | "tbl" | "latex" | "tex" | "slatex" | "frame"
 //                          | "csv" | "tsv")
+//         | ("titlerows" | "titlecols") '=' integer
 #include <strings.h>
 #include "files/files.h"
 #include "formula/formula.h"
 #include "formula/parser.h"
 #include "formula/parser_statements.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/sheet.h"
 #include "sheet/undo.h"
 
@@ -41,6 +42,8 @@ static void set_apply(const SetOption &o) {
     case K_CRACTION: craction = o.value; break;
     case K_ROWLIMIT: rowlimit = o.value; break;
     case K_COLLIMIT: collimit = o.value; break;
+    case P_TITLEROWS: title_rows = o.value; redraw_all++; break;
+    case P_TITLECOLS: title_cols = o.value; redraw_all++; break;
   }
 }
 
@@ -107,7 +110,8 @@ static int set_option(SetOption *o) {
       parser_advance();
       *o = SetOption{w, 1};
       return 1;
-    case K_ITERATIONS: case K_CRACTION: case K_ROWLIMIT: case K_COLLIMIT:
+    case K_ITERATIONS: case K_CRACTION: case K_ROWLIMIT: case K_COLLIMIT: case P_TITLEROWS:
+    case P_TITLECOLS:
       parser_advance();
       *o = SetOption{w, 0};
       if (w == K_ROWLIMIT)  // a row number, which may be long

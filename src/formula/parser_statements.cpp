@@ -4,7 +4,7 @@
 #include "formula/formula.h"
 #include "formula/parser.h"
 #include "formula/parser_statements.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 #include "sheet/undo.h"
@@ -214,10 +214,11 @@ static void stmt_undefine() {
 
 static void parse_statement() {
   int word = parser.tok;
-  if (word < K_FORMAT || word > K_SET) {
+  if (word < K_FORMAT || word > K_REPLACE) {
     parser_syntax_error();
     return;
   }
+  lex_place_words = statement_place_words(word);
   parser_advance();
   switch (word) {
     case K_LET: case K_LABEL: case K_LEFTSTRING: case K_RIGHTSTRING: stmt_assign(word); break;
@@ -236,6 +237,9 @@ static void parse_statement() {
     case K_MDIR: stmt_mdir(); break;
     case K_PUT: case K_WRITE: case K_TBL: stmt_output(word); break;
     case K_SET: stmt_set(); break;
+    case K_SORT: stmt_sort(); break;
+    case K_FILTER: stmt_filter(); break;
+    case K_REPLACE: stmt_replace(); break;
   }
 }
 
@@ -248,6 +252,7 @@ static void parse_discard_rest() {
 // The end of every line: a string still owned after an overflow is released, the
 // rest of a line with an error is thrown away.
 static int parse_line_end() {
+  lex_place_words = nullptr;
   if (parser.failed == PARSE_OVERFLOW) {
     if (parser.string_owned)
       zarnxfree(parser.value.sval);

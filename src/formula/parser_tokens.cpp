@@ -26,6 +26,7 @@ void parser_drop_string() {
 }
 
 void parser_start() {
+  lex_place_words = nullptr;
   parser.depth = 0;
   parser.failed = PARSE_GOING;
   parser.string_owned = 0;

@@ -243,8 +243,8 @@ __attribute__((noinline)) static uint64_t sweep_pending_special(Cell *cell, int 
 __attribute__((noinline)) static uint64_t sweep_pending_readers(int32_t h, long k) {
   uint64_t left = 0;
   long w = k >> 6;
-  if (h <= -2)
-    readers_mark_one(-2 - long(h), k, w, &left);
+  if (head_is_one_reader(h))
+    readers_mark_one(head_one_reader(h), k, w, &left);
   else
     readers_mark_list(h, k, w, &left);
   return left;

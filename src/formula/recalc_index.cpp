@@ -97,11 +97,11 @@ static void link_add(long place, long reader) {
   int32_t h = readers_head(place);
   noted_count++;
   if (h == -1) {
-    readers_set_head(place, int32_t(-2 - reader));
+    readers_set_head(place, head_for_one_reader(reader));
     return;
   }
-  if (h <= -2)
-    h = link_new(-2 - h, -1);
+  if (head_is_one_reader(h))
+    h = link_new(int32_t(head_one_reader(h)), -1);
   readers_set_head(place, link_new(int32_t(reader), h));
 }
 
@@ -334,7 +334,9 @@ static void place_set_open(PlaceSet *set, long places) {
       place_set_add(set, k + open_by);
 }
 
-static inline int32_t head_moved(int32_t h) { return h <= -2 ? int32_t(-2 - place_moved(-2 - long(h))) : h; }
+static inline int32_t head_moved(int32_t h) {
+  return head_is_one_reader(h) ? head_for_one_reader(place_moved(head_one_reader(h))) : h;
+}
 
 // The heads of the places from open_from move by open_by (the last lines of the
 // table, which hold nothing, drop out), every reader's place follows, and the
@@ -360,8 +362,8 @@ static void heads_open(long places) {
 static void readers_of(long place, std::vector<long> *out) {
   out->clear();
   int32_t h = readers_head(place);
-  if (h <= -2) {
-    out->push_back(-2 - long(h));
+  if (head_is_one_reader(h)) {
+    out->push_back(head_one_reader(h));
     return;
   }
   for (; h >= 0; h = readers.link_next[h])

@@ -92,6 +92,13 @@ struct BigRangeEntry {
 enum { RANGE_TILE_ROW_SHIFT = 8, RANGE_TILE_COL_SHIFT = 4 };
 static_assert(holds_rows<decltype(BigRangeEntry::r1)> && holds_rows<decltype(BigRangeEntry::r2)>);
 
+// A place read by exactly one formula keeps that reader's place in its head, coded
+// below -1 so that it cannot be taken for a link: -2 - reader. These three are the
+// only places that know the code.
+inline bool head_is_one_reader(int32_t head) { return head <= -2; }
+inline long head_one_reader(int32_t head) { return -2 - long(head); }
+inline int32_t head_for_one_reader(long reader) { return int32_t(-2 - reader); }
+
 struct ReadersIndex {
   int rows, cols;  // the table's size when it was built
   int order;       // calc_order when it was built: the order of the places
@@ -113,8 +120,8 @@ struct ReadersIndex {
 };
 extern ReadersIndex readers;
 
-// The head of a place: -1 when no formula reads it; -2 - p when the formula at
-// place p is its one reader; otherwise its first link.
+// The head of a place: -1 when no formula reads it; head_for_one_reader(p) when
+// the formula at place p is its one reader; otherwise its first link.
 inline int32_t readers_head(long place) { return readers.place_head[place] - 1; }
 inline void readers_set_head(long place, int32_t head) { readers.place_head[place] = head + 1; }
 
@@ -155,8 +162,8 @@ inline void readers_mark_list(int32_t h, long at, long word, uint64_t *left) {
 // The cell at (row, col), place `place`, changed what its readers see.
 inline void readers_mark(long place, int row, int col, long at, long word, uint64_t *left) {
   int32_t h = readers_head(place);
-  if (h <= -2)
-    readers_mark_one(-2 - long(h), at, word, left);
+  if (head_is_one_reader(h))
+    readers_mark_one(head_one_reader(h), at, word, left);
   else
     readers_mark_list(h, at, word, left);
   if (readers.tile_head)

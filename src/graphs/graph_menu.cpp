@@ -264,7 +264,7 @@ static void graph_options_menu() {
 // Actions of the graph menu besides the data ranges, which are 0..6 (X, A..F).
 enum { GRAPH_TYPE = 100, GRAPH_RESET, GRAPH_VIEW, GRAPH_OPTIONS };
 
-void graph_menu() {
+int graph_menu() {
   static const MenuItem items[] = {
       {"Type", "Type of the graph", GRAPH_TYPE},
       {"X", "Set data range for X", 0}, {"A", "Set data range for A", 1},
@@ -277,10 +277,8 @@ void graph_menu() {
   };
   for (;;) {
     int item = run_menu(items, int(std::size(items)));
-    if (item == 0) {
-      main_menu();
-      return;
-    }
+    if (item == 0)
+      return MENU_BACK;
     switch (int action = menu_action(items, item)) {
     case GRAPH_TYPE: graph_type_menu(); break;
     case GRAPH_RESET: graph_reset_menu(); break;

@@ -69,12 +69,6 @@ struct SymbolPoint {
 extern const SymbolPoint *const graph_symbol_shapes[6];
 extern const int graph_symbol_lengths[6];
 
-// Stipple patterns: bar ranges A..F are pie slices 1..6.
-struct Stipple {
-  int width, height;
-  const unsigned char *bits;
-};
-extern const Stipple graph_pie_stipples[20];
 
 // Geometry of the bar plot: bar width and the left edge of group g.
 int graph_bar_width(int nranges, int maxcount);
@@ -88,7 +82,7 @@ int graph_pie_angle64(double degrees);
 double graph_pie_percent(double fraction);
 
 // --- the dialogs and the plots ---
-void graph_menu();
+int graph_menu();  // MENU_BACK when cancelled (menus/menus.h)
 void graph_message(const char *text);
 void graph_view();
 void plot_XY();

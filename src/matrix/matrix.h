@@ -15,7 +15,7 @@ enum {
   INVERT_LIMIT = 12,        // rows and columns of a matrix to invert
 };
 
-// The operations of the matrix menu (menus/menus.h).
+// The operations of the matrix menu: each asks for its ranges (prompt_string).
 void matrix_transpose();
 void matrix_add();
 void matrix_subtract();

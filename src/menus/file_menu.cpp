@@ -60,14 +60,12 @@ static void file_item(int item) {
   }
 }
 
-void file_menu(int item) {
+int file_menu(int item) {
   bool shown = item < 0;
   if (shown)
     item = menu_action(file_menu_items, run_menu(file_menu_items, FILE_MENU_ITEMS));
-  if (item == 0) {
-    if (shown)
-      main_menu();
-    return;
-  }
+  if (item == 0)
+    return shown ? MENU_BACK : MENU_DONE;
   file_item(item);
+  return MENU_DONE;
 }

@@ -23,6 +23,7 @@ const MenuItem range_menu_items[] = {
     {"Define", "Assign a name to a cell or a range of cells", RANGE_DEFINE},
     {"Undefine", "Use this command to undefine a previously defined range name", RANGE_UNDEFINE},
     {"Show", "Shows the currently defined range names", RANGE_SHOW},
+    {"Sort", "Sort the rows of a range by key columns (o)", RANGE_SORT},
     {"Lock", "Lock a range of cells (disallow input)", RANGE_LOCK},
     {"Unlock", "Unlock a range of cells (allow input)", RANGE_UNLOCK},
     {"Fmt", "Format a range of cells", RANGE_FMT},
@@ -37,6 +38,7 @@ const MenuItem rowcol_menu_items[] = {
     {"Hide", "Hide (``zap'') the current row (column)", ROWCOL_HIDE},
     {"Show", "Show hidden rows (columns)", ROWCOL_SHOW},
     {"Format", "Set the output format", ROWCOL_FORMAT},
+    {"Filter", "Show only the rows of a range where a condition holds (V)", ROWCOL_FILTER},
 };
 
 const MenuItem rowcol_choice_items[] = {
@@ -61,6 +63,7 @@ const MenuItem more_options_menu_items[] = {
     {"NL-action", "Newline action (direction)", MORE_NL_ACTION},
     {"Row/Col-Limits", "Set the current cell to the limit for NL-Limit", MORE_LIMITS},
     {"Set", "Set other options", MORE_SET},
+    {"Titles", "Keep the rows above and the columns left of the cursor on the screen (t)", MORE_TITLES},
 };
 
 const MenuItem file_menu_items[] = {

@@ -42,16 +42,17 @@ static void option_toggle_item(int item) {
   modified++;
 }
 
-void option_menu(int item) {
+int option_menu(int item) {
   bool shown = item < 0;
   if (shown)
     item = menu_action(option_menu_items, run_menu(option_menu_items, OPTION_MENU_ITEMS));
   switch (item) {
-  case 0: if (shown) main_menu(); break;
+  case 0: return shown ? MENU_BACK : MENU_DONE;
   case OPTION_SET: option_set(); break;
-  case OPTION_MORE: more_options_menu(-1); break;
+  case OPTION_MORE: return more_options_menu(-1);
   default: option_toggle_item(item); break;
   }
+  return MENU_DONE;
 }
 
 // --- the second option menu ---
@@ -89,20 +90,22 @@ static void more_limits() {
   show_error("Row and column limits set");
 }
 
-void more_options_menu(int item) {
+int more_options_menu(int item) {
   bool shown = item < 0;
   if (shown)
     item = menu_action(more_options_menu_items,
                        run_menu(more_options_menu_items, MORE_OPTIONS_MENU_ITEMS));
   switch (item) {
-  case 0: if (shown) main_menu(); return;
+  case 0: return shown ? MENU_BACK : MENU_DONE;
   case MORE_PRESCALE: more_prescale(); break;
   case MORE_EXTFUN: option_toggle(&extfun, "External functions"); break;
   case MORE_NL_ACTION: more_nl_action(); break;
   case MORE_LIMITS: more_limits(); break;
-  case MORE_SET: option_set(); return;
-  default: return;
+  case MORE_SET: option_set(); return MENU_DONE;
+  case MORE_TITLES: data_titles_at_cursor(); return MENU_DONE;
+  default: return MENU_DONE;
   }
   redraw_all++;
   modified++;
+  return MENU_DONE;
 }

@@ -32,12 +32,12 @@ static void range_show_names() {
   redraw_all++;
 }
 
-void range_menu(int item) {
+int range_menu(int item) {
   bool shown = item < 0;
   if (shown)
     item = menu_action(range_menu_items, run_menu(range_menu_items, RANGE_MENU_ITEMS));
   switch (item) {
-  case 0: if (shown) main_menu(); break;
+  case 0: return shown ? MENU_BACK : MENU_DONE;
   case RANGE_ERASE: menu_prefill_range("erase [range] "); break;
   case RANGE_VALUE: menu_prefill_range("value [range] "); break;
   case RANGE_COPY: menu_prefill_range("copy [dest_range src_range] "); break;
@@ -51,6 +51,8 @@ void range_menu(int item) {
   case RANGE_LOCK: menu_prefill_range("lock [range] "); break;
   case RANGE_UNLOCK: menu_prefill_range("unlock [range] "); break;
   case RANGE_FMT: menu_prefill_range("fmt [range \"format\"] "); break;
+  case RANGE_SORT: data_sort_prompts(); break;
   default: break;
   }
+  return MENU_DONE;
 }

@@ -47,7 +47,7 @@ static void rowcol_rows(int item, int n) {
     modified = 1;
     break;
   case ROWCOL_HIDE: hide_rows(n); break;
-  case ROWCOL_SHOW: prefill_show_rows(); break;
+  case ROWCOL_SHOW: menu_prefill_show(1); break;
   default: break;
   }
 }
@@ -64,7 +64,7 @@ static void rowcol_cols(int item, int n) {
     modified = 1;
     break;
   case ROWCOL_HIDE: hide_cols(n); break;
-  case ROWCOL_SHOW: prefill_show_cols(); break;
+  case ROWCOL_SHOW: menu_prefill_show(0); break;
   default: break;
   }
 }
@@ -91,28 +91,31 @@ static void rowcol_format(int n) {
   message_shown = 1;
 }
 
-void rowcol_menu(int item) {
+int rowcol_menu(int item) {
   bool shown = item < 0;
   if (shown)
     item = menu_action(rowcol_menu_items, run_menu(rowcol_menu_items, ROWCOL_MENU_ITEMS));
-  if (item == 0) {
-    if (shown)
-      main_menu();
-    return;
+  if (item == 0)
+    return shown ? MENU_BACK : MENU_DONE;
+  if (item == ROWCOL_FILTER) {
+    data_filter_prompts();
+    return MENU_DONE;
   }
-  if (item < ROWCOL_INSERT || item > ROWCOL_FORMAT)
-    return;
   if (item == ROWCOL_FORMAT) {
     rowcol_format(rowcol_count(MAX_TABLE_COLS));
-    return;
+    return MENU_DONE;
   }
+  if (item < ROWCOL_INSERT || item > ROWCOL_SHOW)
+    return MENU_DONE;
   int choice = menu_action(rowcol_choice_items, run_menu(rowcol_choice_items, ROWCOL_CHOICE_ITEMS));
+  int result = MENU_DONE;
   if (choice == CHOICE_ROW)
     rowcol_rows(item, rowcol_count(MAX_TABLE_ROWS));
   else if (choice == CHOICE_COLUMN)
     rowcol_cols(item, rowcol_count(MAX_TABLE_COLS));
   else
-    rowcol_menu(-1);  // ESC steps back to the full menu
+    result = rowcol_menu(-1);  // ESC steps back to the full menu
   if (item == ROWCOL_HIDE)
     modified++;
+  return result;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include "frontend.h"
+#include "session/session_frontend.h"
 #include "session/display.h"
 #include "session/screen.h"
 #include "session/session.h"
@@ -17,12 +18,14 @@ static int highlighted_last;  // cells highlighted by the previous pass
 
 // --- the cursor box ---
 
+// The rows before the cursor's in the order of the screen: the titles above it,
+// and the scrolled ones when it is below them (the columns alike).
 static CursorBox display_cursor_box() {
   CursorBox box{SHEET_FIRST_ROW, row_margin, table.col_width[cursor_col]};
-  for (int row = top_row; row < cursor_row; row++)
+  for (int row = view_first_row(); row != cursor_row && row < table.alloc_rows; row = view_next_row(row))
     if (!table.row_is_hidden[row])
       box.row++;
-  for (int col = left_col; col < cursor_col; col++)
+  for (int col = view_first_col(); col != cursor_col && col < table.alloc_cols; col = view_next_col(col))
     if (!table.col_is_hidden[col])
       box.col += table.col_width[col];
   return box;
@@ -37,7 +40,8 @@ static void display_invert(const CursorBox &box) {
 static void display_row_numbers() {
   int width = row_margin > ROW_NUMBER_COLS ? row_margin : table.alloc_rows >= 1000 ? 4 : 3;
   int screen_row = SHEET_FIRST_ROW;
-  for (int row = top_row; row < top_row + rows_shown && row < table.alloc_rows; row++) {
+  for (int row = view_first_row(); row < top_row + rows_shown && row < table.alloc_rows;
+       row = view_next_row(row)) {
     if (table.row_is_hidden[row])
       continue;
     char text[16];
@@ -51,7 +55,8 @@ static void display_column_header() {
   snprintf(blanks, sizeof blanks, "%*s", row_margin, "");
   draw_text(3, 0, blanks, row_margin, TEXT_INVERSE);
   int x = row_margin;
-  for (int col = left_col; col < left_col + cols_shown && col < table.alloc_cols; col++) {
+  for (int col = view_first_col(); col < left_col + cols_shown && col < table.alloc_cols;
+       col = view_next_col(col)) {
     if (table.col_is_hidden[col])
       continue;
     int width = table.col_width[col];
@@ -85,7 +90,7 @@ static void display_default_range() {
 
 // --- the update ---
 
-void update_screen(int changed) {
+void display_update(int changed) {
   if (!table.rows)
     return;
   layout_view();

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include "format/format.h"
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "formula/saved_line.h"
@@ -196,9 +196,10 @@ static int draw_cell(Cell *cell, int row, int col, int last_col, int screen_row,
 
 // --- the rows ---
 
-// Whether a cell shown in the row changed (or stays highlighted) since the last pass.
-static bool row_has_change(int row, int last_col) {
-  for (int col = left_col; col <= last_col && col < table.alloc_cols; col++) {
+// Whether a cell shown in columns first..last of the row changed (or stays
+// highlighted) since the last pass.
+static bool row_has_change(int row, int first, int last_col) {
+  for (int col = first; col <= last_col && col < table.alloc_cols; col++) {
     const Cell *cell = table.rows[row][col];
     if (cell && !table.col_is_hidden[col] && (cell->flags & CELL_CHANGED))
       return true;
@@ -206,17 +207,12 @@ static bool row_has_change(int row, int last_col) {
   return false;
 }
 
-static int display_row(int row, int screen_row, int full) {
+// Columns first..last_col of the row from text column *x; a label spills no
+// further than last_col. Returns the cells highlighted.
+static int display_row_part(int row, int first, int last_col, int screen_row, int full, int *x_at) {
   int highlights = 0;
-  int last_col = left_col + cols_shown - 1;
-  int x = row_margin;
-  // A change may cover or uncover a neighbour's spilled label: the row is drawn
-  // again whole.
-  if (!full && row_has_change(row, last_col)) {
-    draw_blanks(screen_row, x, screen_cols - x, TEXT_NORMAL);
-    full = 1;
-  }
-  for (int col = left_col; col <= last_col && col < table.alloc_cols;) {
+  int x = *x_at;
+  for (int col = first; col <= last_col && col < table.alloc_cols;) {
     if (table.col_is_hidden[col]) {
       col++;
       continue;
@@ -238,13 +234,29 @@ static int display_row(int row, int screen_row, int full) {
     x += used;
     col = next;
   }
+  *x_at = x;
   return highlights;
+}
+
+// The title columns, then the scrolled ones.
+static int display_row(int row, int screen_row, int full) {
+  int last_col = left_col + cols_shown - 1;
+  int x = row_margin;
+  // A change may cover or uncover a neighbour's spilled label: the row is drawn
+  // again whole.
+  if (!full && (row_has_change(row, 0, view_title_cols - 1) || row_has_change(row, left_col, last_col))) {
+    draw_blanks(screen_row, x, screen_cols - x, TEXT_NORMAL);
+    full = 1;
+  }
+  int highlights = display_row_part(row, 0, view_title_cols - 1, screen_row, full, &x);
+  return highlights + display_row_part(row, left_col, last_col, screen_row, full, &x);
 }
 
 int display_cells(int full) {
   int highlights = 0;
   int screen_row = SHEET_FIRST_ROW;
-  for (int row = top_row; row < top_row + rows_shown && row < table.alloc_rows; row++) {
+  for (int row = view_first_row(); row < top_row + rows_shown && row < table.alloc_rows;
+       row = view_next_row(row)) {
     if (table.row_is_hidden[row])
       continue;
     highlights += display_row(row, screen_row++, full);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include "formula/lexer.h"
+#include "session/session_frontend.h"
 #include "session/display.h"
 #include "session/editor.h"
 #include "session/screen.h"
@@ -85,7 +86,7 @@ static void top_draw_edited(const char *text, int length) {
   scrolled_line_draw(0, 0, screen_cols, text, length, 3 + line_pos, 1);  // after "%c> "
 }
 
-void draw_top_line() {
+void top_line_draw() {
   clear_rows(0, 0);
   TopLine line{};
   if (line_pos >= 0) {

@@ -5,7 +5,7 @@
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "frontend.h"
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "session/editor_state.h"
 #include "session/session.h"
 #include "sheet/sheet.h"

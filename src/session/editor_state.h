@@ -1,7 +1,7 @@
 // State shared by the line editor's files (editor*.cpp): its growable buffers, the
 // history ring, the undo copy, the repeat buffer and the command waiting for a key.
 #pragma once
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "session/editor.h"
 
 // A text buffer from the checked allocator, grown to the needed length + 40.

@@ -34,7 +34,9 @@ static const char *const page_c[] = {
     "     set rndinfinity     @rnd and @round round halves up,",
     "     set !rndinfinity    or to the even neighbour.",
     "     set rowlimit=n      Last row reached by RETURN moving down.",
-    "     set collimit=n      Last column reached by RETURN moving right.", " ",
+    "     set collimit=n      Last column reached by RETURN moving right.",
+    "     set titlerows=n     Rows 0 to n-1 stay on the screen while the rest",
+    "     set titlecols=n     scrolls; columns from A likewise (t sets both).", " ",
     "     Several options may follow one set, separated by blanks.",
     "     A leading ! switches an option off: set !autocalc.", nullptr};
 
@@ -49,7 +51,9 @@ static const char *const page_d[] = {
     "     w  Next filled cell      b  Previous filled cell",
     "     ^E followed by a direction: to the end of the block that way",
     "     g  Go to a cell, a range name, a number or a \"text\" (goto [v])",
-    "     goto with nothing after it repeats the last goto or search", " ",
+    "     goto with nothing after it repeats the last goto or search",
+    "     %  Replace a text in every label: asks for it, then for the new text",
+    "     t  Titles: the rows above and the columns left of the cursor stay", " ",
     "     A number typed first repeats the motion: 12j moves down 12 rows.",
     "     ^U multiplies the count by four.",
     "     Button 1 of the mouse moves the cursor to the cell under the pointer.", nullptr};
@@ -131,6 +135,10 @@ static const char *const page_i[] = {
     "     r s  Show the defined range names",
     "     r u  Undefine a range name",
     "     r F  Give a range a picture format", " ",
+    "     o    Sort the rows of a range by key columns    sort A1:D9 \"C desc, A\"",
+    "     V    Show only the rows where a condition holds filter A1:D9 \"C1>100\"",
+    "     replace \"old\" \"new\" [range] replaces text in labels",
+    "     (replace formulas ... in formulas too).", " ",
     "     The Range menu (/ then R) holds the same commands.",
     "     TAB in the command line selects a range with the cursor keys.", nullptr};
 

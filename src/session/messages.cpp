@@ -4,6 +4,7 @@
 #include <cstring>
 #include "files/files.h"
 #include "frontend.h"
+#include "session/session_frontend.h"
 #include "session/screen.h"
 
 enum { MESSAGE_SIZE = 1024 };
@@ -17,12 +18,15 @@ static void message_draw(const char *text) {
   message_shown = 1;
 }
 
-void show_error(const char *fmt, ...) {
+// The note on the message line while it stands (message_shown), else empty. While
+// note_kept is set (the recalculation after a key, which may warn), a message is
+// shown after it, so that the note ("Redid: ...") is not lost.
+static char note_standing[MESSAGE_SIZE];
+static int note_kept;
+
+void message_error(const char *fmt, va_list args) {
   char text[MESSAGE_SIZE];
-  va_list args;
-  va_start(args, fmt);
   vsnprintf(text, sizeof text, fmt, args);
-  va_end(args);
   if (!text[0]) {
     screen_bell(100);
     screen_flush();
@@ -30,12 +34,26 @@ void show_error(const char *fmt, ...) {
   }
   clear_rows(1, 1);
   screen_bell(100);
+  if (note_kept && message_shown && note_standing[0]) {
+    char both[2 * MESSAGE_SIZE];
+    snprintf(both, sizeof both, "%.*s; %s", int(strcspn(note_standing, "\n")), note_standing, text);
+    note_standing[0] = '\0';
+    message_draw(both);
+    return;
+  }
+  note_standing[0] = '\0';
   message_draw(text);
 }
 
-void show_note(const char *text) {
-  if (!message_shown)
-    message_draw(text);
+void message_note_forget() { note_standing[0] = '\0'; }
+
+void message_keep_note(int on) { note_kept = on; }
+
+void message_note(const char *text) {
+  if (message_shown)
+    return;
+  message_draw(text);
+  snprintf(note_standing, sizeof note_standing, "%s", text);
 }
 
 // --- the yes/no question ---
@@ -56,7 +74,7 @@ static int ask_next_char() {
   }
 }
 
-int ask_yes_no(const char *question) {
+int message_ask_yes_no(const char *question) {
   if (!screen_open())
     return -1;
   clear_rows(1, 1);
@@ -73,7 +91,7 @@ int ask_yes_no(const char *question) {
 
 // --- children ---
 
-void finish_child(FILE *stream, pid_t pid) {
+void message_finish_child(FILE *stream, pid_t pid) {
   if (stream)
     fclose(stream);
   if (pid == 0)
@@ -84,7 +102,7 @@ void finish_child(FILE *stream, pid_t pid) {
   // The window shows it too: whoever watches only the window knows what it waits for.
   if (screen_open())
     message_draw("Press RETURN to continue");
-  get_key();
+  wait_key();
   if (screen_open()) {
     clear_rows(1, 1);
     screen_flush();

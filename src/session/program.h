@@ -1,5 +1,5 @@
 // The window program's start-up and ways out of the process, declared here because
-// the session and the window reach them. src/screen defines them (the unit tests
+// the session and the window reach them. src/program defines them (the unit tests
 // have stand-ins); check_modified (files/files.h) asks about unsaved changes.
 #pragma once
 
@@ -22,3 +22,8 @@ extern int signal_pipe_fd;
 // Runs what a noted signal asks for (the emergency save and exit); called from the
 // event wait when signal_pipe_fd is readable.
 void serve_noted_signals();
+// Around the writing of the emergency file: serve_pending_signals waits until it
+// is over.
+void emergency_writing_begin();
+void emergency_writing_end();
+

@@ -1,8 +1,9 @@
 // The blocking text prompt on row 0 (encryption keys, graph titles, matrix
 // ranges): its own event loop, no line editor; ESC or ^G cancels it.
 #include <cstring>
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "frontend.h"
+#include "session/session_frontend.h"
 #include "session/screen.h"
 #include "sheet/sheet.h"
 
@@ -111,7 +112,7 @@ static int prompt_read(PromptState *p) {
   }
 }
 
-char *prompt_string(char *buf, int size, int echo) {
+char *prompt_read(char *buf, int size, int echo) {
   if (size <= 0)
     return buf;
   PromptState p{};

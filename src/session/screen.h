@@ -10,6 +10,18 @@ extern int rows_shown, cols_shown;   // rows / columns (hidden ones included) fi
 // Text columns of the row-number margin: 4, or the digits of the largest row number
 // on the screen when it has more. The columns, the cursor box and clicks start after it.
 extern int row_margin;
+// Titles as the layout applies them (title_rows, title_cols of session.h, cut so that
+// one row and one column of the rest still fit): rows 0 .. view_title_rows - 1 and
+// columns A .. view_title_cols - 1 are shown before the part that scrolls, which
+// starts at top_row >= view_title_rows and left_col >= view_title_cols.
+extern int view_title_rows, view_title_cols;
+extern int view_title_lines;  // screen rows the title rows take (hidden ones take none)
+// The sheet rows and columns in the order the screen shows them: titles, then the
+// scrolled part (which ends after rows_shown rows, cols_shown columns).
+inline int view_first_row() { return view_title_rows > 0 ? 0 : top_row; }
+inline int view_next_row(int row) { return row + 1 == view_title_rows ? top_row : row + 1; }
+inline int view_first_col() { return view_title_cols > 0 ? 0 : left_col; }
+inline int view_next_col(int col) { return col + 1 == view_title_cols ? left_col : col + 1; }
 extern char title_text[100];         // start-up title, shown once then emptied
 // Set by the first exposure: drawing before it is not seen, so the title waits for it.
 extern int screen_exposed;
@@ -22,7 +34,7 @@ extern int screen_exposed;
 void scrolled_line_draw(int row, int col, int width, const char *text, int length, int at,
                         int cursor);
 
-// --- events (keys.cpp) ---
+// --- events (events.cpp) ---
 // The next event, a noted signal served first (the emergency save and exit).
 WindowEvent read_event();
 // Puts an event back: the next read_event returns it.
@@ -32,17 +44,19 @@ void keep_event(const WindowEvent *event);
 WindowEvent wait_event();
 // Applies a resize to screen_lines and screen_cols.
 void resize_screen(const WindowEvent *event);
-
-// --- the key reader (keys.cpp) ---
-// Returns the next key; redraws on exposure, moves the cursor on a click, opens the
-// main menu on button 3 ('q' when its Quit was chosen).
-int get_key();
+// Serves an exposure (the redraw) or a resize; 1 when the event was one of them.
+int serve_screen_event(const WindowEvent *event);
 // Serves the window's events (no key presses) until it has been exposed, so that
 // what follows can be seen and answered.
 void wait_for_exposure();
-// The walk from a clicked text cell to a sheet cell: moves the cursor there.
-void click_to_cell(int row, int col);
+// The next key press, exposures and resizes served and clicks passed over: the
+// "Press RETURN" waits of the session.
+int wait_key();
 
-// --- the command loop (command_loop.cpp) ---
-// Runs the command loop until loop_running is 0.
-void main_loop();
+// --- the message line (messages.cpp) ---
+// The command loop has let the message line go (message_shown 0): a note shown
+// before no longer has a later message appended to it.
+void message_note_forget();
+// While on, a message shown over a standing note is appended to it ("Redid: delete
+// 1 row; Still changing after 9 iterations") instead of replacing it.
+void message_keep_note(int on);

@@ -2,7 +2,7 @@
 // character of it shows, with "<" or ">" in the column of a side that is cut: the
 // line being edited and the answers of the prompts. Counts display columns (a wide
 // character takes two, a combining mark none), never bytes.
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "session/screen.h"
 
 // Columns of the character at byte offset at (at least 1: a cut text's "_" or a

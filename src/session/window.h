@@ -87,7 +87,7 @@ WindowEvent window_next_event(int wake_fd);
 
 enum SelectionId { SELECTION_CLIPBOARD, SELECTION_PRIMARY };
 // Why window_paste_text brought nothing.
-enum { PASTE_OK, PASTE_NO_OWNER, PASTE_NO_TEXT, PASTE_NO_ANSWER };
+enum { PASTE_OK, PASTE_NO_OWNER, PASTE_NO_TEXT, PASTE_NO_ANSWER, PASTE_TOO_BIG };
 
 // Makes the main window own both selections with a copy of text[0..length): other
 // programs' requests are answered inside window_next_event (and inside

@@ -2,6 +2,7 @@
 // ALLOC_MAGIC just before the address the caller sees. Running out of memory and
 // releasing storage that did not come from here are fatal, except for
 // zarnxtry_realloc, whose caller can do without the memory.
+#include <sys/mman.h>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +95,20 @@ char *zarnxstrdup(const char *text) {
   char *copy = static_cast<char *>(zarnxmalloc(n));
   memcpy(copy, text, n);
   return copy;
+}
+
+enum : uintptr_t { HUGE_PAGE = uintptr_t(2) << 20 };
+
+void alloc_advise_huge(void *block, size_t size) {
+#ifdef MADV_HUGEPAGE
+  uintptr_t start = (reinterpret_cast<uintptr_t>(block) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+  uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(HUGE_PAGE - 1);
+  if (end > start)
+    madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)size;
+#endif
 }
 
 // --- the reserve ---

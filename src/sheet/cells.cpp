@@ -14,13 +14,17 @@
 // a record is never returned to the heap (it is recycled through free_cells), so
 // a block is never freed, and a million cells save the header and malloc overhead
 // of each. A block's records are handed out in order and touched only then, so
-// the unused rest of the last block costs no memory.
+// the unused rest of the last block costs no memory. Blocks after the first (a
+// sheet of more than 2^18 cells) take huge pages where the kernel gives them.
 enum { CELLS_PER_BLOCK = 1 << 18 };
 static Cell *cells_fresh, *cells_fresh_end;  // the records of the last block not yet used
+static int cell_blocks;                      // blocks taken so far
 
 static void cell_new_block() {
   cells_fresh = static_cast<Cell *>(zarnxmalloc(sizeof(Cell) * CELLS_PER_BLOCK));
   cells_fresh_end = cells_fresh + CELLS_PER_BLOCK;
+  if (cell_blocks++ > 0)
+    alloc_advise_huge(cells_fresh, sizeof(Cell) * CELLS_PER_BLOCK);
 }
 
 // A record from the free list, else the next fresh one.

@@ -8,6 +8,7 @@ Cell *pull_buffer;
 int modified;
 int changed_count;
 int redraw_all;
+int sheet_refusals;
 int screen_lines = 26;
 int screen_cols = 80;
 int message_shown;

@@ -86,6 +86,8 @@ static void block_copy(int drow, int dcol, const CopySource &src, CopyEdges *edg
 }
 
 static void copy_report_edges(const CopyEdges &edges) {
+  if (edges.past_cols || edges.past_rows)
+    sheet_refusals++;
   if (edges.past_cols)
     show_error("The table can't be any wider");
   if (edges.past_rows)

@@ -3,7 +3,7 @@
 // records move with their slots, so formulas keep pointing at the same cells.
 #include <algorithm>
 #include "frontend.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/sheet.h"
 #include "sheet/undo.h"
 

@@ -1,12 +1,12 @@
-// Hiding and showing rows and columns, and the "show" line offered for the first
-// run of hidden ones. The table's last row and last column are never hidden: the
+// Hiding and showing rows and columns, and the text of the "show" statement for the
+// first run of hidden ones. The table's last row and last column are never hidden: the
 // loops that skip hidden rows and columns stop there.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include "formula/lexer.h"
 #include "frontend.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/sheet.h"
 #include "sheet/undo.h"
 
@@ -131,7 +131,7 @@ void show_cols(int first, int last) {
     table.col_is_hidden[c] = 0;
 }
 
-// ---- the prefilled "show" line ----
+// ---- the "show" line for the first run of hidden ones ----
 
 // First run of set bytes in flags[0..n-1]: 1 with its ends, 0 when there is none.
 static int hidden_run(const char *flags, int n, int *first, int *last) {
@@ -147,27 +147,20 @@ static int hidden_run(const char *flags, int n, int *first, int *last) {
   return 1;
 }
 
-// Leaves the line for the line editor to edit, with the edit position at its end.
-static void line_offer() { line_pos = (int)strlen(line_buf); }
-
-void prefill_show_rows() {
+int show_rows_text(char *buf, int size) {
   int first, last;
-  if (!hidden_run(table.row_is_hidden, table.alloc_rows, &first, &last)) {
-    show_error("No hidden rows to show");
-    return;
-  }
-  snprintf(line_buf, LINE_BUF_SIZE, "show %d:%d", first, last);
-  line_offer();
+  if (!hidden_run(table.row_is_hidden, table.alloc_rows, &first, &last))
+    return 0;
+  snprintf(buf, size, "show %d:%d", first, last);
+  return 1;
 }
 
-void prefill_show_cols() {
+int show_cols_text(char *buf, int size) {
   int first, last;
-  if (!hidden_run(table.col_is_hidden, table.alloc_cols, &first, &last)) {
-    show_error("No hidden columns to show");
-    return;
-  }
+  if (!hidden_run(table.col_is_hidden, table.alloc_cols, &first, &last))
+    return 0;
   char first_name[4];
   snprintf(first_name, sizeof first_name, "%s", column_name(first));
-  snprintf(line_buf, LINE_BUF_SIZE, "show %s:%s", first_name, column_name(last));
-  line_offer();
+  snprintf(buf, size, "show %s:%s", first_name, column_name(last));
+  return 1;
 }

@@ -2,7 +2,7 @@
 // its rows or columns back into the sheet at the cursor.
 #include <algorithm>
 #include "frontend.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/sheet.h"
 
 // ---- into the pull buffer ----

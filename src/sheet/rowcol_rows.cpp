@@ -3,7 +3,7 @@
 // pointing at the same cells; references to deleted cells are re-bound afterwards.
 #include <algorithm>
 #include "frontend.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/sheet.h"
 #include "sheet/undo.h"
 

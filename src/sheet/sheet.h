@@ -82,6 +82,9 @@ extern Cell *pull_buffer;  // cells removed by the last delete, newest first
 extern int modified;       // non-zero: unsaved changes
 extern int changed_count;  // cell contents changed: recalculation pending
 extern int redraw_all;     // non-zero: the display must redraw everything
+// Changes the table refused, from start-up: a growth past its limits or beyond the
+// memory, cells a copy dropped past its edge (plexa-batch's exit status).
+extern int sheet_refusals;
 // Character size of the window; grow_table(TABLE_CREATE) sizes the table from it.
 // The window program sets them; they default to 80 x 26.
 extern int screen_lines, screen_cols;
@@ -147,10 +150,14 @@ void *zarnxcalloc(size_t size);
 void *zarnxtry_calloc(size_t size);
 void zarnxfree(void *ptr);
 char *zarnxstrdup(const char *text);  // copy of text from zarnxmalloc
+// Asks the kernel to back the whole 2 MiB pages inside a large block with huge pages
+// where it gives them: one fault per 2 MiB instead of per 4 KiB when a big sheet is
+// loaded. Only advice: nothing changes when the kernel declines.
+void alloc_advise_huge(void *block, size_t size);
 // Gives back the few megabytes held since start-up, for fatal_error's emergency save.
 void alloc_release_reserve();
 
-// --- row and column commands (at the cursor of session/session.h) ---
+// --- row and column commands (at the cursor of sheet/cursor.h) ---
 void make_row_gap(int row);
 void remove_row(int row);
 void make_col_gaps(int col, int n);
@@ -169,8 +176,10 @@ void hide_row(int row);
 void hide_col(int col);
 void show_rows(int first, int last);
 void show_cols(int first, int last);
-void prefill_show_rows();
-void prefill_show_cols();
+// The "show" statement for the first run of hidden rows ("show 4:6") or columns
+// ("show C:E") into buf; 0 (buf untouched) when none is hidden.
+int show_rows_text(char *buf, int size);
+int show_cols_text(char *buf, int size);
 void format_cols(int col1, int col2, int width, int precision, int kind);
 // Open n empty rows at row / columns at col, as n single gaps would; 1 done, 0 when
 // the table cannot hold them (nothing changed then).

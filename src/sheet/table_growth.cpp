@@ -162,6 +162,13 @@ static bool table_grow_cols(int newcols) {
 
 // --- growth ---
 
+// A refused growth: counted (sheet_refusals) and said; 0 for grow_table to return.
+static int table_refuse(const char *message) {
+  sheet_refusals++;
+  show_error(message);
+  return 0;
+}
+
 // Every limit is checked before anything is resized, and alloc_rows and alloc_cols
 // change only at the end, so a refused growth leaves the table as it was.
 int grow_table(int mode, int row, int col) {
@@ -172,33 +179,20 @@ int grow_table(int mode, int row, int col) {
     table_free_blocks(0);  // the cells in them are the caller's
     table.alloc_rows = table.alloc_cols = 0;
   }
-  if (mode == TABLE_ADD_COLS && (table.alloc_cols >= MAX_TABLE_COLS || col >= MAX_TABLE_COLS)) {
-    show_error("The table can't be any wider");
-    return 0;
-  }
-  if (add_cols && (newcols = table_new_cols(mode, row, col)) == 0) {
-    show_error("The table can't be any wider");
-    return 0;
-  }
-  if (add_rows && (newrows = table_new_rows(mode, row, newcols)) == 0) {
-    show_error("The table can't be any longer");
-    return 0;
-  }
+  if (mode == TABLE_ADD_COLS && (table.alloc_cols >= MAX_TABLE_COLS || col >= MAX_TABLE_COLS))
+    return table_refuse("The table can't be any wider");
+  if (add_cols && (newcols = table_new_cols(mode, row, col)) == 0)
+    return table_refuse("The table can't be any wider");
+  if (add_rows && (newrows = table_new_rows(mode, row, newcols)) == 0)
+    return table_refuse("The table can't be any longer");
   int oldrows = table.alloc_rows;
-  if (add_rows && !table_grow_rows(newrows)) {
-    show_error("The table can't be any longer");
-    return 0;
-  }
-  if (add_cols && !table_grow_cols(newcols)) {
-    show_error("The table can't be any wider");
-    return 0;
-  }
-  bool laid_out = newcols != table.alloc_cols ? table_relayout(oldrows, newrows, newcols)
-                                              : table_add_row_vectors(oldrows, newrows);
-  if (!laid_out) {
-    show_error(newcols != table.alloc_cols ? "The table can't be any wider" : "The table can't be any longer");
-    return 0;
-  }
+  if (add_rows && !table_grow_rows(newrows))
+    return table_refuse("The table can't be any longer");
+  if (add_cols && !table_grow_cols(newcols))
+    return table_refuse("The table can't be any wider");
+  bool wider = newcols != table.alloc_cols;
+  if (!(wider ? table_relayout(oldrows, newrows, newcols) : table_add_row_vectors(oldrows, newrows)))
+    return table_refuse(wider ? "The table can't be any wider" : "The table can't be any longer");
   redraw_all++;
   table.alloc_rows = newrows;
   table.alloc_cols = newcols;

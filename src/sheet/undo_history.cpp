@@ -13,7 +13,7 @@
 #include <cstring>
 #include "formula/lexer.h"
 #include "frontend.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/undo.h"
 #include "sheet/undo_step.h"
 
@@ -25,7 +25,11 @@ unsigned undo_serial;
 
 static int history_on;
 static int step_depth;     // undo_begin_step calls not yet ended
-static int step_dead;      // the open step records nothing more (history forgotten)
+// The open step records nothing more: STEP_CLOSED after an undo or redo inside it
+// (the history is whole), STEP_FORGOTTEN after the history was forgotten (what the
+// rest of it makes is known to no step).
+enum { STEP_LIVE, STEP_CLOSED, STEP_FORGOTTEN };
+static int step_dead;
 UndoStep *undo_open_step;
 static UndoStepStart pending;  // what the open step saw at its begin
 static unsigned next_id = 1;
@@ -113,7 +117,7 @@ static void history_forget() {
   base_id = next_id++;
   saved_id = 0;
   if (step_depth > 0) {
-    step_dead = 1;
+    step_dead = STEP_FORGOTTEN;
     undo_recording = 0;
   } else {
     undo_settle_marks();
@@ -302,7 +306,7 @@ void undo_begin_step(const char *text) {
       step_name_take(text);
     return;
   }
-  step_dead = 0;
+  step_dead = STEP_LIVE;
   undo_open_step = nullptr;
   undo_serial = next_id++;
   step_name_from(text);
@@ -330,11 +334,14 @@ void undo_end_step() {
   if (--step_depth > 0)
     return;
   undo_recording = 0;
-  if (!step_dead)
+  if (step_dead == STEP_LIVE)
     step_finish();
-  else
+  else if (step_dead == STEP_FORGOTTEN)
     undo_settle_marks();  // what the dead part made is known from here on
-  step_dead = 0;
+  // After an undo or redo the marks stay: a stray cell settled here would count as
+  // known to the history, and undoing back past its column's insert would free it
+  // under a later step's record.
+  step_dead = STEP_LIVE;
 }
 
 // An undo or redo inside an open step (a key wrapped in one) ends it first: what it
@@ -342,9 +349,10 @@ void undo_end_step() {
 static void step_close_early() {
   if (step_depth == 0)
     return;
-  if (!step_dead)
+  if (step_dead == STEP_LIVE)
     step_finish();
-  step_dead = 1;
+  if (step_dead != STEP_FORGOTTEN)
+    step_dead = STEP_CLOSED;
   undo_recording = 0;
 }
 

@@ -75,7 +75,7 @@ static_assert(holds_rows<decltype(UndoRecord::u.move.at)> && holds_rows<decltype
 // Options that the saved sheet carries ("set", "mdir"), compared around a step.
 struct UndoOptions {
   int autocalc, iterations, calc_order, numeric_mode, extfun, cell_cursor, show_top_line;
-  int tblstyle, craction, rowlimit, collimit, rndinfinity;
+  int tblstyle, craction, rowlimit, collimit, rndinfinity, title_rows, title_cols;
   double prescale;
   char *mdir;  // owned copy, or null
 };

@@ -7,7 +7,7 @@
 #include <sys/select.h>
 #include <clocale>
 #include <cstring>
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "sheet/sheet.h"
 #include "x11/x11_private.h"
 
@@ -15,6 +15,7 @@
 
 // Blocks until an X event is queued or wake_fd is readable; false for the latter.
 static bool events_wait(int wake_fd) {
+  text_flush();
   while (!XPending(display)) {
     fd_set readable;
     FD_ZERO(&readable);

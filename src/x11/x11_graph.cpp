@@ -6,6 +6,7 @@
 #include <cstring>
 #include "graphs/graphs.h"
 #include "x11/x11_private.h"
+#include "x11/x11_stipples.h"
 
 Window graph_window;
 Atom graph_wm_delete;
@@ -56,6 +57,7 @@ void graph_window_close() {
       XFreePixmap(display, p);
       p = 0;
     }
+  xft_release_drawable(graph_window);
   XUnmapWindow(display, graph_window);
   XDestroyWindow(display, graph_window);
   graph_window = 0;

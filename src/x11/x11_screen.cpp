@@ -5,10 +5,11 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include "files/files.h"
+#include "frontend.h"
 #include "session/program.h"
 #include "sheet/sheet.h"
 #include "x11/x11_private.h"
+#include "x11/x11_xft.h"
 
 Display *display;
 Window main_window;
@@ -35,23 +36,12 @@ static void screen_open_display(const char *argv0) {
   }
 }
 
-// The face of "9x15" in its ISO 10646 encoding (xfonts-base), the default.
-static const char *const unicode_9x15 = "-misc-fixed-medium-r-normal--15-140-75-75-c-90-iso10646-1";
-
 static void screen_load_font() {
-  const char *wanted = font_name ? font_name : "9x15";
-  font = font_name ? nullptr : XLoadQueryFont(display, unicode_9x15);
-  if (!font)
-    font = XLoadQueryFont(display, wanted);
-  if (!font) {
+  if (!font_open(font_name)) {
     fprintf(stderr, "%s: Display %s doesn't know font \"%s\" \n", program_name,
-            DisplayString(display),
-            wanted);
+            DisplayString(display), font_name ? font_name : "9x15");
     exit(1);
   }
-  char_width = font->max_bounds.width;
-  char_height = font->max_bounds.ascent + font->max_bounds.descent;
-  font_is_unicode = font->min_byte1 != font->max_byte1 || font->max_byte1 > 0;
 }
 
 // The class, the process and the host of a window, so window managers and task
@@ -94,12 +84,13 @@ static void screen_set_properties(int argc, char **argv) {
   screen_set_identity(main_window);
 }
 
+// With the core font when there is one (an Xft font draws without it).
 static GC screen_make_gc(unsigned long fg, unsigned long bg) {
   XGCValues values{};
-  values.font = font->fid;
+  values.font = font ? font->fid : 0;
   values.foreground = fg;
   values.background = bg;
-  return XCreateGC(display, main_window, GCFont | GCForeground | GCBackground, &values);
+  return XCreateGC(display, main_window, (font ? GCFont : 0) | GCForeground | GCBackground, &values);
 }
 
 static void screen_make_gcs() {
@@ -172,6 +163,9 @@ void clear_rows(int first, int last) {
     first = last;
     last = t;
   }
+  text_flush();
+  if (xft_font)
+    xft_rows_cleared(first, last);
   XClearArea(display, main_window, 0, first * char_height + 2, 0, (last - first + 1) * char_height + 1,
              False);
 }
@@ -181,6 +175,9 @@ void clear_rows(int first, int last) {
 void clear_rows_below(int row) {
   if (screen_gone())
     return;
+  text_flush();
+  if (xft_font)
+    xft_rows_cleared(row, -1);
   XClearArea(display, main_window, 0, row * char_height + 2, 0, 0, False);
 }
 
@@ -188,12 +185,15 @@ void draw_text(int row, int col, const char *text, int length, TextAttr attr) {
   if (screen_gone() || length <= 0)
     return;
   text_draw(main_window, attr == TEXT_INVERSE ? inverse_gc : normal_gc, col * char_width,
-            (row + 1) * char_height - 1, text, length);
+            text_row_baseline(row), text, length);
 }
 
 void invert_box(int row, int col, int width) {
   if (screen_gone() || width <= 0)
     return;
+  text_flush();
+  if (xft_font)
+    xft_cells_drawn(row, col, width);
   XFillRectangle(display, main_window, xor_gc, col * char_width, row * char_height + 3,
                  width * char_width, char_height - 1);
 }
@@ -204,6 +204,8 @@ void screen_bell(int percent) {
 }
 
 void screen_flush() {
-  if (!screen_gone())
-    XFlush(display);
+  if (screen_gone())
+    return;
+  text_flush();
+  XFlush(display);
 }

@@ -10,6 +10,7 @@
 #include <time.h>
 #include "sheet/sheet.h"
 #include "x11/x11_private.h"
+#include "x11/x11_selection_data.h"
 
 Time event_time = CurrentTime;
 
@@ -97,36 +98,8 @@ int window_own_selection(const char *text, size_t length) {
   return owns_clipboard && owns_primary;
 }
 
-// The text as STRING (ISO 8859-1): a character beyond it becomes '?'.
-static char *selection_latin1(size_t *length) {
-  char *out = static_cast<char *>(zarnxmalloc(owned_length + 1));
-  size_t n = 0;
-  for (size_t i = 0; i < owned_length;) {
-    unsigned char c = static_cast<unsigned char>(owned_text[i]);
-    if (c < 0x80) {
-      out[n++] = static_cast<char>(c);
-      i++;
-      continue;
-    }
-    int extra = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : 0;
-    unsigned code = extra == 1 ? c & 0x1f : 0x100;
-    size_t j = i + 1;
-    for (int k = 0; k < extra && j < owned_length &&
-                    (static_cast<unsigned char>(owned_text[j]) & 0xc0) == 0x80; k++, j++)
-      code = (code << 6) | (static_cast<unsigned char>(owned_text[j]) & 0x3f);
-    out[n++] = extra == 1 && j == i + 2 && code >= 0x80 && code <= 0xff ? static_cast<char>(code) : '?';
-    i = j;
-  }
-  out[n] = '\0';
-  *length = n;
-  return out;
-}
-
 static void selection_write_piece(SelectionTransfer *t) {
-  size_t n = t->length - t->sent;
-  size_t piece = selection_piece();
-  if (n > piece)
-    n = piece;
+  size_t n = selection_next_piece(t->length, t->sent, selection_piece());
   XChangeProperty(display, t->requestor, t->property, t->type, 8, PropModeReplace,
                   reinterpret_cast<unsigned char *>(t->text + t->sent), static_cast<int>(n));
   t->sent += n;
@@ -140,7 +113,7 @@ static bool selection_put_text(Window requestor, Atom property, Atom type) {
   size_t length;
   char *text;
   if (type == XA_STRING) {
-    text = selection_latin1(&length);
+    text = selection_to_latin1(owned_text, owned_length, &length);
   } else {
     length = owned_length;
     text = static_cast<char *>(zarnxmalloc(length + 1));
@@ -286,27 +259,25 @@ static struct timespec paste_deadline() {
   return t;
 }
 
-// Appends the paste property's bytes to *text (deleting the property); the type
-// read goes to *type, the number of bytes read is returned.
-static size_t paste_read_property(char **text, size_t *length, Atom *type) {
+// Reads the paste property (deleting it) into the assembly: its PASTE_STEP_*. The
+// type of a text answer goes to *text_type (STRING is made UTF-8 afterwards).
+static int paste_read_property(PasteAssembly *a, Atom *text_type) {
   unsigned char *data = nullptr;
   int format = 0;
   unsigned long items = 0, after = 0;
+  Atom type = None;
   if (XGetWindowProperty(display, main_window, atom_paste, 0, LONG_MAX / 4, True, AnyPropertyType,
-                         type, &format, &items, &after, &data) != Success) {
-    *type = None;
-    return 0;
-  }
-  size_t bytes = format == 8 ? items : 0;
-  if (*type != atom_incr && bytes) {
-    *text = static_cast<char *>(zarnxrealloc(*text, *length + bytes + 1));
-    memcpy(*text + *length, data, bytes);
-    *length += bytes;
-    (*text)[*length] = '\0';
-  }
+                         &type, &format, &items, &after, &data) != Success)
+    type = None;
+  int kind = type == atom_incr                                              ? PASTE_ANSWER_INCR
+             : type == atom_utf8 || type == XA_STRING || type == atom_text ? PASTE_ANSWER_TEXT
+                                                                            : PASTE_ANSWER_OTHER;
+  if (kind == PASTE_ANSWER_TEXT && data && items)
+    *text_type = type;
+  int step = paste_assembly_add(a, kind, format, data, data ? items : 0);
   if (data)
     XFree(data);
-  return bytes;
+  return step;
 }
 
 // Waits for the next piece of an INCR transfer; false when it does not come.
@@ -340,49 +311,26 @@ static char *paste_convert(Atom selection, Atom target, size_t *length, int *why
     *why = PASTE_NO_TEXT;
     return nullptr;
   }
-  char *text = static_cast<char *>(zarnxmalloc(1));
-  text[0] = '\0';
-  *length = 0;
-  Atom &type = *type_out;
-  type = None;
-  paste_read_property(&text, length, &type);
-  if (type == atom_incr) {
-    for (;;) {
-      if (!paste_wait_piece(deadline)) {
-        zarnxfree(text);
-        *why = PASTE_NO_ANSWER;
-        return nullptr;
-      }
-      if (paste_read_property(&text, length, &type) == 0)
-        break;
-      deadline = paste_deadline();  // each piece restarts the wait
+  PasteAssembly a{};
+  *type_out = None;
+  int step = paste_read_property(&a, type_out);
+  while (step == PASTE_STEP_MORE) {
+    if (!paste_wait_piece(deadline)) {
+      paste_assembly_drop(&a);
+      *why = PASTE_NO_ANSWER;
+      return nullptr;
     }
-  } else if (type != atom_utf8 && type != XA_STRING && type != atom_text) {
-    zarnxfree(text);
-    *why = PASTE_NO_TEXT;
+    step = paste_read_property(&a, type_out);
+    deadline = paste_deadline();  // each piece restarts the wait
+  }
+  if (step != PASTE_STEP_DONE) {
+    paste_assembly_drop(&a);
+    *why = step == PASTE_STEP_TOO_BIG ? PASTE_TOO_BIG : PASTE_NO_TEXT;
     return nullptr;
   }
+  *length = a.length;
   *why = PASTE_OK;
-  return text;
-}
-
-// A STRING text (ISO 8859-1) as UTF-8, in a new buffer; the old one is freed.
-static char *paste_latin1_to_utf8(char *text, size_t *length) {
-  char *out = static_cast<char *>(zarnxmalloc(*length * 2 + 1));
-  size_t n = 0;
-  for (size_t i = 0; i < *length; i++) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      out[n++] = static_cast<char>(c);
-    } else {
-      out[n++] = static_cast<char>(0xc0 | (c >> 6));
-      out[n++] = static_cast<char>(0x80 | (c & 0x3f));
-    }
-  }
-  out[n] = '\0';
-  zarnxfree(text);
-  *length = n;
-  return out;
+  return a.text;
 }
 
 char *window_paste_text(SelectionId which, size_t *length, int *why) {
@@ -391,6 +339,7 @@ char *window_paste_text(SelectionId which, size_t *length, int *why) {
     *why = PASTE_NO_OWNER;
     return nullptr;
   }
+  text_flush();  // the wait may be long
   selection_atoms();
   Atom selection = which == SELECTION_PRIMARY ? XA_PRIMARY : atom_clipboard;
   if (XGetSelectionOwner(display, selection) == None) {
@@ -401,7 +350,7 @@ char *window_paste_text(SelectionId which, size_t *length, int *why) {
   char *text = paste_convert(selection, atom_utf8, length, why, &type);
   if (!text && *why == PASTE_NO_TEXT)
     text = paste_convert(selection, XA_STRING, length, why, &type);
-  if (text && type == XA_STRING)
-    text = paste_latin1_to_utf8(text, length);
+  if (text && type == XA_STRING && !(text = selection_from_latin1(text, length)))
+    *why = PASTE_TOO_BIG;
   return text;
 }

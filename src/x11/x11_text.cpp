@@ -5,11 +5,13 @@
 // two columns: drawn from a double-width ISO 10646 font that pairs with the cell
 // font (the same height, exactly twice the width: 18x18ja with 9x18, 12x13ja with
 // 6x13) when one has it, else as U+FFFD and a blank. An invalid byte shows U+FFFD
-// ("?" in the fallback). ASCII text is drawn as before, in one request.
+// ("?" in the fallback). ASCII text is drawn as before, in one request. An Xft
+// cell font draws in x11_xft_text.cpp instead.
 #include <cstdlib>
 #include <cstring>
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "x11/x11_private.h"
+#include "x11/x11_xft.h"
 
 int font_is_unicode;
 
@@ -171,6 +173,10 @@ static void text_draw_8bit(Drawable where, GC gc, int x, int y, const char *text
 void text_draw(Drawable where, GC gc, int x, int y, const char *text, int length) {
   if (length <= 0)
     return;
+  if (xft_font) {
+    xft_text_draw(where, gc == inverse_gc, x, y, text, length);
+    return;
+  }
   if (text_is_ascii(text, length)) {
     XDrawImageString(display, where, gc, x, y, text, length);
     return;
@@ -213,7 +219,23 @@ void text_draw(Drawable where, GC gc, int x, int y, const char *text, int length
 int text_width(const char *text, int length) {
   if (length <= 0)
     return 0;
-  if (text_is_ascii(text, length))
+  if (!xft_font && text_is_ascii(text, length))
     return XTextWidth(font, text, length);
   return utf8_width(text, length) * char_width;
+}
+
+// A core font's box reaches from the baseline up by its ascent, so the grid's fixed
+// offsets fit the default font's descent of 3. An Xft font's box is put where that
+// one's is, from 2 pixels into the row, and its baseline below by the font's ascent:
+// the cleared bands and the cursor box keep their places on the boxes whatever the
+// font's descent.
+int text_row_baseline(int row) {
+  if (xft_font)
+    return row * char_height + 2 + xft_font->ascent;
+  return (row + 1) * char_height - 1;
+}
+
+void text_flush() {
+  if (xft_font)
+    xft_text_flush();
 }

@@ -45,4 +45,14 @@ expect_status 0
 expect_line "goto C4" "$OUT"
 expect_line "String not found" "$ERR"
 
+case_named "a refused growth of the table or a copy past its edge is exit status 1"
+run -e "let A0 = 1" -e "copy ZZ0:ZZ0 A0:B0"
+expect_status 1
+expect_line "The table can't be any wider" "$ERR"
+run -e "let A0 = 1" -e "let A16777216 = 2"
+expect_status 1
+expect_line "The table can't be any longer" "$ERR"
+run -e "let A0 = 1" -e "copy A1:A1 A0:A0"
+expect_status 0
+
 finish

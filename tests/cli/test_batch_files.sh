@@ -107,7 +107,7 @@ expect_line ".TS" "$(cat t.tbl)"
 case_named "a listing that cannot be written is exit status 1"
 run -e "let A0 = 1" -l -o no/such/dir
 expect_status 1
-expect_line 'Can'"'"'t create file "no/such/dir"' "$ERR"
+expect_line 'Can'"'"'t create file "no/such/dir": No such file or directory' "$ERR"
 
 case_named "a listing over the current database is not written without an answer"
 printf 'let A0 = 1\n' > same.zarn
@@ -127,11 +127,24 @@ expect_status 1
 expect_line 'Can'"'"'t write file "/dev/full": No space left on device' "$ERR"
 
 case_named "random bytes do not crash"
-head -c 200000 /dev/urandom > random.zarn
+head -c 200000 /dev/urandom | tr -d '\000' > random.zarn  # a NUL stops the load (below)
 printf '\nlet Z9 = 99\n' >> random.zarn
 run random.zarn
 [ "$STATUS" -le 1 ] || fail "status $STATUS"
 expect_line "let Z9 = 99" "$OUT"
+
+case_named "a NUL byte stops the load at its line"
+printf 'let A0 = 1\nlet A1 = 2\000x\nlet A2 = 3\n' > nul.zarn
+run nul.zarn
+expect_status 1
+expect_line 'Line 2 of file "nul.zarn" holds a NUL byte, the rest of the file is not read' "$ERR"
+expect_line "let A0 = 1" "$OUT"
+
+case_named "a FIFO is refused at once"
+mkfifo fifo.zarn
+run -e 'merge "fifo.zarn"'
+expect_status 1
+expect_line 'Can'"'"'t read file "fifo.zarn": not a regular file' "$ERR"
 
 case_named "an encrypted load without a terminal gives up at once"
 printf 'PLXCRYPT\001sealed bytes' > sealed.zarn

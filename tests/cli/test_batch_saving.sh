@@ -20,7 +20,7 @@ case_named "a put, write or tbl of an -e line that fails is exit status 1"
 for statement in put write tbl; do
   run -e "let A0 = 1" -e "$statement \"no/such/dir/x\"" -n
   expect_status 1
-  expect_line 'Can'"'"'t create file "no/such/dir/x"' "$ERR"
+  expect_line 'Can'"'"'t create file "no/such/dir/x": No such file or directory' "$ERR"
 done
 
 case_named "an external function that ran is exit status 0"
@@ -71,6 +71,40 @@ run -e "let A0 = 3" -o dangling.zarn
 expect_status 0
 [ -L dangling.zarn ] || fail "the link was replaced"
 expect_line "let A0 = 3" "$(cat made-by-save.zarn)"
+
+case_named "a save through a dangling link into a missing folder gives the reason"
+mkdir dl
+ln -s ../no-such-folder/d2.plx dl/d2.plx
+run -e "let A0 = 3" -o dl/d2.plx
+expect_status 1
+expect_line 'Can'"'"'t create file "dl/d2.plx": No such file or directory' "$ERR"
+
+# Two programs on one file: the first reads it, the second (started by the first
+# through a pipe, so that it runs between the first's load and its save) writes it.
+case_named "a file another program changed since it was read is not overwritten"
+printf 'let A0 = 1\n' > both.plx
+second="$BATCH both.plx -e 'let C0 = 3' -o both.plx"
+run both.plx -e "let B0 = 2" -e "write \"|$second\"" -o both.plx
+expect_status 1
+expect_line 'File "both.plx" changed on disk since it was read, overwrite?' "$ERR"
+expect_line 'File "both.plx" not written: it changed on disk since it was read' "$ERR"
+expect_line "let C0 = 3" "$(cat both.plx)"
+expect_no_line "let B0 = 2" "$(cat both.plx)"
+
+case_named "-f overwrites a file another program changed"
+printf 'let A0 = 1\n' > both.plx
+run -f both.plx -e "let B0 = 2" -e "write \"|$second\"" -o both.plx
+expect_status 0
+expect_line "let B0 = 2" "$(cat both.plx)"
+expect_no_line "let C0 = 3" "$(cat both.plx)"
+expect_line "let C0 = 3" "$(cat '#both.plx~')"
+
+case_named "a file nobody else wrote is saved over without a question"
+printf 'let A0 = 1\n' > alone.plx
+run alone.plx -e "let B0 = 2" -o alone.plx
+expect_status 0
+expect_eq "$ERR" 'File "alone.plx" written.'
+expect_line "let B0 = 2" "$(cat alone.plx)"
 
 # --- as other users ---
 

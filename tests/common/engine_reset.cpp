@@ -4,7 +4,7 @@
 #include "formula/formula.h"
 #include "formula/lexer.h"
 #include "frontend.h"
-#include "session/session.h"
+#include "sheet/cursor.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 
@@ -23,12 +23,12 @@ void engine_drop_table() {
 }
 
 void engine_reset_options() {
+  file_seen_forget();  // no file was read
   cursor_row = cursor_col = anchor_row = anchor_col = 0;
   numeric_mode = craction = 0;
   rowlimit = collimit = -1;
   cell_cursor = show_top_line = 1;
-  loop_running = 0;
-  count = 1;
+  title_rows = title_cols = 0;
   autolabel = 1;
   autocalc = 1;
   calc_order = ORDER_BY_ROWS;

@@ -10,12 +10,12 @@
 
 static const char *const main_labels = "Range  Column/Row  Option  File  Graph  Matrix  Quit  Undo  Redo";
 static const char *const range_labels =
-    "Erase  Value  Copy  Fill  Define  Undefine  Show  Lock  Unlock  Fmt";
+    "Erase  Value  Copy  Fill  Define  Undefine  Show  Sort  Lock  Unlock  Fmt";
 static const char *const rowcol_labels =
-    "Insert  Append  Delete  Pull  Remove  Hide  Show  Format";
+    "Insert  Append  Delete  Pull  Remove  Hide  Show  Format  Filter";
 static const char *const option_labels =
     "Auto  Numeric  Top  Cell  Encrypt  Auto-Label  Set  MORE_OPTIONS";
-static const char *const more_labels = "Pre-scale  Ext-funcs  NL-action  Row/Col-Limits  Set";
+static const char *const more_labels = "Pre-scale  Ext-funcs  NL-action  Row/Col-Limits  Set  Titles";
 static const char *const file_labels = "Get  Put  Write  Table  Merge  Combine  Directory";
 
 // The label of a menu row that is drawn inverted (the highlighted item).
@@ -168,7 +168,7 @@ TEST(MenuRoutine, AnUnknownLetterRingsTheTerminalBellAndKeepsTheMenu) {
 TEST(MenuRoutine, NavigationLettersShadowHideAndLock) {
   E2eSession s;
   s.type("/c");
-  s.type("h");  // from Insert back to Format, not Hide
+  s.type("hh");  // from Insert back to Filter, then Format, not Hide
   EXPECT_EQ(s.row_text(1), rowcol_labels);
   EXPECT_EQ(highlighted(s), "Format");
   EXPECT_EQ(s.row_text(2), "Set the output format");
@@ -326,6 +326,7 @@ TEST(MenuTexts, EveryItemShowsItsHelpLineWhenHighlighted) {
         {"Define", "Assign a name to a cell or a range of cells"},
         {"Undefine", "Use this command to undefine a previously defined range name"},
         {"Show", "Shows the currently defined range names"},
+        {"Sort", "Sort the rows of a range by key columns (o)"},
         {"Lock", "Lock a range of cells (disallow input)"},
         {"Unlock", "Unlock a range of cells (allow input)"},
         {"Fmt", "Format a range of cells"}}},
@@ -337,7 +338,8 @@ TEST(MenuTexts, EveryItemShowsItsHelpLineWhenHighlighted) {
         {"Remove", "Remove/Valuize expressions from the affected rows (columns)"},
         {"Hide", "Hide (``zap'') the current row (column)"},
         {"Show", "Show hidden rows (columns)"},
-        {"Format", "Set the output format"}}},
+        {"Format", "Set the output format"},
+        {"Filter", "Show only the rows of a range where a condition holds (V)"}}},
       {"row or column", "ci", "Row  Column",
        {{"Row", "Make change to rows"}, {"Column", "Make change to columns"}}},
       {"option", "o", option_labels,
@@ -354,7 +356,8 @@ TEST(MenuTexts, EveryItemShowsItsHelpLineWhenHighlighted) {
         {"Ext-funcs", "External function execution enable/disable"},
         {"NL-action", "Newline action (direction)"},
         {"Row/Col-Limits", "Set the current cell to the limit for NL-Limit"},
-        {"Set", "Set other options"}}},
+        {"Set", "Set other options"},
+        {"Titles", "Keep the rows above and the columns left of the cursor on the screen (t)"}}},
       {"file", "f", file_labels,
        {{"Get", "Get a new database from a file"},
         {"Put", "Put the current database into a file"},

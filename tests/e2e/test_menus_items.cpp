@@ -93,12 +93,12 @@ TEST(RangeMenu, ShowWithoutNamesSaysSo) {
 
 TEST(RowColMenu, FormatPrefillsTheColumnsAndShowsTheCurrentFormat) {
   run_item_cases({
-      {"one column", {"c", "<Down>", "\n"}, ".> format [for column] A _", "Current format is 10 2"},
-      {"on column C", {"\x1b", "ll/c", "<Down>", "\n"}, ".> format [for column] C _",
+      {"one column", {"c", "<Down>", "<Left>", "\n"}, ".> format [for column] A _", "Current format is 10 2"},
+      {"on column C", {"\x1b", "ll/c", "<Down>", "<Left>", "\n"}, ".> format [for column] C _",
        "Current format is 10 2"},
-      {"a count of 3 from B", {"\x1b", "l3/c", "<Down>", "\n"}, ".> format [for columns] B:D _",
+      {"a count of 3 from B", {"\x1b", "l3/c", "<Down>", "<Left>", "\n"}, ".> format [for columns] B:D _",
        "Current format is 10 2"},
-      {"a count past ZZ stops there", {"\x1b", "l2147483639/c", "<Down>", "\n"},
+      {"a count past ZZ stops there", {"\x1b", "l2147483639/c", "<Down>", "<Left>", "\n"},
        ".> format [for columns] B:ZZ _", "Current format is 10 2"},
   });
 }
@@ -153,7 +153,7 @@ TEST(RowColMenu, EscInTheRowOrColumnQuestionReopensTheMenu) {
   s.type("/ci");
   ASSERT_EQ(s.row_text(1), "Row  Column");
   s.type("\x1b");
-  EXPECT_EQ(s.row_text(1), "Insert  Append  Delete  Pull  Remove  Hide  Show  Format");
+  EXPECT_EQ(s.row_text(1), "Insert  Append  Delete  Pull  Remove  Hide  Show  Format  Filter");
   s.type("\x1b");
   EXPECT_EQ(s.row_text(1), "Range  Column/Row  Option  File  Graph  Matrix  Quit  Undo  Redo");
 }
@@ -228,7 +228,7 @@ TEST(OptionMenu, ATogglesCountsAsAChange) {
 TEST(OptionMenu, EscInTheSecondMenuReopensTheMainMenu) {
   E2eSession s;
   s.type("/om");
-  ASSERT_EQ(s.row_text(1), "Pre-scale  Ext-funcs  NL-action  Row/Col-Limits  Set");
+  ASSERT_EQ(s.row_text(1), "Pre-scale  Ext-funcs  NL-action  Row/Col-Limits  Set  Titles");
   s.type("\x1b");
   EXPECT_EQ(s.row_text(1), "Range  Column/Row  Option  File  Graph  Matrix  Quit  Undo  Redo");
 }

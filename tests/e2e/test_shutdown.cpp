@@ -120,13 +120,49 @@ TEST(Signals, QuitSignalAsksThenAborts) {
 }
 
 TEST(Signals, AFaultSavesWithoutADialogue) {
-  for (int signo : {SIGSEGV, SIGBUS, SIGFPE}) {
+  for (int signo : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU}) {
     E2eSession s;
     make_modified(s);
     s.signal(signo);
     EXPECT_EQ(s.wait_exit(), 1) << signo;
     EXPECT_TRUE(s.file_exists("home/ZARN.SAVE")) << signo;
   }
+}
+
+// SIGABRT is how glibc ends a program whose heap it found damaged: the file is
+// written all the same, and standard error says to check it.
+TEST(Signals, AnAbortSaysTheFileMayBeIncomplete) {
+  E2eSession s;
+  make_modified(s);
+  s.signal(SIGABRT);
+  EXPECT_EQ(s.wait_exit(), 1);
+  EXPECT_TRUE(s.file_exists("home/ZARN.SAVE"));
+  EXPECT_NE(s.stderr_text().find("memory may have been damaged: check the file against your last save"),
+            std::string::npos)
+      << s.stderr_text();
+}
+
+TEST(Signals, UserSignalOneAsksAsTermDoes) {
+  E2eSession s;
+  make_modified(s);
+  s.signal(SIGUSR1);
+  EXPECT_EQ(s.row_text(1), chance_question);
+  s.type("y");
+  EXPECT_EQ(s.wait_exit(), 1);
+  EXPECT_TRUE(s.file_exists("home/ZARN.SAVE"));
+}
+
+// While the program waits for a command it writes to, a SIGTERM is acted on: the
+// question is asked and the sheet saved (it used to wait for the command first).
+TEST(Signals, TermWhileWaitingForAChildSaves) {
+  E2eSession s;
+  make_modified(s);
+  s.type("g\x1b" "0Diput \"|cat >/dev/null; sleep 8\"\r");
+  s.signal(SIGTERM);
+  EXPECT_TRUE(s.wait_row(1, chance_question, 5000)) << s.dump();
+  s.type("y");
+  EXPECT_EQ(s.wait_exit(), 1);
+  EXPECT_TRUE(s.file_exists("home/ZARN.SAVE"));
 }
 
 TEST(Signals, EmergencySaveFallsBackToTmp) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 #include "files/csv.h"
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "fuzz_sandbox.h"
 #include "sheet/sheet.h"
 

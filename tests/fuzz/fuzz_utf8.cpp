@@ -8,7 +8,7 @@
 #include <string>
 #include "files/export.h"
 #include "files/files.h"
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "formula/expr.h"
 #include "formula/formula.h"
 #include "fuzz_sandbox.h"

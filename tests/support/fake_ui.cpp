@@ -1,11 +1,14 @@
 // Recording definitions of the user-facing functions for the unit tests.
 #include "fake_ui.h"
+#include "undo_sequence.h"
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cerrno>
 #include "files/files.h"
+
+const char *program_name = "plexa";
 
 FakeUi fake_ui;
 static std::string last_message;
@@ -49,6 +52,8 @@ int ask_yes_no(const char *question) {
   return a;
 }
 
+void test_answer_next_prompt(const char *text) { fake_ui.prompt_answers.push_back(text); }
+
 char *prompt_string(char *buf, int size, int /*echo*/) {
   fake_ui.prompts.push_back(buf);
   std::string answer;
@@ -59,6 +64,8 @@ char *prompt_string(char *buf, int size, int /*echo*/) {
   snprintf(buf, size, "%s", answer.c_str());
   return buf;
 }
+
+void serve_pending_signals() {}
 
 void finish_child(FILE *stream, pid_t pid) {
   if (stream)

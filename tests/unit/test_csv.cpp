@@ -367,7 +367,7 @@ TEST_F(CsvFiles, AnEndlessDeviceEndsAtOnce) {
   std::string link = dir / "zero.csv";
   ASSERT_EQ(symlink("/dev/zero", link.c_str()), 0);
   load_file(link.c_str(), 1);
-  EXPECT_EQ(fake_ui_last_message(), "NUL byte in the text (line 1 of file \"" + link + "\")");
+  EXPECT_EQ(fake_ui_last_message(), "Can't read file \"" + link + "\": not a regular file");
   EXPECT_EQ(cells(), "");
 }
 

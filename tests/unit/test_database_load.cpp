@@ -253,7 +253,7 @@ TEST_F(LoadTest, UnreadableNamesLeaveTheSheet) {
   std::string missing = dir / "missing";
   struct { const char *what; std::string name; std::string message; } cases[] = {
       {"missing file", missing, "Can't read file \"" + missing + "\""},
-      {"a directory", dir.path, "Can't read file \"" + dir.path + "\""},
+      {"a directory", dir.path, "Can't read file \"" + dir.path + "\": not a regular file"},
       {"unknown user", "~nosuchuserqq/f", "Can't read file \"Can't find user nosuchuserqq\""},
   };
   for (auto &c : cases) {
@@ -412,11 +412,16 @@ TEST_F(LoadTest, LineOfExactly1023CharactersIsOnePiece) {
 
 // --- hostile input ---
 
-TEST_F(LoadTest, NulBytesEndTheirLineOnly) {
-  std::string text = std::string("let A0 = 5") + '\0' + "garbage\nlet A1 = 6\n" + '\0' + "\n";
-  load_file(file("nul", text).c_str(), 0);
+// A NUL byte is no text (a write cut short leaves them): the load stops at its line
+// and says so, instead of reading the line as if it ended there.
+TEST_F(LoadTest, NulByteStopsTheLoadAtItsLine) {
+  std::string text = std::string("let A0 = 5\nlet A1 = 6") + '\0' + "garbage\nlet A2 = 7\n";
+  std::string name = file("nul", text);
+  load_file(name.c_str(), 0);
+  EXPECT_EQ(fake_ui_last_message(), "Line 2 of file \"" + name + "\" holds a NUL byte, the rest of the file is not read");
   EXPECT_EQ(value_at(0, 0), 5);
-  EXPECT_EQ(value_at(1, 0), 6);
+  EXPECT_EQ(value_at(1, 0), -12345) << "not read as \"let A1 = 6\"";
+  EXPECT_EQ(load_failures, 1);
 }
 
 TEST_F(LoadTest, RandomBytesAroundGoodLines) {
@@ -426,7 +431,7 @@ TEST_F(LoadTest, RandomBytesAroundGoodLines) {
     text += "let A" + std::to_string(i) + " = " + std::to_string(i) + "\n";
     for (int k = int(rng() % 300); k > 0; k--) {
       char ch = char(rng() % 256);
-      text += ch == '\n' ? ' ' : ch;
+      text += ch == '\n' ? ' ' : ch == '\0' ? '\1' : ch;  // a NUL stops the load (above)
     }
     text += "\n";
   }

@@ -1,9 +1,14 @@
 // Lines longer than a typed one: a save writes every cell's line whole and a load
-// reads it back whole (labels, formulas and names far past 1023 bytes), and a line
-// of a file past FILE_LINE_MAX ends that file's load with a message.
+// reads it back whole (labels, formulas and names far past 1023 bytes, a cell of 20
+// MB); a line past the cap, one that memory cannot hold, a NUL byte, a file past
+// its cap and anything but a regular file end that file's load with a message.
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 #include "database_text.h"
@@ -98,11 +103,20 @@ TEST_F(LongLineTest, TypedFormulaThatPrintsLongSavesWhole) {
   EXPECT_EQ(table.rows[0][1]->value, 40);
 }
 
-// --- the cap on one line ---
+// --- what ends a load early ---
+
+// The caps lowered for the test; the real ones are 1 GiB a line and 4 GiB a file.
+struct LoadCaps {
+  size_t line = load_line_max;
+  unsigned long long file = load_size_max;
+  LoadCaps(size_t l, unsigned long long f) { load_line_max = l, load_size_max = f; }
+  ~LoadCaps() { load_line_max = line, load_size_max = file; }
+};
 
 TEST_F(LongLineTest, LineOfTheLongestLengthIsRead) {
+  LoadCaps caps(1 << 20, 1ULL << 32);
   std::string line = "let A0 = 1";
-  line += std::string(FILE_LINE_MAX - line.size(), ' ');
+  line += std::string(load_line_max - line.size(), ' ');
   std::string name = dir / "longest";
   write_file(name, line + "\nlet A1 = 2\n");
   load_file(name.c_str(), 0);
@@ -112,12 +126,25 @@ TEST_F(LongLineTest, LineOfTheLongestLengthIsRead) {
   EXPECT_EQ(line_buf_size, LINE_BUF_SIZE) << "the long line's storage is given back";
 }
 
-TEST_F(LongLineTest, EndlessLineEndsTheLoadWithAMessage) {
-  std::string name = dir / "endless";
-  write_file(name, "let A0 = 1\n" + std::string(FILE_LINE_MAX + 1, 'x') + "\nlet A1 = 2\n");
-  struct { const char *what; std::string file; int line; bool first_read; } cases[] = {
-      {"a line one byte too long", name, 2, true},
-      {"/dev/zero", "/dev/zero", 1, false},
+TEST_F(LongLineTest, WhatCannotBeReadEndsTheLoadWithAMessage) {
+  LoadCaps caps(1 << 20, 3 << 19);
+  std::string too_long = dir / "too-long", nul = dir / "nul", big = dir / "big";
+  write_file(too_long, "let A0 = 1\n" + std::string((1 << 20) + 1, 'x') + "\nlet A1 = 2\n");
+  write_file(nul, std::string("let A0 = 1\nlet A1 = 2\0\nlet A2 = 3\n", 33));
+  std::string lines = "let A0 = 1\n";
+  while (lines.size() < (13 << 17))
+    lines += "let A2 = 2\n";
+  write_file(big, lines + "let A1 = 3\n");
+  struct { const char *what; std::string file; std::string message; bool first_read; } cases[] = {
+      {"a line one byte too long", too_long,
+       "Line 2 of file \"" + too_long + "\" is longer than 1048576 bytes, the rest of the file is not read", true},
+      {"a NUL byte in the second line", nul,
+       "Line 2 of file \"" + nul + "\" holds a NUL byte, the rest of the file is not read", true},
+      {"a file past the size cap", big,
+       "File \"" + big + "\" is longer than 1572864 bytes, the rest of it is not read", true},
+      {"/dev/zero", "/dev/zero", "Can't read file \"/dev/zero\": not a regular file", false},
+      {"/dev/urandom", "/dev/urandom", "Can't read file \"/dev/urandom\": not a regular file", false},
+      {"a directory", dir.path, "Can't read file \"" + dir.path + "\": not a regular file", false},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -125,9 +152,7 @@ TEST_F(LongLineTest, EndlessLineEndsTheLoadWithAMessage) {
     fake_ui_reset();
     snprintf(cur_file, sizeof cur_file, "mine");
     load_file(c.file.c_str(), 0);
-    EXPECT_EQ(fake_ui.messages, std::vector<std::string>{
-                                    "Line " + std::to_string(c.line) + " of file \"" + c.file +
-                                    "\" is longer than 16777215 bytes, the rest of the file is not read"});
+    EXPECT_EQ(fake_ui.messages, std::vector<std::string>{c.message});
     EXPECT_EQ(load_failures, 1);
     EXPECT_EQ(loading_depth, 0);
     EXPECT_STREQ(cur_file, "mine");
@@ -136,12 +161,110 @@ TEST_F(LongLineTest, EndlessLineEndsTheLoadWithAMessage) {
   }
 }
 
+// A FIFO that nobody writes would block the open for ever; it is refused at once.
+TEST_F(LongLineTest, FifoIsRefusedWithoutWaiting) {
+  std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  load_file(fifo.c_str(), 0);
+  EXPECT_EQ(fake_ui.messages, std::vector<std::string>{"Can't read file \"" + fifo + "\": not a regular file"});
+  EXPECT_EQ(load_failures, 1);
+}
+
+// What a save over a hard-linked file leaves when it is killed: the first byte is
+// written last, so the file starts with a NUL, and the load names the backup.
+TEST_F(LongLineTest, FileLeftByACutSaveNamesItsBackup) {
+  std::string torn = dir / "torn.plx", backup = dir / "#torn.plx~";
+  write_file(torn, std::string(1, '\0') + "et A0 = 1\nlet A1 = 2\n" + std::string(5000, '\0'));
+  struct { const char *what; bool backup; std::string message; } cases[] = {
+      {"with its backup", true,
+       "File \"" + torn + "\" was left by a save that did not finish, not read: the text before that "
+       "save is in \"" + backup + "\""},
+      {"without one", false, "Line 1 of file \"" + torn + "\" holds a NUL byte, the rest of the file is not read"},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    fake_ui_reset();
+    if (c.backup)
+      write_file(backup, "let A0 = 1\n");
+    else
+      unlink(backup.c_str());
+    load_file(torn.c_str(), 1);
+    EXPECT_EQ(fake_ui.messages, std::vector<std::string>{c.message});
+    EXPECT_NE(modified, 0) << "quitting asks before the sheet could be saved over the file";
+  }
+}
+
 TEST_F(LongLineTest, ReplacingLoadCutShortStaysModified) {
+  LoadCaps caps(1 << 20, 1ULL << 32);
   std::string name = dir / "cut";
-  write_file(name, "let A0 = 1\n" + std::string(FILE_LINE_MAX + 1, 'x') + "\n");
+  write_file(name, "let A0 = 1\n" + std::string((1 << 20) + 1, 'x') + "\n");
   load_file(name.c_str(), 1);
   EXPECT_EQ(cur_file, name);
   EXPECT_NE(modified, 0) << "quitting asks before the part read replaces the file";
+}
+
+// A cell of 20 MB (a CSV field, a label) is saved and read back whole: the loader
+// takes every line a save writes.
+TEST_F(LongLineTest, CellOfTwentyMegabytesRoundTrips) {
+  std::string field(20 << 20, 'z');
+  field[12345] = ',';
+  std::string csv = dir / "big.csv", saved = dir / "big.plx";
+  write_file(csv, "1,\"" + field + "\",3\n");
+  load_file(csv.c_str(), 1);
+  ASSERT_TRUE(fake_ui.messages.empty()) << fake_ui.messages[0];
+  ASSERT_EQ(save_file(saved.c_str(), 0, 0, table.last_row, table.last_col), 0);
+  reset_sheet();
+  load_file(saved.c_str(), 1);
+  EXPECT_EQ(load_failures, 0);
+  ASSERT_NE(table.rows[0][1], nullptr);
+  ASSERT_NE(table.rows[0][1]->label, nullptr);
+  EXPECT_TRUE(table.rows[0][1]->label == field) << "the field came back whole";
+  ASSERT_NE(table.rows[0][2], nullptr) << "the cell after it was read too";
+  EXPECT_EQ(table.rows[0][2]->value, 3);
+}
+
+// Memory that runs out refuses the file (a database's long line and what follows
+// it, a CSV file whole) and the program goes on: a child with a small address
+// space tries each.
+TEST_F(LongLineTest, WhatMemoryCannotHoldIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's own mappings need more address space than the bound";
+#endif
+  std::string huge = dir / "huge", csv = dir / "huge.csv", latin1 = dir / "latin1";
+  write_file(huge, "let A0 = 1\nlabel A1 = \"" + std::string(300 << 20, 'h') + "\"\nlet A2 = 3\n");
+  write_file(csv, "1,2\n" + std::string(300 << 20, 'c') + "\n");
+  // Read whole in 256 MiB, but as ISO 8859-1 it needs twice that once converted.
+  write_file(latin1, "let A0 = 1\nlabel A1 = \"" + std::string(150 << 20, '\xe9') + "\"\nlet A2 = 3\n");
+  struct { const char *what; std::string file; std::string message; bool first_read; int room_mb; } cases[] = {
+      {"a database line", huge,
+       "Not enough memory for line 2 of file \"" + huge + "\", the rest of the file is not read", true, 200},
+      {"a CSV file", csv, "Can't read file \"" + csv + "\": Cannot allocate memory", false, 200},
+      {"a line converted from ISO 8859-1", latin1,
+       "Not enough memory for line 2 of file \"" + latin1 + "\", the rest of the file is not read", true, 400},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      struct rusage use;
+      getrusage(RUSAGE_SELF, &use);
+      rlim_t room = rlim_t(use.ru_maxrss) * 1024 + (rlim_t(c.room_mb) << 20);
+      struct rlimit limit = {room, room};
+      setrlimit(RLIMIT_AS, &limit);
+      fake_ui_reset();
+      load_file(c.file.c_str(), 0);
+      bool ok = fake_ui.messages == std::vector<std::string>{c.message} &&
+                (table.rows[0][0] != nullptr) == c.first_read && !table.rows[2][0];
+      if (!ok)
+        fprintf(stderr, "%s\n", fake_ui.messages.empty() ? "(no message)" : fake_ui.messages[0].c_str());
+      _exit(ok ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
 }
 
 }  // namespace

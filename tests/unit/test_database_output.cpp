@@ -218,21 +218,6 @@ TEST_F(OutputTest, FullDeviceReportsTheReason) {
   EXPECT_EQ(fake_ui_last_message(), "Can't write file \"/dev/full\": No space left on device");
 }
 
-// Files may not grow beyond a limit: a root-proof way to make writes fail.
-struct FileSizeLimit {
-  struct rlimit saved;
-  explicit FileSizeLimit(rlim_t bytes) {
-    signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = {bytes, saved.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, SIG_DFL);
-  }
-};
-
 TEST_F(OutputTest, FailedWriteLeavesOriginalAndNoTemporary) {
   write_file(dir / "data", "precious\n", 0640);
   int result;

@@ -138,20 +138,6 @@ TEST_F(SaveTest, PipeLeavesNameAndCounterAndSaysNothing) {
   EXPECT_EQ(fake_ui.children_waited, 1);
 }
 
-struct FileSizeLimit {
-  struct rlimit saved;
-  explicit FileSizeLimit(rlim_t bytes) {
-    signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = {bytes, saved.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &small);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, SIG_DFL);
-  }
-};
-
 TEST_F(SaveTest, FailedSavesChangeNothing) {
   for (int r = 0; r < 300; r++)
     type_line("let A" + std::to_string(r) + " = " + std::to_string(r * 1000));
@@ -161,7 +147,7 @@ TEST_F(SaveTest, FailedSavesChangeNothing) {
   std::ofstream(kept) << "precious\n";
   struct { const char *what; std::string name; std::string message; } cases[] = {
       {"full device", "/dev/full", "Can't write file \"/dev/full\": No space left on device"},
-      {"no such directory", dir / "no/such", "Can't create file \"" + (dir / "no/such") + "\""},
+      {"no such directory", dir / "no/such", "Can't create file \"" + (dir / "no/such") + "\": No such file or directory"},
       {"unknown user", "~nosuchuserqq/x", "Can't create file \"Can't find user nosuchuserqq\""},
       {"file too large", kept, "Can't write file \"" + kept + "\": File too large"},
   };

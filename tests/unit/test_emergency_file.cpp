@@ -193,6 +193,50 @@ TEST_F(EmergencyFileTest, ACryptThatFailsLeavesPlainTextAndSaysWhy) {
                                 "can read it");
 }
 
+// A crypt that hangs (reads nothing, never ends) is stopped after a few seconds and
+// the file written in plain text, owner only.
+TEST_F(EmergencyFileTest, AHungCryptIsStoppedAndThePlainFileWritten) {
+  encrypt_files = 1;
+  session_key_keep("sesame");
+  std::string crypt = getenv("PLEXA_CRYPT"), hung = dir / "hung-crypt";
+  write_file(hung, "#!/bin/sh\nexec sleep 600\n", 0755);
+  setenv("PLEXA_CRYPT", hung.c_str(), 1);
+  time_t started = time(nullptr);
+  EmergencySave result = write_into({folder});
+  setenv("PLEXA_CRYPT", crypt.c_str(), 1);
+  EXPECT_LE(time(nullptr) - started, 8);
+  ASSERT_EQ(result.written, 1);
+  EXPECT_EQ(result.how, EMERGENCY_CRYPT_FAILED);
+  EXPECT_TRUE(is_sheet(read_file(result.path)));
+  EXPECT_EQ(mode_of(result.path), 0600u);
+  EXPECT_EQ(report(result), "plexa: the sheet was saved in \"" + dir / "ZARN.SAVE" +
+                                "\", not encrypted (crypt: it did not finish in time and was stopped); "
+                                "only you can read it");
+}
+
+// The stream set aside at start-up (no heap needed to write) serves one emergency
+// file after another, and the plain file after a crypt that failed.
+TEST_F(EmergencyFileTest, TheStreamSetAsideWritesEachFileWhole) {
+  emergency_stream_prepare();
+  for (const char *name : {"ZARN.SAVE", "ZARN.SAVE.1"}) {
+    EmergencySave result = write_into({folder});
+    ASSERT_EQ(result.written, 1) << result.failures;
+    EXPECT_EQ(result.path, dir / name);
+    EXPECT_TRUE(is_sheet(read_file(dir / name))) << read_file(dir / name);
+  }
+  encrypt_files = 1;
+  session_key_keep("sesame");
+  std::string crypt = getenv("PLEXA_CRYPT");
+  setenv("PLEXA_CRYPT", (dir / "no-such-crypt").c_str(), 1);
+  EmergencySave result = write_into({folder});
+  setenv("PLEXA_CRYPT", crypt.c_str(), 1);
+  ASSERT_EQ(result.written, 1);
+  EXPECT_EQ(result.how, EMERGENCY_CRYPT_FAILED);
+  std::string text = read_file(result.path);
+  EXPECT_TRUE(is_sheet(text)) << text;
+  EXPECT_EQ(text.rfind("# This data file", 0), 0u);
+}
+
 // --- the session's key ---
 
 // Kilobytes of this process's memory locked against swapping (VmLck). The address

@@ -46,7 +46,7 @@ std::string token_text(int t) {
     case TOK_RANGE_NAME: return "RANGE";
     case TOK_CELL_NAME: return "CELL";
     default:
-      if (t >= K_FORMAT && t <= K_SET) return "S" + std::to_string(t - K_FORMAT);
+      if (t >= K_FORMAT && t <= K_REPLACE) return "S" + std::to_string(t - K_FORMAT);
       if (t >= K_ERROR && t <= K_GRAPH) return "K" + std::to_string(t - K_ERROR);
       return std::string(1, char(t));
   }
@@ -88,7 +88,8 @@ TEST_F(LexTest, StatementWordsOnlyFirst) {
 TEST_F(LexTest, EveryKeywordOfBothTables) {
   const char *statements[] = {"FORMAT", "FMT", "LABEL", "LEFTSTRING", "RIGHTSTRING", "GET", "PUT", "MERGE",
                               "LET", "WRITE", "TBL", "COPY", "SHOW", "ERASE", "FILL", "LOCK", "UNLOCK",
-                              "GOTO", "DEFINE", "UNDEFINE", "VALUE", "MDIR", "HIDE", "SET"};
+                              "GOTO", "DEFINE", "UNDEFINE", "VALUE", "MDIR", "HIDE", "SET", "SORT",
+                              "FILTER", "REPLACE"};
   const char *others[] = {
       "ERROR", "INVALID", "FIXED", "SUM", "PROD", "AVG", "STDDEV", "COUNT", "ABS", "ACOS", "ASIN", "ATAN",
       "ATAN2", "CEIL", "COS", "EXP", "FABS", "FLOOR", "HYPOT", "LN", "LOG", "PI", "POW", "SIN", "SQRT",
@@ -99,7 +100,7 @@ TEST_F(LexTest, EveryKeywordOfBothTables) {
       "CELLCUR", "TOPROW", "TBLSTYLE", "TBL", "LATEX", "SLATEX", "TEX", "FRAME", "RNDINFINITY", "MYROW",
       "MYCOL", "COLTOA", "CRACTION", "CRROW", "CRCOL", "ROWLIMIT", "COLLIMIT", "NUMITER", "MATRIX_ADD",
       "MATRIX_SUB", "MATRIX_INV", "MATRIX_MULT", "MATRIX_TRANS", "GRAPH"};
-  ASSERT_EQ(std::size(statements), size_t(K_SET - K_FORMAT + 1));
+  ASSERT_EQ(std::size(statements), size_t(K_REPLACE - K_FORMAT + 1));
   ASSERT_EQ(std::size(others), size_t(K_GRAPH - K_ERROR + 1));
   for (size_t i = 0; i < std::size(statements); i++)
     EXPECT_EQ(keyword_token(statements[i], int(strlen(statements[i])), 1), K_FORMAT + int(i)) << statements[i];

@@ -143,7 +143,7 @@ TEST_F(Listing, OverwritingTheDatabaseNeedsAYes) {
 TEST_F(Listing, OutputThatCannotBeOpened) {
   std::string bad = path("missing/dir/out.asc");
   printfile(bad.c_str(), 0, 0, 0, 0);
-  EXPECT_EQ(fake_ui_last_message(), "Can't create file \"" + bad + "\"");
+  EXPECT_EQ(fake_ui_last_message(), "Can't create file \"" + bad + "\": No such file or directory");
   EXPECT_FALSE(file_exists(bad));
 }
 

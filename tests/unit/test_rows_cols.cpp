@@ -539,24 +539,22 @@ TEST_F(RowColTest, HideStatementFormsLeaveModifiedAlone) {
   EXPECT_EQ(table.col_is_hidden[4], 1);
 }
 
-TEST_F(RowColTest, ShowLineOffersTheFirstRunOfHiddenOnes) {
-  prefill_show_rows();
-  prefill_show_cols();
-  EXPECT_EQ(fake_ui.messages,
-            (std::vector<std::string>{"No hidden rows to show", "No hidden columns to show"}));
+TEST_F(RowColTest, ShowLineNamesTheFirstRunOfHiddenOnes) {
+  char text[32] = "untouched";
+  EXPECT_EQ(show_rows_text(text, sizeof text), 0);
+  EXPECT_EQ(show_cols_text(text, sizeof text), 0);
+  EXPECT_STREQ(text, "untouched");
   table.row_is_hidden[4] = table.row_is_hidden[5] = table.row_is_hidden[6] = 1;
   table.row_is_hidden[9] = 1;
-  prefill_show_rows();
-  EXPECT_STREQ(line_buf, "show 4:6");
-  EXPECT_EQ(line_pos, 8);
+  EXPECT_EQ(show_rows_text(text, sizeof text), 1);
+  EXPECT_STREQ(text, "show 4:6");
   table.col_is_hidden[2] = table.col_is_hidden[3] = table.col_is_hidden[4] = 1;
-  prefill_show_cols();
-  EXPECT_STREQ(line_buf, "show C:E");
-  EXPECT_EQ(line_pos, 8);
+  EXPECT_EQ(show_cols_text(text, sizeof text), 1);
+  EXPECT_STREQ(text, "show C:E");
   table.col_is_hidden[2] = table.col_is_hidden[3] = table.col_is_hidden[4] = 0;
   table.col_is_hidden[27] = table.col_is_hidden[28] = 1;
-  prefill_show_cols();
-  EXPECT_STREQ(line_buf, "show AB:AC");
+  EXPECT_EQ(show_cols_text(text, sizeof text), 1);
+  EXPECT_STREQ(text, "show AB:AC");
 }
 
 // --- column formats ---

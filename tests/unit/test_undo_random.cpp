@@ -105,9 +105,9 @@ std::string sheet_state() {
   for (const RangeName *n = range_names; n; n = n->next)
     s += std::string("name ") + n->name + " " + at(n->range.first) + ":" + at(n->range.second) + " " +
          std::to_string(n->is_range) + "\n";
-  snprintf(buf, sizeof buf, "%d %d %d %d %d %d %d %d %d %d %d %d %a", autocalc, iterations,
+  snprintf(buf, sizeof buf, "%d %d %d %d %d %d %d %d %d %d %d %d %a %d %d", autocalc, iterations,
            calc_order, numeric_mode, extfun, cell_cursor, show_top_line, tblstyle, craction,
-           rowlimit, collimit, rndinfinity, prescale);
+           rowlimit, collimit, rndinfinity, prescale, title_rows, title_cols);
   return s + "options " + buf + " " + (mdir ? mdir : "-") + "\n-- pull\n" + pull_text();
 }
 
@@ -168,7 +168,7 @@ const char *const SET_OPTIONS[] = {"!autocalc", "autocalc", "bycols", "byrows", 
                                    "!rndinfinity", "craction = 1", "rowlimit = 12", "!toprow"};
 
 std::string Work::statement() {
-  switch (pick(0, 17)) {
+  switch (pick(0, 21)) {
     case 0:
     case 1: return "let " + cell() + " = " + formula();
     case 2: return "label " + cell() + " = \"w" + std::to_string(pick(0, 9)) + "\"";
@@ -188,6 +188,11 @@ std::string Work::statement() {
     case 14: return std::string("define \"") + NAMES[pick(0, 3)] + "\" " + (pick(0, 1) ? cell() : range());
     case 15: return "undefine " + (pick(0, 1) ? cell() : range());
     case 16: return std::string("set ") + SET_OPTIONS[pick(0, 12)];
+    case 17: return "sort " + range() + (pick(0, 1) ? " \"A desc, C\"" : " \"B\"");
+    case 18: return "filter " + range() + " \"" + cell() + ">" + std::to_string(pick(0, 9)) + "\"";
+    case 19: return std::string("replace ") + (pick(0, 1) ? "formulas " : "") + "\"w" +
+                    std::to_string(pick(0, 9)) + "\" \"" + (pick(0, 1) ? "A" : "") + "\"";
+    case 20: return "set titlerows = " + std::to_string(pick(0, 3)) + " titlecols = " + std::to_string(pick(0, 2));
     default: return "merge \"" + merge_files[pick(0, int(merge_files.size()) - 1)] + "\"";
   }
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
-#include "format/utf8.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "eval_trees.h"
 #include "files/export.h"
 #include "files/table_export.h"
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include "session/session.h"
 #include "test_export_support.h"
 #include "test_files.h"

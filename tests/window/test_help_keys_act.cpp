@@ -181,6 +181,8 @@ const std::map<std::string, KeyCase> key_cases = {
     {"D ^E", {sheet, "", "\x05", "j"}},
     {"D g", {sheet, "", "g", ""}},
     {"D ^U", {sheet, "", "\x15", "j"}},
+    {"D %", {sheet, "", "%", "x\ry\r"}},
+    {"D t", {sheet, "jjl", "t", ""}},
     // E: entries and edits of the cursor cell.
     {"E =", {sheet, "", "=", ""}},
     {"E \"", {sheet, "", "\"", ""}},
@@ -233,6 +235,9 @@ const std::map<std::string, KeyCase> key_cases = {
     {"I s", {sheet, "r", "s", ""}},
     {"I u", {sheet, "r", "u", ""}},
     {"I F", {sheet, "r", "F", ""}},
+    // The questions answered: a prompt left waiting would hold its line.
+    {"I o", {sheet, "", "o", "A0:B1\rB desc\r"}},
+    {"I V", {sheet, "", "V", "A0:B1\rA0>1\r"}},
     {"I TAB", {sheet, "=", "\t", "j\t"}},
     // J: the rest. u and U with the undo history on.
     {"J q", {sheet, "", "q", ""}},

@@ -191,7 +191,7 @@ TEST_F(MenuTest, AClickChoosesTheHighlightedItemOrCancelsBelowTheRow) {
   fake_keys("/l");
   fake_click(1, 0);  // the item highlighted, wherever on the row
   fake_run_loop();
-  EXPECT_EQ(fake_row(1), "Insert  Append  Delete  Pull  Remove  Hide  Show  Format");
+  EXPECT_EQ(fake_row(1), "Insert  Append  Delete  Pull  Remove  Hide  Show  Format  Filter");
   reset_window_session();
   redraw_screen();
   fake_keys("/l");

@@ -6,6 +6,10 @@
 //   s.type("j");                            // keys; "\n" RETURN, "\t" TAB, "\x1b" ESC
 //   EXPECT_EQ(s.row_text(0), "A1 (10 2 0) []");
 //
+// The harness reads with the font named by E2E_FONT (9x15 when unset; the program
+// must get the same by -fn): a core font, or a fontconfig pattern whose glyphs it
+// renders with Xft. Changing E2E_FONT between sessions renders the glyphs anew.
+//
 // A failing test leaves a PNG (or PPM) of the window in build/e2e-failures/.
 #pragma once
 #include <sys/types.h>
@@ -46,6 +50,7 @@ struct E2eSession {
   void close_window();  // WM_DELETE_WINDOW from the window manager
   void expose();        // clears the window and sends it an exposure, as a window manager may
   void signal(int signo);
+  void focus();  // the keyboard to this window again (after another session's)
 
   // --- reading the window ---
   const E2eScreen &read();        // reads the window now
@@ -87,6 +92,11 @@ unsigned long e2e_selection_owner(const char *selection);
 // Waits until the selection has an owner other than `before` (another program
 // started to offer text has taken it), at most timeout_ms.
 bool e2e_wait_selection_owner(const char *selection, unsigned long before, int timeout_ms = 3000);
+
+// The text of cols cells read from any window of the program (a graph's, say), the
+// first cell's left edge at pixel x and the text's baseline at pixel baseline, in
+// either polarity: UTF-8, "?" for a cell the harness cannot read.
+std::string e2e_read_text(unsigned long window, int x, int baseline, int cols);
 
 // The harness's X server display name (":N"), started on first use.
 const char *e2e_display_name();

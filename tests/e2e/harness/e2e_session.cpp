@@ -392,6 +392,12 @@ static void send_char(unsigned char c) {
     send_keysym(c, false, false);
 }
 
+void E2eSession::focus() {
+  XSetInputFocus(e2e_connection(), window, RevertToPointerRoot, CurrentTime);
+  XSync(e2e_connection(), False);
+  wait_idle();
+}
+
 void E2eSession::type(const std::string &keys) {
   for (unsigned char c : keys)
     send_char(c);

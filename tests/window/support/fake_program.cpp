@@ -6,6 +6,8 @@
 #include "frontend.h"
 #include "session/program.h"
 
+const char *program_name = "plexa";
+
 int signal_pipe_fd = -1;
 
 void quit_program() { fake_window.quits++; }
@@ -13,6 +15,9 @@ void emergency_save() {}
 void install_signal_handlers() {}
 int save_without_dialogue() { return 0; }
 void serve_noted_signals() {}
+void serve_pending_signals() {}
+void emergency_writing_begin() {}
+void emergency_writing_end() {}
 
 void fatal_error(const char *message) {
   fprintf(stderr, "%s\n", message);

@@ -1,11 +1,12 @@
 // The fake window (fake_window.h): the grid follows the clearing and drawing rules of
 // the X window in text cells; events come from the queue; graph calls are recorded.
 #include "fake_window.h"
-#include "format/utf8.h"
+#include "text/utf8.h"
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include "loop/keys_loop.h"
 #include "session/screen.h"
 #include "session/session.h"
 #include "sheet/sheet.h"

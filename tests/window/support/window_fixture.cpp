@@ -6,7 +6,7 @@
 #include "formula/lexer.h"
 #include "frontend.h"
 #include "session/editor.h"
-#include "session/keys_loop.h"
+#include "loop/keys_loop.h"
 #include "session/screen.h"
 #include "session/session.h"
 #include "sheet/range_names.h"
@@ -24,6 +24,8 @@ void reset_window_session(int cols, int lines) {
   changed_count = 0;
   modified = 0;
   range_select = numeric_entry = 0;
+  loop_running = 0;
+  count = 1;
   mark_row = mark_col = 0;
   show_expr_cells = show_formulas = 0;
   count_state = next_count_state = -1;
