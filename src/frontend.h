@@ -28,6 +28,11 @@ int ask_yes_no(const char *question);
 // are not drawn (encryption keys).
 char *prompt_string(char *buf, int size, int echo = 1);
 
+// A child about to start may write on the terminal the program was started from (a
+// pipe's command, the pager): a screen on that terminal hands it over until
+// finish_child.
+void terminal_to_child();
+
 // Closes a stream opened by open_output; when pid is not 0 waits for that child,
 // then writes "Press RETURN to continue " on standard output and waits for a key.
 void finish_child(FILE *stream, pid_t pid);

@@ -93,6 +93,7 @@ char *prompt_string(char *buf, int size, int echo) {
 
 // Standard output carries the result, so there is no "Press RETURN" pause.
 void serve_pending_signals() {}  // plexa-batch keeps the default actions
+void terminal_to_child() {}
 
 void finish_child(FILE *stream, pid_t pid) {
   if (stream)

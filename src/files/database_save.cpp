@@ -88,7 +88,16 @@ static void write_column_formats(BlockWriter *w) {
   }
 }
 
+// A save of the whole sheet (its used extent) writes the hidden rows and columns
+// beyond that extent too: they are part of the sheet although no cell is written
+// there, and the extent itself can shrink on reload (empty cells made by reads are
+// not saved), so a hide line left out once would be lost at the next save. A save
+// of a range writes only the hidden ones inside it.
 static void write_hidden(BlockWriter *w, int row0, int col0, int row1, int col1) {
+  if (row0 == 0 && col0 == 0 && row1 == table.last_row && col1 == table.last_col) {
+    row1 = table.alloc_rows - 1;
+    col1 = table.alloc_cols - 1;
+  }
   for (int c = col0; c <= col1; c++)
     if (table.col_is_hidden[c])
       block_printf(w, "hide %s\n", column_name(c));

@@ -77,11 +77,13 @@ FILE *output_pipe_open(const char *command, pid_t *child) {
     show_error("Can't make pipe to child");
     return nullptr;
   }
+  terminal_to_child();
   fflush(nullptr);  // nothing buffered may be written twice
   pid_t pid = fork();
   if (pid < 0) {
     close(fds[0]);
     close(fds[1]);
+    finish_child(nullptr, 0);  // the terminal back
     show_error("Can't make pipe to child");
     return nullptr;
   }
@@ -94,6 +96,7 @@ FILE *output_pipe_open(const char *command, pid_t *child) {
     show_error("Can't fdopen output");
     close(fds[1]);
     wait_for_child(pid);
+    finish_child(nullptr, 0);  // the terminal back
     return nullptr;
   }
   sigpipe_ignore();

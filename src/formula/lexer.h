@@ -69,7 +69,7 @@ enum : int {
   K_CRROW, K_CRCOL, K_ROWLIMIT, K_COLLIMIT, K_NUMITER, K_MATRIX_ADD, K_MATRIX_SUB,
   K_MATRIX_INV, K_MATRIX_MULT, K_MATRIX_TRANS, K_GRAPH,
   // words of one statement's own places (lex_place_words)
-  P_TITLEROWS = 600, P_TITLECOLS, P_FORMULAS,
+  P_TITLEROWS = 600, P_TITLECOLS, P_FORMULAS, P_OSC52,
 };
 
 // Words that one statement reads in its own places only ("titlerows" after "set"):

@@ -17,7 +17,8 @@ static const PlaceWord replace_words[] = {{"formulas", P_FORMULAS}, {nullptr, 0}
 
 const PlaceWord *statement_place_words(int word) {
   static const PlaceWord set_words[] = {
-      {"titlerows", P_TITLEROWS}, {"titlecols", P_TITLECOLS}, {nullptr, 0}};
+      {"titlerows", P_TITLEROWS}, {"titlecols", P_TITLECOLS}, {"osc52", P_OSC52},
+      {nullptr, 0}};
   switch (word) {
     case K_SET: return set_words;
     case K_REPLACE: return replace_words;

@@ -2,7 +2,7 @@
 // and they are applied in order only when the whole line was read.
 //   option: "auto" | "autocalc" | ('!' | '~') ("auto" | "autocalc")
 //         | "bycols" | "byrows" | ['!'] ("numeric" | "prescale" | "extfun"
-//         | "cellcur" | "toprow" | "rndinfinity")
+//         | "cellcur" | "toprow" | "rndinfinity" | "osc52")
 //         | ("iterations" | "craction" | "rowlimit" | "collimit") '=' integer
 //         | "tblstyle" '=' (integer | "tbl" | "latex" | "tex" | "slatex" | "frame"
 //                          | "csv" | "tsv")
@@ -44,6 +44,7 @@ static void set_apply(const SetOption &o) {
     case K_COLLIMIT: collimit = o.value; break;
     case P_TITLEROWS: title_rows = o.value; redraw_all++; break;
     case P_TITLECOLS: title_cols = o.value; redraw_all++; break;
+    case P_OSC52: terminal_clipboard = o.value; break;  // the terminal's, not the sheet's
   }
 }
 
@@ -89,7 +90,7 @@ static int set_negated(int tilde, SetOption *o) {
   int ok = w == K_AUTO || w == K_AUTOCALC;
   if (!tilde)
     ok = ok || w == K_NUMERIC || w == K_PRESCALE || w == K_EXTFUN || w == K_CELLCUR ||
-         w == K_TOPROW || w == K_RNDINFINITY;
+         w == K_TOPROW || w == K_RNDINFINITY || w == P_OSC52;
   if (!ok) {
     parser_syntax_error();
     return 0;
@@ -107,6 +108,7 @@ static int set_option(SetOption *o) {
     case '~': parser_advance(); return set_negated(w == '~', o);
     case K_AUTO: case K_AUTOCALC: case K_BYCOLS: case K_BYROWS: case K_NUMERIC:
     case K_PRESCALE: case K_EXTFUN: case K_CELLCUR: case K_TOPROW: case K_RNDINFINITY:
+    case P_OSC52:
       parser_advance();
       *o = SetOption{w, 1};
       return 1;

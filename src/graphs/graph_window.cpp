@@ -27,6 +27,7 @@ void graph_run_window(char type) {
     case EVENT_KEY:
     case EVENT_BUTTON: closing = true; break;
     case EVENT_EXPOSE: exposed = true; break;
+    case EVENT_RESIZE: resize_screen(&ev); break;  // the sheet is laid out anew after
     case EVENT_CLOSE: closing = ev.window == WINDOW_GRAPH; break;
     default: break;
     }

@@ -92,6 +92,37 @@ static int key_button_press(const WindowEvent *event) {
   return KEY_NONE;
 }
 
+// Text pasted into a line being edited goes into the line at the cursor: its first
+// line, other control characters as blanks.
+static void key_paste_into_line() {
+  size_t length;
+  int why;
+  char *text = window_paste_text(SELECTION_CLIPBOARD, &length, &why);
+  if (!text)
+    return;
+  text[strcspn(text, "\r\n")] = '\0';
+  for (char *p = text; *p; p++)
+    if (static_cast<unsigned char>(*p) < ' ')
+      *p = ' ';
+  editor_insert_text(text);
+  zarnxfree(text);
+  draw_top_line();
+}
+
+// Text pasted into the window (a terminal's paste) goes into a line being edited,
+// else into cells from the cursor, as Y puts the clipboard's there.
+static int key_paste() {
+  if (line_pos >= 0) {
+    key_paste_into_line();
+    return KEY_NONE;
+  }
+  undo_begin_step(nullptr);  // the paste is one step
+  paste_selection(SELECTION_CLIPBOARD);
+  undo_end_step();
+  update_screen(0);
+  return KEY_NONE;
+}
+
 // --- the reader ---
 
 // The key code an event gives, or KEY_NONE when reading goes on.
@@ -99,6 +130,7 @@ static int key_from_event(const WindowEvent *event) {
   switch (event->kind) {
   case EVENT_BUTTON: return key_button_press(event);
   case EVENT_KEY: return event->key;
+  case EVENT_PASTE: return key_paste();
   default:
     serve_screen_event(event);  // exposure, resize; pointer motion and the rest pass
     return KEY_NONE;

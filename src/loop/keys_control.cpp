@@ -138,6 +138,12 @@ static void redraw_key() {
 
 // ---------------------------------------------------------------- toggles
 
+// ^T p: the mouse of a terminal screen (a window always has its pointer).
+static void toggle_terminal_mouse() {
+  terminal_mouse = !terminal_mouse;
+  show_error(terminal_mouse ? "Mouse in the terminal on" : "Mouse in the terminal off");
+}
+
 // ^T: one more key chooses the option to toggle (the option menus' items).
 static void toggle_prompt() {
   show_error("Toggle: a:auto,c:cell,e:ext funcs,n:numeric,t:top,x:encrypt,$:pre-scale,<MORE>");
@@ -153,6 +159,7 @@ static void toggle_prompt() {
   case 'e': more_options_menu(MORE_EXTFUN); break;
   case 'r': more_options_menu(MORE_NL_ACTION); break;
   case 'z': more_options_menu(MORE_LIMITS); break;
+  case 'p': toggle_terminal_mouse(); break;
   case KEY_ESC: case 'G' - 64: break;
   default: show_error("Invalid toggle command"); break;
   }

@@ -56,8 +56,10 @@ void shell_escape() {
   if (!shell || !*shell)
     shell = "/bin/sh";
   char line[SHELL_LINE_SIZE + 1];
+  screen_give_terminal();  // until finish_child's key
   if (!shell_read_command(line)) {
     clearerr(stdin);
+    screen_take_terminal();
     show_error("No command read from the terminal");
     return;
   }
@@ -67,6 +69,7 @@ void shell_escape() {
   }
   pid_t pid = fork();
   if (pid < 0) {
+    screen_take_terminal();
     show_error("Can't fork a shell");
     return;
   }

@@ -6,6 +6,7 @@
 #include "files/files.h"
 #include "frontend.h"
 #include "formula/formula.h"
+#include "screens/screens.h"
 #include "session/session.h"
 #include "session/window.h"
 
@@ -60,6 +61,7 @@ const char *parse_options(int argc, char **argv, DeferredOptions *deferred) {
     case 'm': deferred->manual = 1; break;
     case 'n': deferred->numeric = 1; break;
     case 'r': deferred->by_rows = 1; break;
+    case 't': screen_kind = SCREEN_TERMINAL; break;  // beyond the usage text, which stays as it was
     case 'x': encrypt_files = 1; break;
     default: options_unknown(argv[i][1]);
     }

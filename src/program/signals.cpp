@@ -47,6 +47,7 @@ static void signal_note(int signo) {
 // A fault inside the program: the state may be broken, so no dialogue.
 static void signal_fault(int) {
   screen_lost = 1;
+  screen_release();
   save_without_dialogue();
   file_temp_discard_all();  // the save this fault interrupted; exit would do it
   _exit(1);
@@ -59,6 +60,7 @@ static void signal_abort(int) {
   signal(SIGALRM, SIG_DFL);
   alarm(EMERGENCY_QUESTION_SECONDS);
   screen_lost = 1;
+  screen_release();
   emergency_after_abort = 1;
   save_without_dialogue();
   file_temp_discard_all();
@@ -123,6 +125,7 @@ void emergency_question_end() {
 
 [[noreturn]] static void signal_end(int signo) {
   if (signo == SIGQUIT) {
+    screen_release();  // abort runs no exit handlers
     signal(SIGABRT, SIG_DFL);
     abort();
   }

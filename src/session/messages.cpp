@@ -94,8 +94,10 @@ int message_ask_yes_no(const char *question) {
 void message_finish_child(FILE *stream, pid_t pid) {
   if (stream)
     fclose(stream);
-  if (pid == 0)
+  if (pid == 0) {
+    screen_take_terminal();
     return;
+  }
   wait_for_child(pid);
   fputs("Press RETURN to continue ", stdout);
   fflush(stdout);
@@ -103,6 +105,7 @@ void message_finish_child(FILE *stream, pid_t pid) {
   if (screen_open())
     message_draw("Press RETURN to continue");
   wait_key();
+  screen_take_terminal();
   if (screen_open()) {
     clear_rows(1, 1);
     screen_flush();

@@ -13,6 +13,9 @@ extern int numeric_entry;    // the line being edited was begun by a digit, '+',
 extern int mark_row, mark_col;  // the cell marked with m (A0 at start-up)
 extern int show_expr_cells;  // ^R: highlight plain numbers for one redraw
 extern int show_formulas;    // ^X: show expression texts for one redraw
+// ^T p: 1 when a screen on a terminal takes the mouse's clicks (off at start-up:
+// the terminal's own selection then works as usual).
+extern int terminal_mouse;
 
 // --- cursor motion ---
 void move_right(int n);

@@ -3,6 +3,7 @@
 // once each; not part of the session library.
 #include "session/session_frontend.h"
 #include "frontend.h"
+#include "session/window.h"
 
 void show_error(const char *fmt, ...) {
   va_list args;
@@ -16,6 +17,8 @@ void show_note(const char *text) { message_note(text); }
 int ask_yes_no(const char *question) { return message_ask_yes_no(question); }
 
 char *prompt_string(char *buf, int size, int echo) { return prompt_read(buf, size, echo); }
+
+void terminal_to_child() { screen_give_terminal(); }
 
 void finish_child(FILE *stream, pid_t pid) { message_finish_child(stream, pid); }
 

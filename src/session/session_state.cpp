@@ -10,3 +10,4 @@ int numeric_entry;
 int mark_row, mark_col;
 int show_expr_cells;
 int show_formulas;
+int terminal_mouse;

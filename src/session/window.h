@@ -1,6 +1,8 @@
 // What the interactive session needs from a window, free of any X type: a grid of
 // text cells, the events read from it, and the graph window's drawing primitives.
-// src/x11 defines it with Xlib; the unit tests define it with a fake text grid.
+// src/x11 defines it with Xlib, src/tty with ncursesw on the terminal (src/screens
+// passes each call to the one chosen at start-up); the unit tests define it with a
+// fake text grid.
 // Text rows: 0 top line, 1 message line, 2 blank, 3 column header, 4.. sheet rows.
 #pragma once
 #include <cstddef>
@@ -34,6 +36,17 @@ void screen_flush();
 // the parent.
 void screen_forget_in_child();
 
+// --- the terminal the program was started from ---
+// A child (the shell escape, a pipe, the pager) or a dialogue on the standard
+// streams is to use the terminal: a screen drawn on it hands it over as it was
+// before the program started, until screen_take_terminal draws the screen again.
+// Keys read meanwhile come from the terminal as it is. The X window keeps showing.
+void screen_give_terminal();
+void screen_take_terminal();
+// The process ends without its exit handlers (a fault, an abort): gives the terminal
+// back as it was found, with async-signal-safe calls only.
+void screen_release();
+
 // --- events ---
 
 enum WindowEventKind {
@@ -44,6 +57,8 @@ enum WindowEventKind {
   EVENT_EXPOSE,  // part of a window must be drawn again; last: no more parts follow
   EVENT_CLOSE,   // the window manager asks to close a window
   EVENT_SIGNAL,  // a signal was noted (the read end of the signal pipe is readable)
+  EVENT_PASTE,   // the user pasted text into the main window (a terminal's paste);
+                 // window_paste_text(SELECTION_CLIPBOARD) brings that text
 };
 enum WindowId { WINDOW_MAIN, WINDOW_GRAPH };
 

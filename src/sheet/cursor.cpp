@@ -10,3 +10,4 @@ int rowlimit = -1, collimit = -1;
 int cell_cursor = 1;
 int show_top_line = 1;
 int title_rows, title_cols;
+int terminal_clipboard = 1;

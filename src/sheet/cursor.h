@@ -16,6 +16,9 @@ extern int show_top_line;           // 1: the top line shows the cell's contents
 // while the rest of the sheet scrolls under them ("set titlerows", "set titlecols",
 // saved with the sheet); 0 for none.
 extern int title_rows, title_cols;
+// 1: y also sends the text to the terminal's clipboard when the program runs in a
+// terminal (default; set !osc52 for a terminal that refuses it). Not saved in files.
+extern int terminal_clipboard;
 
 // --- goto and search (search.cpp) ---
 // A target outside the table is brought into it (growing it when it can).

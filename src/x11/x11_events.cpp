@@ -1,7 +1,7 @@
 // The events of the main and the graph window as plain values: key presses turned
 // into key codes, pointer positions into text cells, and the wait that also watches
 // the signal pipe. Nothing read here is acted on but the selections' requests
-// (x11_selection.cpp). Start at window_next_event.
+// (x11_selection.cpp). Start at x11_window_next_event.
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <sys/select.h>
@@ -157,7 +157,7 @@ static bool events_convert(XEvent *event, WindowEvent *out) {
   }
 }
 
-WindowEvent window_next_event(int wake_fd) {
+WindowEvent x11_window_next_event(int wake_fd) {
   for (;;) {
     WindowEvent out{};
     XEvent event;

@@ -14,7 +14,7 @@ static Pixmap stipples[20];  // made on first use in the open window
 
 // --- the window ---
 
-void graph_window_open(const char *title, const char *fail_message) {
+void x11_graph_window_open(const char *title, const char *fail_message) {
   int scr = DefaultScreen(display);
   XSizeHints hints;
   memset(&hints, 0, sizeof hints);
@@ -51,7 +51,7 @@ void graph_window_open(const char *title, const char *fail_message) {
   }
 }
 
-void graph_window_close() {
+void x11_graph_window_close() {
   for (Pixmap &p : stipples)
     if (p) {
       XFreePixmap(display, p);
@@ -78,15 +78,15 @@ static Pixmap graph_stipple(int pattern) {
 
 // --- drawing ---
 
-void graph_draw_string(int x, int y, const char *text, int length) {
+void x11_graph_draw_string(int x, int y, const char *text, int length) {
   text_draw(graph_window, inverse_gc, x, y, text, length);
 }
 
-int graph_text_width(const char *text, int length) { return text_width(text, length); }
+int x11_graph_text_width(const char *text, int length) { return text_width(text, length); }
 
-void graph_line(int x1, int y1, int x2, int y2) { XDrawLine(display, graph_window, inverse_gc, x1, y1, x2, y2); }
+void x11_graph_line(int x1, int y1, int x2, int y2) { XDrawLine(display, graph_window, inverse_gc, x1, y1, x2, y2); }
 
-void graph_polyline(const GraphPoint *points, int n) {
+void x11_graph_polyline(const GraphPoint *points, int n) {
   XPoint pts[16];
   if (n > 16)
     n = 16;
@@ -97,26 +97,26 @@ void graph_polyline(const GraphPoint *points, int n) {
   XDrawLines(display, graph_window, inverse_gc, pts, n, CoordModePrevious);
 }
 
-void graph_rectangle(int x, int y, int width, int height) {
+void x11_graph_rectangle(int x, int y, int width, int height) {
   XDrawRectangle(display, graph_window, inverse_gc, x, y, width, height);
 }
 
-void graph_clear_box(int x, int y, int width, int height) {
+void x11_graph_clear_box(int x, int y, int width, int height) {
   XClearArea(display, graph_window, x, y, width, height, False);
 }
 
-void graph_fill_box(int x, int y, int width, int height, int pattern) {
+void x11_graph_fill_box(int x, int y, int width, int height, int pattern) {
   XSetStipple(display, inverse_gc, graph_stipple(pattern));
   XSetFillStyle(display, inverse_gc, FillStippled);
   XFillRectangle(display, graph_window, inverse_gc, x, y, width, height);
   XSetFillStyle(display, inverse_gc, FillSolid);
 }
 
-void graph_arc(int x, int y, int width, int height, int angle1, int angle2) {
+void x11_graph_arc(int x, int y, int width, int height, int angle1, int angle2) {
   XDrawArc(display, graph_window, inverse_gc, x, y, width, height, angle1, angle2);
 }
 
-void graph_fill_arc(int x, int y, int width, int height, int angle1, int angle2, int pattern) {
+void x11_graph_fill_arc(int x, int y, int width, int height, int angle1, int angle2, int pattern) {
   XSetStipple(display, inverse_gc, graph_stipple(pattern));
   XSetFillStyle(display, inverse_gc, FillStippled);
   XFillArc(display, graph_window, inverse_gc, x, y, width, height, angle1, angle2);

@@ -3,9 +3,9 @@
 // includes an X header.
 #pragma once
 #include <X11/Xlib.h>
-#include "session/window.h"
+#include "x11/x11.h"
 
-extern Display *display;           // opened once by open_screen, never closed
+extern Display *display;           // opened once by x11_open_screen, never closed
 extern Window main_window;
 extern XFontStruct *font;          // the core cell font; null when the cell font is drawn by Xft
 extern GC normal_gc, inverse_gc;   // black on white, white on black, with the font

@@ -14,12 +14,9 @@
 Display *display;
 Window main_window;
 XFontStruct *font;
-const char *font_name;
 GC normal_gc, inverse_gc, xor_gc;
-int char_width, char_height;
 unsigned long black_pixel, white_pixel;
 Atom wm_protocols, wm_delete_window;
-int screen_lost;
 
 // The fixed banner used as window title and icon name.
 static const char *const window_banner = " Plexa v2.1   Based on Zarn 6.21";
@@ -32,6 +29,7 @@ static void screen_open_display(const char *argv0) {
   display = XOpenDisplay(nullptr);
   if (!display) {
     fprintf(stderr, "%s: Can't open display %s\n", argv0, XDisplayName(nullptr));
+    fprintf(stderr, "%s: to run it in this terminal instead, start it as: %s -t\n", argv0, argv0);
     exit(1);
   }
 }
@@ -116,7 +114,7 @@ static int screen_io_error(Display *) {
   exit(1);
 }
 
-void open_screen(int argc, char **argv) {
+void x11_open_screen(int argc, char **argv) {
   const char *argv0 = argc > 0 ? argv[0] : "plexa";
   screen_open_display(argv0);
   screen_load_font();
@@ -143,9 +141,9 @@ void open_screen(int argc, char **argv) {
   XSetIOErrorHandler(screen_io_error);
 }
 
-int screen_open() { return display && !screen_lost; }
+int x11_screen_open() { return display && !screen_lost; }
 
-void screen_forget_in_child() {
+void x11_screen_forget_in_child() {
   if (display)
     close(ConnectionNumber(display));
 }
@@ -155,7 +153,7 @@ void screen_forget_in_child() {
 // Before the display is open, or once the connection broke, nothing is drawn.
 static bool screen_gone() { return screen_lost || !display; }
 
-void clear_rows(int first, int last) {
+void x11_clear_rows(int first, int last) {
   if (screen_gone())
     return;
   if (first > last) {
@@ -172,7 +170,7 @@ void clear_rows(int first, int last) {
 
 // Starts 2 pixels into the row, as clear_rows does: the descenders of the row above
 // reach into the top of this one, and clearing them cut "y" and "p" on the message line.
-void clear_rows_below(int row) {
+void x11_clear_rows_below(int row) {
   if (screen_gone())
     return;
   text_flush();
@@ -181,14 +179,14 @@ void clear_rows_below(int row) {
   XClearArea(display, main_window, 0, row * char_height + 2, 0, 0, False);
 }
 
-void draw_text(int row, int col, const char *text, int length, TextAttr attr) {
+void x11_draw_text(int row, int col, const char *text, int length, TextAttr attr) {
   if (screen_gone() || length <= 0)
     return;
   text_draw(main_window, attr == TEXT_INVERSE ? inverse_gc : normal_gc, col * char_width,
             text_row_baseline(row), text, length);
 }
 
-void invert_box(int row, int col, int width) {
+void x11_invert_box(int row, int col, int width) {
   if (screen_gone() || width <= 0)
     return;
   text_flush();
@@ -198,12 +196,12 @@ void invert_box(int row, int col, int width) {
                  width * char_width, char_height - 1);
 }
 
-void screen_bell(int percent) {
+void x11_screen_bell(int percent) {
   if (!screen_gone())
     XBell(display, percent);
 }
 
-void screen_flush() {
+void x11_screen_flush() {
   if (screen_gone())
     return;
   text_flush();

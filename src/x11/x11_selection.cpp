@@ -1,6 +1,6 @@
 // The main window's part in the X selections: owning CLIPBOARD and PRIMARY with a
 // text and answering other programs' requests for it (a large text in pieces through
-// INCR), and asking a selection's owner for its text. Start at window_own_selection,
+// INCR), and asking a selection's owner for its text. Start at x11_window_own_selection,
 // selection_event and window_paste_text.
 #include <X11/Xatom.h>
 #include <climits>
@@ -80,8 +80,8 @@ static void transfer_end(SelectionTransfer *t) {
   *t = SelectionTransfer{};
 }
 
-int window_own_selection(const char *text, size_t length) {
-  if (!screen_open())
+int x11_window_own_selection(const char *text, size_t length) {
+  if (!x11_screen_open())
     return 0;
   selection_atoms();
   char *copy = static_cast<char *>(zarnxmalloc(length + 1));
@@ -333,9 +333,9 @@ static char *paste_convert(Atom selection, Atom target, size_t *length, int *why
   return a.text;
 }
 
-char *window_paste_text(SelectionId which, size_t *length, int *why) {
+char *x11_window_paste_text(SelectionId which, size_t *length, int *why) {
   *length = 0;
-  if (!screen_open()) {
+  if (!x11_screen_open()) {
     *why = PASTE_NO_OWNER;
     return nullptr;
   }

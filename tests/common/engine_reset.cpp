@@ -27,7 +27,7 @@ void engine_reset_options() {
   cursor_row = cursor_col = anchor_row = anchor_col = 0;
   numeric_mode = craction = 0;
   rowlimit = collimit = -1;
-  cell_cursor = show_top_line = 1;
+  cell_cursor = show_top_line = terminal_clipboard = 1;
   title_rows = title_cols = 0;
   autolabel = 1;
   autocalc = 1;

@@ -101,10 +101,14 @@ TEST(Startup, UsageAndOptionErrors) {
 TEST(Startup, WithoutADisplayItSaysSo) {
   std::string out, err;
   EXPECT_EQ(e2e_run_command({}, &out, &err, false), 1);
-  // the message names the program as it was started, path and all
-  const std::string tail = "plexa: Can't open display \n";
-  ASSERT_GE(err.size(), tail.size());
-  EXPECT_EQ(err.substr(err.size() - tail.size()), tail);
+  // the message names the program as it was started, path and all, and the next
+  // line says how to run it in the terminal instead
+  const std::string first = "plexa: Can't open display \n";
+  size_t at = err.find(first);
+  ASSERT_NE(at, std::string::npos) << err;
+  std::string program = err.substr(0, at + 5);
+  EXPECT_EQ(err.substr(at + first.size()),
+            program + ": to run it in this terminal instead, start it as: " + program + " -t\n");
 }
 
 TEST(Startup, UnknownFontIsRefused) {

@@ -35,6 +35,7 @@ char *prompt_string(char *buf, int size, int) {
 }
 
 void serve_pending_signals() {}
+void terminal_to_child() {}
 
 void finish_child(FILE *stream, pid_t pid) {
   if (stream)

@@ -66,6 +66,7 @@ char *prompt_string(char *buf, int size, int /*echo*/) {
 }
 
 void serve_pending_signals() {}
+void terminal_to_child() {}
 
 void finish_child(FILE *stream, pid_t pid) {
   if (stream)

@@ -234,10 +234,11 @@ TEST(DataWords, RangeNamesSpelledAsTheWordsKeepWorking) {
   int errors = parse_error_count;
   run("let A1 = 2");
   run("let A2 = 3");
-  for (const char *name : {"sort", "filter", "replace", "titlerows", "formulas"})
+  for (const char *name : {"sort", "filter", "replace", "titlerows", "formulas", "osc52"})
     run(std::string("define \"") + name + "\" A1:A2");
-  run("let B0 = @sum(sort)+@sum(filter)+@sum(replace)+@sum(titlerows)+@sum(formulas)");
-  EXPECT_EQ(slot(0, 1)->value, 25);
+  run("let B0 = @sum(sort)+@sum(filter)+@sum(replace)+@sum(titlerows)+@sum(formulas)+"
+      "@sum(osc52)");
+  EXPECT_EQ(slot(0, 1)->value, 30);
   fake_ui_reset();
   run("label C0 = \"x\"");
   run("replace \"x\" \"y\" formulas");

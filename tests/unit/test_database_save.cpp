@@ -274,6 +274,27 @@ struct SheetGenerator {
   }
 };
 
+// Empty cells made by reads widen the used extent but are not saved, so a reload
+// can have a shorter extent than the sheet that was saved: rows and columns hidden
+// beyond it must be written all the same, or the second save drops them.
+TEST_F(SaveTest, HiddenRowsAndColumnsBeyondTheSavedCellsSurviveTwoSaves) {
+  std::string first = dir / "first", second = dir / "second";
+  type_line("erase A0:D3");
+  type_line("hide 2");
+  type_line("hide C");
+  type_line("let A0 = 1");
+  ASSERT_EQ(save_file(first.c_str(), 0, 0, table.last_row, table.last_col), 0);
+  reset_all();
+  load_file(first.c_str(), 1);
+  EXPECT_EQ(table.row_is_hidden[2], 1);
+  EXPECT_EQ(table.col_is_hidden[2], 1);
+  ASSERT_EQ(save_file(second.c_str(), 0, 0, table.last_row, table.last_col), 0);
+  EXPECT_EQ(read_file(second), read_file(first));
+  // A range short of the used extent still bounds what is written.
+  type_line("let D3 = 2");
+  EXPECT_EQ(database_text(0, 0, 1, 1).find("hide"), std::string::npos);
+}
+
 TEST_F(SaveTest, RoundTripReproducesGeneratedSheets) {
   std::string name = dir / "round";
   for (unsigned seed = 1; seed <= 200; seed++) {

@@ -230,6 +230,8 @@ TEST_F(StatementTest, SetOptions) {
       {"craction", {}, "set craction = 2", [] { return craction == 2; }},
       {"rowlimit and collimit", {}, "set rowlimit = 7 collimit=9", [] { return rowlimit == 7 && collimit == 9; }},
       {"keywords in any case", {}, "SET ByCols", [] { return calc_order == 1; }},
+      {"osc52", [] { terminal_clipboard = 0; }, "set osc52", [] { return terminal_clipboard == 1; }},
+      {"not osc52", {}, "set !osc52", [] { return terminal_clipboard == 0; }},
   };
   expect_statements(cases, std::size(cases));
 }

@@ -113,3 +113,32 @@ TEST_F(ClipboardKeysTest, RefusedPastesChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A terminal's paste comes as its own event: into cells from the cursor, or into the
+// line being edited (its first line, control characters as blanks). Its undo is
+// tested in the terminal (tests/tty).
+TEST_F(ClipboardKeysTest, TheTerminalsPasteGoesIntoCellsOrTheLine) {
+  WindowEvent paste{};
+  paste.kind = EVENT_PASTE;
+
+  fake_window.offered[SELECTION_CLIPBOARD] = "5\t6\n";
+  fake_keys("jj");
+  fake_window.events.push_back(paste);
+  fake_run_loop();
+  EXPECT_EQ(value_at(2, 0), 5);
+  EXPECT_EQ(value_at(2, 1), 6);
+  EXPECT_EQ(fake_row(1), "Pasted 1 row, 2 columns at A2");
+
+  SetUp();
+  fake_window.offered[SELECTION_CLIPBOARD] = "*2\t+1\nnot this";
+  fake_keys("=4");
+  fake_window.events.push_back(paste);
+  fake_keys("\r");
+  fake_run_loop();
+  EXPECT_EQ(fake_window.pastes.size(), 1u);
+  EXPECT_EQ(value_at(0, 0), 9);  // let A0 = 4*2 +1
+}
+
+}  // namespace

@@ -102,6 +102,9 @@ void screen_flush() {
   fake_window.flushed_top_utf8.push_back(fake_row_utf8(0));
 }
 void screen_forget_in_child() {}
+void screen_give_terminal() {}
+void screen_take_terminal() {}
+void screen_release() {}
 
 std::string fake_row(int row) {
   std::string s = fake_window.text.at(row);
