@@ -171,6 +171,20 @@ static int table_refuse(const char *message) {
 
 // Every limit is checked before anything is resized, and alloc_rows and alloc_cols
 // change only at the end, so a refused growth leaves the table as it was.
+// The arrays and row vectors for newrows x newcols; null when done, else the
+// refusal to show (the table as it was, its arrays perhaps longer).
+static const char *table_grow_to(bool add_rows, bool add_cols, int newrows, int newcols) {
+  int oldrows = table.alloc_rows;
+  if (add_rows && !table_grow_rows(newrows))
+    return "The table can't be any longer";
+  if (add_cols && !table_grow_cols(newcols))
+    return "The table can't be any wider";
+  bool wider = newcols != table.alloc_cols;
+  if (!(wider ? table_relayout(oldrows, newrows, newcols) : table_add_row_vectors(oldrows, newrows)))
+    return wider ? "The table can't be any wider" : "The table can't be any longer";
+  return nullptr;
+}
+
 int grow_table(int mode, int row, int col) {
   int newrows = table.alloc_rows, newcols = table.alloc_cols;
   bool add_rows = mode == TABLE_CREATE || mode == TABLE_ADD_ROWS || mode == TABLE_ADD_BOTH;
@@ -185,14 +199,15 @@ int grow_table(int mode, int row, int col) {
     return table_refuse("The table can't be any wider");
   if (add_rows && (newrows = table_new_rows(mode, row, newcols)) == 0)
     return table_refuse("The table can't be any longer");
-  int oldrows = table.alloc_rows;
-  if (add_rows && !table_grow_rows(newrows))
-    return table_refuse("The table can't be any longer");
-  if (add_cols && !table_grow_cols(newcols))
-    return table_refuse("The table can't be any wider");
-  bool wider = newcols != table.alloc_cols;
-  if (!(wider ? table_relayout(oldrows, newrows, newcols) : table_add_row_vectors(oldrows, newrows)))
-    return table_refuse(wider ? "The table can't be any wider" : "The table can't be any longer");
+  const char *refused = table_grow_to(add_rows, add_cols, newrows, newcols);
+  // Without the memory to double, the rows the request needs may still be had.
+  int needed = std::max(row + 1, table.alloc_rows);
+  if (refused && add_rows && mode != TABLE_CREATE && newrows > needed) {
+    newrows = needed;
+    refused = table_grow_to(add_rows, add_cols, newrows, newcols);
+  }
+  if (refused)
+    return table_refuse(refused);
   redraw_all++;
   table.alloc_rows = newrows;
   table.alloc_cols = newcols;

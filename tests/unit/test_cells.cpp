@@ -344,6 +344,35 @@ void limit_memory(long headroom_mb) {
   _exit(problems.empty() ? 0 : 1);
 }
 
+// In a child process: a growth whose doubling cannot be had takes the rows the
+// request needs instead, with no message.
+[[noreturn]] void grow_short_of_doubling(int row) {
+  limit_memory(48);
+  fake_ui_reset();
+  Cell *c = lookup_cell(row, 0);
+  std::string problems;
+  if (!fake_ui.messages.empty())
+    problems += "message: " + fake_ui_last_message() + "\n";
+  if (table.alloc_rows != row + 1)
+    problems += "rows " + std::to_string(table.alloc_rows) + "\n";
+  if (c->row != row)
+    problems += "not the cell asked for\n";
+  std::string broken = check_table_invariants();
+  if (!broken.empty())
+    problems += broken + "\n";
+  fputs(problems.c_str(), stderr);
+  _exit(problems.empty() ? 0 : 1);
+}
+
+TEST_F(CellTest, GrowthWithoutMemoryForDoublingTakesWhatItNeeds) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space limit";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  lookup_cell(9000, 701);  // 702 columns, 9030 rows: doubling them would take 51 MB more
+  EXPECT_EXIT(grow_short_of_doubling(9030), ::testing::ExitedWithCode(0), "^$");
+}
+
 TEST_F(CellTest, GrowthWithoutMemoryIsRefusedAndTheProgramGoesOn) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space limit";
