@@ -55,10 +55,15 @@ static void stmt_assign(int kind) {
   stmt_assign_formula(kind, target.first.cell);
 }
 
-// "fmt" area string
+// "fmt" [area] string: without an area, the highlighted range.
 static void stmt_fmt() {
   RangeRef r;
-  if (!parse_area(&r))
+  if (parser.tok == TOK_STRING && !anchor_set) {  // plexa-batch, or before any selection
+    parser.failed = PARSE_SYNTAX_ERROR;
+    parse_error("no range given and none highlighted");
+    return;
+  }
+  if (!parse_optional_area(&r))
     return;
   if (parser.tok != TOK_STRING) {
     parser_syntax_error();

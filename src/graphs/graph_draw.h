@@ -7,6 +7,8 @@
 // Runs the event loop of the open window, drawing plot type (graph.type letters)
 // on exposure, and closes the window at the first key or button.
 void graph_run_window(char type);
+// The key that closed the graph window ends the View's message too.
+void graph_note_forget();
 // The frame with the horizontal ticks or grid of length h and the Y labels.
 void graph_draw_y_axis(const AxisScale &ys, int h, bool outer_ticks);
 void graph_draw_titles(bool axis_titles);

@@ -1,5 +1,5 @@
 // View: checks the data ranges against the sheet, then opens the plot of the
-// current type; and the one-second messages of the graph dialogs.
+// current type; and the messages of the graph dialogs and of View.
 #include <unistd.h>
 #include <cstdio>
 #include <cstring>
@@ -8,15 +8,47 @@
 #include "session/screen.h"
 #include "sheet/sheet.h"
 
-// Shows text on the top line for one second; a trailing newline or bell in the
-// text is not drawn.
-void graph_message(const char *text) {
+// The message of a View: it stays on the top line until the next key (the one that
+// closes the graph window, or the next one in the menu when no window opened).
+// Empty when none is showing.
+static struct {
+  bool running;  // a View is checking its ranges or drawing
+  char text[128];
+} view_note;
+
+static void graph_draw_message(const char *text, int n) {
   clear_rows(0, 0);
-  draw_text(0, 0, text, (int)strcspn(text, "\a\n"), TEXT_NORMAL);
+  draw_text(0, 0, text, n, TEXT_NORMAL);
   screen_flush();
+}
+
+// During a View a message stays; a different one after it waits one second first,
+// so that each is seen, and the same one again adds nothing.
+static void view_message(const char *text, int n) {
+  if (view_note.text[0]) {
+    if (int(strlen(view_note.text)) == n && strncmp(view_note.text, text, n) == 0)
+      return;
+    sleep(1);
+  }
+  snprintf(view_note.text, sizeof view_note.text, "%.*s", n, text);
+  graph_draw_message(text, n);
+}
+
+// Shows text on the top line, for one second in the dialogs (whose prompt comes
+// back on that line), until the next key during a View; a trailing newline or bell
+// in the text is not drawn.
+void graph_message(const char *text) {
+  int n = (int)strcspn(text, "\a\n");
+  if (view_note.running) {
+    view_message(text, n);
+    return;
+  }
+  graph_draw_message(text, n);
   sleep(1);
   clear_rows(0, 0);
 }
+
+void graph_note_forget() { view_note.text[0] = '\0'; }
 
 static void warn(const char *text) {
   fputc('\a', stderr);
@@ -57,6 +89,8 @@ static void draw_plot_of_type() {
 }
 
 void graph_view() {
+  view_note.running = true;
+  view_note.text[0] = '\0';
   bool plot = true;
   if (!graph_range_defined(0)) {
     warn("X range not defined yet.");
@@ -78,6 +112,10 @@ void graph_view() {
     }
   if (plot)
     draw_plot_of_type();
+  view_note.running = false;
   redraw_all++;
   update_screen(0);
+  if (view_note.text[0])  // no window took a key since it was shown
+    graph_draw_message(view_note.text, int(strlen(view_note.text)));
+  view_note.text[0] = '\0';
 }

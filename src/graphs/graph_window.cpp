@@ -35,6 +35,7 @@ void graph_run_window(char type) {
       draw_plot(type);
   }
   graph_window_close();
+  graph_note_forget();
 }
 
 void graph_draw_y_axis(const AxisScale &ys, int h, bool outer_ticks) {

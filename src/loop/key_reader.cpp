@@ -2,6 +2,7 @@
 // the cursor on a click (button 2 then pastes PRIMARY there) and opens the main menu
 // on button 3. Start at get_key.
 #include <cstring>
+#include "formula/formula.h"
 #include "formula/lexer.h"
 #include "frontend.h"
 #include "loop/keys_loop.h"
@@ -68,11 +69,26 @@ static int click_row(int y) {
   }
 }
 
+// What a click changed is shown at once, recalculated first as the command loop
+// would: the loop draws again only after the next key.
+static void click_redraw() {
+  int changed = changed_count != 0;
+  if (changed && autocalc) {
+    recalc();
+    changed_count = 0;
+  }
+  update_screen(changed);
+}
+
+// A click ends a line being edited (entering it, as RETURN does) and moves the
+// cursor; with no line it only moves the cursor.
 void click_to_cell(int row, int col) {
-  editor_submit();
+  if (line_pos >= 0)
+    editor_submit();  // the line's statement is its own undo step
+  numeric_entry = 0;
   cursor_col = click_column(col);
   cursor_row = click_row(row);
-  update_screen(0);
+  click_redraw();
 }
 
 static int key_button_press(const WindowEvent *event) {
@@ -88,6 +104,7 @@ static int key_button_press(const WindowEvent *event) {
     undo_begin_step(nullptr);  // the paste is one step
     paste_selection(SELECTION_PRIMARY);
     undo_end_step();
+    click_redraw();
   }
   return KEY_NONE;
 }

@@ -104,9 +104,17 @@ void erase_cells() {
 
 // ---------------------------------------------------------------- r
 
+// A one-key prompt on the message line has its key: the prompt goes (what the key
+// does may show a message of its own).
+void prompt_line_done() {
+  clear_rows(1, 1);
+  message_shown = 0;
+}
+
 void range_prompt() {
   show_error("Range: x:erase v:value c:copy f:fill d:def u:undef s:show l:lock U:unlock F:fmt");
   int c = get_key();
+  prompt_line_done();
   switch (c) {
   case 'x': range_menu(RANGE_ERASE); break;
   case 'v': range_menu(RANGE_VALUE); break;
@@ -118,7 +126,7 @@ void range_prompt() {
   case 'l': range_menu(RANGE_LOCK); break;
   case 'U': range_menu(RANGE_UNLOCK); break;
   case 'F': range_menu(RANGE_FMT); break;
-  case KEY_ESC: case 'G' - 64: clear_rows(1, 1); break;
+  case KEY_ESC: case 'G' - 64: break;
   default: show_error("Invalid region command"); break;
   }
 }

@@ -58,20 +58,49 @@ static void format_string_key() {
 }
 
 // f: the column format line for count columns from the cursor column.
-static void column_format_key() {
-  char text[LINE_BUF_SIZE], first[8];
+// The columns of the f line: its pre-filled start for the cursor column (and the
+// count of columns it was given), which the line keeps while the cursor moves.
+static char format_line_start[64];
+static int format_line_count = 1;
+
+static void format_line_build(char *text, int size) {
+  char first[8];
   snprintf(first, sizeof first, "%s", column_name(cursor_col));
-  if (count == 1) {
-    snprintf(text, sizeof text, "format [for column] %s ", first);
+  if (format_line_count == 1) {
+    snprintf(text, size, "format [for column] %s ", first);
   } else {
-    int last = cursor_col + count - 1;
+    int last = cursor_col + format_line_count - 1;
     if (last >= MAX_TABLE_COLS)
       last = MAX_TABLE_COLS - 1;
-    snprintf(text, sizeof text, "format [for columns] %s:%s ", first, column_name(last));
+    snprintf(text, size, "format [for columns] %s:%s ", first, column_name(last));
   }
-  prefill_line(text, 1);
+}
+
+static void format_line_show_current() {
   show_error("Current format is %d %d %d", table.col_width[cursor_col], table.col_precision[cursor_col],
              table.col_format[cursor_col]);
+}
+
+static void column_format_key() {
+  format_line_count = count;
+  format_line_build(format_line_start, sizeof format_line_start);
+  prefill_line(format_line_start, 1);
+  format_line_show_current();
+}
+
+void format_line_follow() {
+  size_t n = strlen(format_line_start);
+  if (line_pos < 0 || !n || strncmp(line_buf, format_line_start, n) != 0)
+    return;  // no f line, or its columns were edited: they stay as written
+  char start[sizeof format_line_start], text[LINE_BUF_SIZE];
+  format_line_build(start, sizeof start);
+  int pos = line_pos < int(n) ? line_pos : line_pos + int(strlen(start)) - int(n);
+  snprintf(text, sizeof text, "%s%s", start, line_buf + n);
+  editor_prefill(text);
+  if (pos < line_pos)
+    line_pos = pos;
+  snprintf(format_line_start, sizeof format_line_start, "%s", start);
+  format_line_show_current();
 }
 
 static void set_key() {

@@ -60,6 +60,7 @@ static void tab_in_line() {
     range_select = 1;
     anchor_row = cursor_row;
     anchor_col = cursor_col;
+    anchor_set = 1;
     line_pos = (int)strlen(line_buf);
     return;
   }
@@ -84,6 +85,7 @@ static void cursor_key(int c) {
   case 'N' - 64: move_down(count); break;
   default: move_up(count); break;
   }
+  format_line_follow();
 }
 
 // The move after RETURN that craction asks for, with its row or column limit.
@@ -148,6 +150,7 @@ static void toggle_terminal_mouse() {
 static void toggle_prompt() {
   show_error("Toggle: a:auto,c:cell,e:ext funcs,n:numeric,t:top,x:encrypt,$:pre-scale,<MORE>");
   int c = get_key();
+  prompt_line_done();
   switch (c >= 0 && c < 128 ? tolower(c) : c) {
   case 'a': case 'm': option_menu(OPTION_AUTO); break;
   case 'n': option_menu(OPTION_NUMERIC); break;

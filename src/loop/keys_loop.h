@@ -19,6 +19,8 @@ void control_key(int c);
 void command_key(int c);
 // Writes the range text of the selection at the edit cursor over the rest of the line.
 void insert_range_text();
+// After a cursor motion: an f line still as pre-filled names the cursor's column(s).
+void format_line_follow();
 
 // --- keys_cells.cpp ---
 int prefill_assignment(const char *fmt);
@@ -26,6 +28,8 @@ void increment_cell(int sign);
 void copy_marked_cell();
 void erase_cells();
 void range_prompt();
+// Clears the message line of a one-key prompt (^T, r) once its key is read.
+void prompt_line_done();
 
 // --- clipboard.cpp ---
 // y: the TAB range selection, else the cursor cell, to CLIPBOARD and PRIMARY.

@@ -1,15 +1,17 @@
-// The items of the line menus of the sheet, as data. The help lines are shown exactly
-// as they stand, including the main menu's Range help that lists Show before
-// Undefine and the trailing blank of its Matrix help.
+// The items of the line menus of the sheet, as data. The help line of a main menu
+// item that opens a menu names that menu's items in its order, as its row shows
+// them (two blanks apart).
 #include "menus/menu_layout.h"
 
 const MenuItem main_menu_items[] = {
-    {"Range", "Erase  Value  Copy  Fill  Define  Show  Undefine Lock Unlock Fmt", MAIN_RANGE},
-    {"Column/Row", "Insert  Append  Delete  Pull  Remove  Hide  Show  Format", MAIN_ROWCOL},
-    {"Option", "Auto  Numeric  Top  Cell  Encrypt  Pre-scale  Ext-funcs  Set", MAIN_OPTION},
+    {"Range", "Erase  Value  Copy  Fill  Define  Undefine  Show  Sort  Lock  Unlock  Fmt",
+     MAIN_RANGE},
+    {"Column/Row", "Insert  Append  Delete  Pull  Remove  Hide  Show  Format  Filter",
+     MAIN_ROWCOL},
+    {"Option", "Auto  Numeric  Top  Cell  Encrypt  Auto-Label  Set  MORE_OPTIONS", MAIN_OPTION},
     {"File", "Get  Put  Write  Table  Merge  Combine  Directory", MAIN_FILE},
-    {"Graph", "Type  A  B  C  D  E  F  Reset  View  Option", MAIN_GRAPH},
-    {"Matrix", "Transpose  Addition  Substraction  Multiplication  Invert ", MAIN_MATRIX},
+    {"Graph", "Type  X  A  B  C  D  E  F  Reset  View  Options", MAIN_GRAPH},
+    {"Matrix", "Transpose  Addition  Subtraction  Multiplication  Invert", MAIN_MATRIX},
     {"Quit", "Quit this spreadsheet", MAIN_QUIT},
     {"Undo", "Undo the last change to the sheet (u)", MAIN_UNDO},
     {"Redo", "Redo the change last undone (U)", MAIN_REDO},

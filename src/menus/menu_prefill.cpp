@@ -36,6 +36,7 @@ void menu_prefill_range(const char *text) {
   range_select = 1;
   anchor_row = cursor_row;
   anchor_col = cursor_col;
+  anchor_set = 1;
   set_insert_mode();
   draw_top_line();
 }

@@ -3,20 +3,65 @@
 #include <sys/types.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include "files/files.h"
 #include "frontend.h"
 #include "menus/menu_layout.h"
 #include "menus/menu_prefill.h"
 #include "menus/menus.h"
+#include "session/program.h"
+#include "session/text_page.h"
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 
+static int range_line_compare(const void *a, const void *b) {
+  return strcmp(*static_cast<char *const *>(a), *static_cast<char *const *>(b));
+}
+
+// Shows the listing in a page of the window: its lines after the heading (the
+// titles and a blank line) sorted by their bytes, as sort does.
+static void range_show_names_page() {
+  char *text = nullptr;
+  size_t size = 0;
+  FILE *out = open_memstream(&text, &size);
+  if (!out) {
+    show_error("No memory for the list of names");
+    return;
+  }
+  list_range_names(out);
+  fclose(out);
+  size_t n = 0;
+  for (size_t i = 0; i < size; i++)
+    n += text[i] == '\n';
+  char **lines = static_cast<char **>(zarnxmalloc((n + 1) * sizeof *lines));
+  size_t count = 0;
+  for (char *line = text; count < n; line = strchr(line, '\0') + 1) {
+    lines[count++] = line;
+    *strchr(line, '\n') = '\0';
+  }
+  size_t heading = count < 2 ? count : 2;
+  qsort(lines + heading, count - heading, sizeof *lines, range_line_compare);
+  PageText page;
+  for (size_t i = 0; i < count; i++) {
+    page_text_add(&page, lines[i], strlen(lines[i]));
+    page_text_add(&page, "\n", 1);
+  }
+  zarnxfree(lines);
+  free(text);  // open_memstream's own buffer
+  text_page_show(page.text, page.length);
+}
+
 // Lists the range names, sorted, in the pager named by PAGER (default more; an
-// empty PAGER counts as unset, since "| sort | " alone is no command).
+// empty PAGER counts as unset, since "| sort | " alone is no command); in a page of
+// the window when the standard output, where a pager writes, is no terminal.
 static void range_show_names() {
   if (!any_range_names()) {
     show_error("No ranges defined");
+    return;
+  }
+  if (!program_output_is_terminal()) {
+    range_show_names_page();
     return;
   }
   const char *pager = getenv("PAGER");

@@ -41,7 +41,7 @@ int main(int argc, char **argv) {
   emergency_stream_prepare();
   if (!grow_table(TABLE_CREATE, 0, 0))
     exit(1);
-  snprintf(title_text, sizeof title_text, "%s 6.21 alpha5:  Type '?' for help.", program_name);
+  title_set_start(program_name);
   if (file)
     startup_load(file);
   apply_deferred_options(&deferred);

@@ -98,8 +98,9 @@ void display_update(int changed) {
     display_invert(shown_box);
   shown_box.width = 0;
   CursorBox box = display_cursor_box();
-  // ^R and ^X change what every cell shows, so they redraw them all.
-  int full = redraw_all || highlighted_last || show_expr_cells || show_formulas;
+  // ^R and ^X change what every cell shows, so they redraw them all; so does a
+  // selection, whose edge may cut through a label spilled from outside it.
+  int full = redraw_all || highlighted_last || show_expr_cells || show_formulas || range_select;
   if (full)
     display_frame();
   if (range_select)
@@ -107,7 +108,9 @@ void display_update(int changed) {
   if (range_select || changed || full) {
     highlighted_last = display_cells(full);
   }
-  if (cell_cursor) {
+  // While a range is selected the cursor is its moving corner, shown highlighted
+  // with the rest: the box inverted over it would show it plain.
+  if (cell_cursor && !range_select) {
     display_invert(box);
     shown_box = box;
   }

@@ -25,6 +25,28 @@ void display_expr_text(ExprNode *expr, char *out, int size) {
   line_restore(&saved);
 }
 
+// --- highlighting ---
+
+static bool cell_highlighted(const Cell *cell, int row, int col) {
+  if (show_expr_cells)
+    return cell && (cell->flags & CELL_VALID) && (!cell->expr || (cell->flags & CELL_STREXPR));
+  if (show_formulas)
+    return cell && cell->expr;
+  if (!range_select)
+    return false;
+  CellRect r = rect_sorted(anchor_row, anchor_col, cursor_row, cursor_col);
+  return row >= r.r1 && row <= r.r2 && col >= r.c1 && col <= r.c2;
+}
+
+// The video of a label's text over a column. Only a selection shows labels
+// highlighted (it must show every cell it takes); under ^R and ^X a label or a
+// formula's text stays in normal video.
+static TextAttr column_attr(int row, int col) {
+  bool selected = range_select && !show_expr_cells && !show_formulas &&
+                  cell_highlighted(table.rows[row][col], row, col);
+  return selected ? TEXT_INVERSE : TEXT_NORMAL;
+}
+
 // --- labels ---
 
 // A label "\x..." fills its cell with the characters after the backslash.
@@ -86,6 +108,40 @@ static size_t label_put(LabelLine *line, const char *text, size_t n, int limit) 
   return i;
 }
 
+// Draws a label's line from text column x: each sheet column it covers in that
+// column's own video, so a label spilled into or out of a highlighted range shows
+// the range's edge where it is. A character wider than what is left of a column
+// goes with the column it starts in.
+static void label_line_draw(const LabelLine *line, int row, int col, int screen_row, int x) {
+  int band_end = table.col_width[col];  // display column where col's field ends
+  TextAttr attr = column_attr(row, col);
+  // The segment being gathered starts at byte from, display column from_col; at is
+  // the display column reached.
+  int from = 0, from_col = 0, at = 0;
+  for (int i = 0; i < line->n;) {
+    unsigned cp;
+    int len = utf8_decode(line->bytes + i, line->n - i, &cp);
+    int w = utf8_char_width(cp);
+    if (w > 0 && at >= band_end && col + 1 < table.alloc_cols) {
+      while (at >= band_end && col + 1 < table.alloc_cols) {
+        col++;
+        if (!table.col_is_hidden[col])
+          band_end += table.col_width[col];
+      }
+      TextAttr next = column_attr(row, col);
+      if (next != attr) {
+        draw_text(screen_row, x + from_col, line->bytes + from, i - from, attr);
+        from = i;
+        from_col = at;
+        attr = next;
+      }
+    }
+    at += w;
+    i += len;
+  }
+  draw_text(screen_row, x + from_col, line->bytes + from, line->n - from, attr);
+}
+
 int draw_label(const char *text, int flags, int has_value, int row, int col, int last_col,
                int screen_row, int x, int *field) {
   int width = table.col_width[col];
@@ -113,22 +169,11 @@ int draw_label(const char *text, int flags, int has_value, int row, int col, int
   bool keep_value = has_value && *field == width;
   if (!keep_value)
     label_blanks(&line, limit);
-  draw_text(screen_row, x, line.bytes, line.n, TEXT_NORMAL);
+  label_line_draw(&line, row, col, screen_row, x);
   return next;
 }
 
 // --- one cell ---
-
-static bool cell_highlighted(const Cell *cell, int row, int col) {
-  if (show_expr_cells)
-    return cell && (cell->flags & CELL_VALID) && (!cell->expr || (cell->flags & CELL_STREXPR));
-  if (show_formulas)
-    return cell && cell->expr;
-  if (!range_select)
-    return false;
-  CellRect r = rect_sorted(anchor_row, anchor_col, cursor_row, cursor_col);
-  return row >= r.r1 && row <= r.r2 && col >= r.c1 && col <= r.c2;
-}
 
 static void draw_blanks(int screen_row, int x, int width, TextAttr attr) {
   char line[VALUE_TEXT_SIZE];
@@ -230,6 +275,8 @@ static int display_row_part(int row, int first, int last_col, int screen_row, in
       else
         cell->flags &= ~CELL_CHANGED;
       next = draw_cell(cell, row, col, last_col, screen_row, x, highlighted, &used);
+      for (int covered = col + 1; covered < next; covered++)  // under a spilled label
+        highlights += cell_highlighted(table.rows[row][covered], row, covered);
     }
     x += used;
     col = next;

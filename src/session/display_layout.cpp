@@ -169,9 +169,8 @@ static void layout_rows() {
   last_cursor_row = cursor_row;
 }
 
-// The margin the largest row number shown needs (the rows are laid out first):
-// ROW_NUMBER_COLS up to four digits; a longer number gets a blank after it, so
-// that it never runs into the first cell.
+// The margin the largest row number shown needs, with one blank after it so that
+// the number never runs into the first column (the rows are laid out first).
 static int layout_margin() {
   int last = top_row + rows_shown - 1;
   if (last >= table.alloc_rows)
@@ -179,7 +178,7 @@ static int layout_margin() {
   int digits = 1;
   for (int n = last; n >= 10; n /= 10)
     digits++;
-  return digits > ROW_NUMBER_COLS ? digits + 1 : ROW_NUMBER_COLS;
+  return digits + 1 > ROW_NUMBER_COLS ? digits + 1 : ROW_NUMBER_COLS;
 }
 
 void layout_view() {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include "formula/lexer.h"
+#include "plexa_version.h"
 #include "session/session_frontend.h"
 #include "session/display.h"
 #include "session/editor.h"
@@ -14,6 +15,10 @@ enum { TOP_LINE_SIZE = 2 * LINE_BUF_SIZE + 100 };
 
 char title_text[100];
 int screen_exposed;
+
+void title_set_start(const char *program) {
+  snprintf(title_text, sizeof title_text, "%s " PLEXA_VERSION ":  Type '?' for help.", program);
+}
 
 // Appends printf-style text to the top line being built; cuts at its end.
 struct TopLine {

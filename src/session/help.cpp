@@ -11,6 +11,7 @@ static void help_draw(int page) {
   for (int i = 0; lines[i]; i++)
     draw_text(2 + i, 4, lines[i], static_cast<int>(strlen(lines[i])), TEXT_NORMAL);
   static const char prompt[] = "Which Screen? [a-p, q]";
+  clear_rows(0, 0);  // nothing of the top line is left beside the prompt
   draw_text(0, 0, prompt, sizeof prompt - 1, TEXT_NORMAL);
 }
 

@@ -80,13 +80,19 @@ int message_ask_yes_no(const char *question) {
   clear_rows(1, 1);
   draw_text(1, 0, question, static_cast<int>(strlen(question)), TEXT_NORMAL);
   screen_flush();
+  int answer = -1;
   switch (ask_next_char()) {
   case 0: show_error("Y or N keypress is required"); return -1;
-  case 'y': case 'Y': return 1;
-  case 'n': case 'N': return 0;
-  case 'G' & 0x1f: case 27: return -1;
+  case 'y': case 'Y': answer = 1; break;
+  case 'n': case 'N': answer = 0; break;
+  case 'G' & 0x1f: case 27: break;
   default: show_error("y or n response required"); return -1;
   }
+  // Answered or cancelled: the question goes, so that it is not taken for one
+  // still waiting (and the next y for its answer).
+  clear_rows(1, 1);
+  screen_flush();
+  return answer;
 }
 
 // --- children ---

@@ -22,6 +22,11 @@ extern int signal_pipe_fd;
 // Runs what a noted signal asks for (the emergency save and exit); called from the
 // event wait when signal_pipe_fd is readable.
 void serve_noted_signals();
+// Whether the program's standard output is a terminal someone reads, and its
+// standard input one someone types on (a program started from a desktop menu has
+// neither): when not, the window shows the output and asks for the input itself.
+int program_output_is_terminal();
+int program_input_is_terminal();
 // Around the writing of the emergency file: serve_pending_signals waits until it
 // is over.
 void emergency_writing_begin();

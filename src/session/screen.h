@@ -7,8 +7,9 @@
 // --- the sheet display (display*.cpp) ---
 extern int top_row, left_col;        // first sheet row and column of the view
 extern int rows_shown, cols_shown;   // rows / columns (hidden ones included) fitted last
-// Text columns of the row-number margin: 4, or the digits of the largest row number
-// on the screen when it has more. The columns, the cursor box and clicks start after it.
+// Text columns of the row-number margin: 4, or one more than the digits of the largest
+// row number on the screen when that is more. The columns, the cursor box and clicks
+// start after it.
 extern int row_margin;
 // Titles as the layout applies them (title_rows, title_cols of session.h, cut so that
 // one row and one column of the rest still fit): rows 0 .. view_title_rows - 1 and
@@ -23,6 +24,8 @@ inline int view_next_row(int row) { return row + 1 == view_title_rows ? top_row 
 inline int view_first_col() { return view_title_cols > 0 ? 0 : left_col; }
 inline int view_next_col(int col) { return col + 1 == view_title_cols ? left_col : col + 1; }
 extern char title_text[100];         // start-up title, shown once then emptied
+// The start-up title: the program's name and version and how to get help.
+void title_set_start(const char *program);
 // Set by the first exposure: drawing before it is not seen, so the title waits for it.
 extern int screen_exposed;
 

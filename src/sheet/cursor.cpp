@@ -4,6 +4,7 @@
 
 int cursor_row, cursor_col;
 int anchor_row, anchor_col;
+int anchor_set;
 int numeric_mode;
 int craction;
 int rowlimit = -1, collimit = -1;

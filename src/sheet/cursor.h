@@ -7,6 +7,7 @@
 
 extern int cursor_row, cursor_col;  // the current cell, 0-based
 extern int anchor_row, anchor_col;  // other corner of the highlighted range
+extern int anchor_set;              // 1 once a selection has set the anchor
 extern int numeric_mode;            // 1: a digit starts a number entry
 extern int craction;                // what RETURN does after an entry: 0, 1 down, 2 right
 extern int rowlimit, collimit;      // limits of that movement; -1 none

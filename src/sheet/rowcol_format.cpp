@@ -19,17 +19,20 @@ void format_cols(int col1, int col2, int width, int precision, int kind) {
   col2 = col_reach(col2);
   if (col1 > col2)
     std::swap(col1, col2);
+  // What is cut to its limit is applied all the same: the one message says so (a
+  // second message would hide the first on the message line).
   int widest = screen_cols - 6;
-  if (width > widest) {
-    show_error("Format too large - Maximum = %d", widest);
-    width = widest;
-  }
-  width = std::max(width, 1);
-  if (precision > width) {
-    show_error("Precision too large");
-    precision = width;
-  }
-  precision = std::max(precision, 0);
+  bool too_wide = width > widest;
+  width = std::max(std::min(width, widest), 1);
+  bool too_precise = precision > width;
+  precision = std::max(std::min(precision, width), 0);
+  if (too_wide && too_precise)
+    show_error("Format too large - Maximum = %d, Precision too large: width %d and precision %d "
+               "applied", widest, width, precision);
+  else if (too_wide)
+    show_error("Format too large - Maximum = %d: width %d applied", widest, width);
+  else if (too_precise)
+    show_error("Precision too large: precision %d applied", precision);
   if (undo_recording)
     undo_record_col_attrs(col1, col2);
   for (int c = col1; c <= col2; c++) {

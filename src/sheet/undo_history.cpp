@@ -273,7 +273,8 @@ static void step_name_take(const char *text) {
 
 // The name as shown, in place: up to the end of the line, without the "[...]" hints
 // that a menu leaves in the line (outside strings, each with the blank after it, as
-// the lexer skips them), blanks at the end dropped. Cutting it again changes nothing.
+// the lexer skips them), one blank between words outside strings, blanks at the end
+// dropped. Cutting it again changes nothing.
 static const char *name_cut(char *text) {
   text[UNDO_TEXT_SIZE - 1] = '\0';
   size_t to = 0;
@@ -290,7 +291,10 @@ static const char *name_cut(char *text) {
         from++;
       continue;
     }
-    text[to++] = c;
+    bool blank = c == ' ' || c == '\t';
+    if (blank && !quoted && (to == 0 || text[to - 1] == ' '))
+      continue;
+    text[to++] = blank && !quoted ? ' ' : c;
   }
   while (to > 0 && (text[to - 1] == ' ' || text[to - 1] == '\t'))
     to--;

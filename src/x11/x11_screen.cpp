@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include "frontend.h"
+#include "plexa_version.h"
 #include "session/program.h"
 #include "sheet/sheet.h"
 #include "x11/x11_private.h"
@@ -19,7 +20,7 @@ unsigned long black_pixel, white_pixel;
 Atom wm_protocols, wm_delete_window;
 
 // The fixed banner used as window title and icon name.
-static const char *const window_banner = " Plexa v2.1   Based on Zarn 6.21";
+static const char *const window_banner = " Plexa v" PLEXA_VERSION;
 
 enum { INITIAL_COLS = 80, INITIAL_LINES = 26 };
 

@@ -29,7 +29,7 @@ case_named "too wide a format is cut to the window and says so"
 run -e "format A 200 2 0"
 expect_status 0
 expect_line "format A 74 2 0" "$OUT"
-expect_line "Format too large - Maximum = 74" "$ERR"
+expect_line "Format too large - Maximum = 74: width 74 applied" "$ERR"
 
 case_named "lock and fmt are saved; fill passes over the lock"
 run -e "lock A1" -e "fill A0:A2 1 1" -e 'fmt A2 "0.0"'
@@ -38,6 +38,12 @@ expect_line "lock A1" "$OUT"
 expect_line "let A0 = 1" "$OUT"
 expect_line "let A2 = 2" "$OUT"
 expect_line 'fmt A2 "0.0"' "$OUT"
+
+case_named "fmt without a range, with none highlighted, says so and changes nothing"
+run -e "let A0 = 1" -e 'fmt "0.0"'
+expect_status 1
+expect_no_line 'fmt A0 "0.0"' "$OUT"
+expect_line 'no range given and none highlighted: fmt "0.0"<=' "$ERR"
 
 case_named "goto moves the saved cursor; a failed search says so"
 run -e "let C4 = 5" -e "goto 5" -e 'goto "none"'

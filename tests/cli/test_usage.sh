@@ -44,4 +44,13 @@ expect_line "ENVIRONMENT" "$OUT"
 expect_line "              plexa-batch data.csv -e 'let D1 = B1*C1' -t csv > priced.csv" "$OUT"
 printf '%s\n' "$OUT" | grep -q '^\.\|\\f' && fail "roff requests or font escapes in [$OUT]"
 
+case_named "help and the manual pages carry the build's version"
+run --help
+printf '%s\n' "$OUT" | tail -n 1 | grep -q "^Plexa $PLEXA_VERSION " ||
+  fail "no version $PLEXA_VERSION in the last line of [$OUT]"
+for page in plexa plexa-batch; do
+  head -n 1 "$PLEXA_MAN_DIR/$page.1" | grep -q "\"Plexa $PLEXA_VERSION\"" ||
+    fail "no version $PLEXA_VERSION in the .TH line of $page.1"
+done
+
 finish

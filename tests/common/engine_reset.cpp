@@ -25,6 +25,7 @@ void engine_drop_table() {
 void engine_reset_options() {
   file_seen_forget();  // no file was read
   cursor_row = cursor_col = anchor_row = anchor_col = 0;
+  anchor_set = 0;
   numeric_mode = craction = 0;
   rowlimit = collimit = -1;
   cell_cursor = show_top_line = terminal_clipboard = 1;

@@ -205,8 +205,8 @@ TEST(CommandKeys, TogglesReportTheirNewState) {
     EXPECT_EQ(s.row_text(1), step.message) << step.key;
   }
   s.ctrl('t');
-  s.type("\x1b");  // nothing toggled: the prompt stays until the next key
-  EXPECT_EQ(s.row_text(1), "Toggle: a:auto,c:cell,e:ext funcs,n:numeric,t:top,x:encrypt,$:pre-scale,<MORE>");
+  s.type("\x1b");  // nothing toggled: the prompt goes with its key all the same
+  EXPECT_EQ(s.row_text(1), "");
 }
 
 TEST(CommandKeys, TopLineToggle) {
@@ -253,11 +253,20 @@ TEST(CommandKeys, MessageLastsOneKey) {
   EXPECT_EQ(s.row_text(1), "");
 }
 
+// Without a terminal (as here, and from a desktop menu) the command is asked for on
+// the top line and its output shows in a page of the window.
 TEST(CommandKeys, ShellEscapeWithoutATerminal) {
   E2eSession s;
   s.type("!");
-  EXPECT_EQ(s.row_text(1), "No command read from the terminal");
-  EXPECT_EQ(s.stdout_text(), "! ");
+  EXPECT_EQ(s.row_text(0), "! _");
+  s.type("echo hi; echo there\n");
+  EXPECT_EQ(s.row_text(0), "Lines 1-3 of 3   j k space b: scroll, q: back");
+  EXPECT_EQ(s.row_text(2), "! echo hi; echo there");
+  EXPECT_EQ(s.row_text(3), "hi");
+  EXPECT_EQ(s.row_text(4), "there");
+  s.type("q");
+  EXPECT_EQ(s.row_text(0), "A0 (10 2 0) []");
+  EXPECT_EQ(s.stdout_text(), "");
   EXPECT_TRUE(s.running());
 }
 

@@ -158,8 +158,7 @@ TEST(Display, FiveDigitRowNumbersWidenTheMargin) {
     if (s.row_text(r).rfind("10010", 0) == 0)
       row = r;
   ASSERT_GE(row, 0) << s.dump();
-  // The five digits and a blank: a margin of 6.
-  EXPECT_EQ(s.row_text(row), "10010       7.00");
+  EXPECT_EQ(s.row_text(row), "10010       7.00");  // a blank after the number
   EXPECT_EQ(s.row_text(3).substr(0, 12), "           A");
   EXPECT_TRUE(s.inverse_at(row, 6));  // the cursor box starts after the margin
   EXPECT_TRUE(s.inverse_at(row, 15));

@@ -14,7 +14,10 @@
 
 namespace {
 
-const char *const chance_question = "Do you want a chance to save the data?";
+const char *const chance_question =
+    "Do you want a chance to save the data? [y: back to save, n: quit unsaved]";
+const char *const chance_question_dies =
+    "Do you want a chance to save the data? [y: emergency file, n: end unsaved]";
 
 // The file the program said it saved the sheet in, from its standard error ("" if none).
 std::string saved_path(E2eSession &s) {
@@ -269,7 +272,7 @@ TEST(EmergencyMemory, RunningOutElsewhereStillEndsInTheEmergencySave) {
   s.type("\nlet ZZ1999 = 1\n");  // a table of 702 x 2030 slots fits
   ASSERT_TRUE(s.running()) << s.stderr_text();
   s.type("\nfill A0:ZZ1999 1 1\n");  // 1.4 million cells do not
-  ASSERT_TRUE(s.wait_row(1, chance_question, 20000)) << s.dump() << s.stderr_text();
+  ASSERT_TRUE(s.wait_row(1, chance_question_dies, 20000)) << s.dump() << s.stderr_text();
   s.type("y");
   ASSERT_EQ(s.wait_exit(20000), 1);
   std::string err = s.stderr_text();

@@ -215,6 +215,22 @@ TEST(GraphDialogs, RangeWithoutNumbersIsDropped) {
   EXPECT_TRUE(s.wait_row(0, "Not enough valid ranges defined.")) << s.dump();
 }
 
+// A message shown instead of the graph window stays after View has redrawn the
+// sheet, where it once went after a second.
+TEST(GraphDialogs, AMessageInsteadOfAWindowStaysUntilTheNextKey) {
+  E2eSession s({"g.plx"}, {{"g.plx", sheet}});
+  open_graph_menu(s);
+  define_range(s, "X", "b", 0, 2);  // numbers: a bar graph needs labels
+  define_range(s, "A", "c", 0, 2);
+  choose_type(s, "B", "Bar");
+  s.type("V");
+  EXPECT_TRUE(s.wait_row(0, "Not enough valid X labels")) << s.dump();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  s.wait_idle();
+  EXPECT_EQ(s.row_text(0), "Not enough valid X labels") << s.dump();
+  EXPECT_EQ(s.row_text(1), "Type  X  A  B  C  D  E  F  Reset  View  Options");
+}
+
 TEST(GraphPlots, BarPlotGeometry) {
   E2eSession s({"g.plx"}, {{"g.plx", sheet}});
   open_graph_menu(s);

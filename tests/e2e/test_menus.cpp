@@ -62,7 +62,7 @@ TEST(MenuRoutine, SlashOpensTheMainMenuAndEscClosesIt) {
   E2eSession s;
   s.type("/");
   EXPECT_EQ(s.row_text(1), main_labels);
-  EXPECT_EQ(s.row_text(2), "Erase  Value  Copy  Fill  Define  Show  Undefine Lock Unlock Fmt");
+  EXPECT_EQ(s.row_text(2), "Erase  Value  Copy  Fill  Define  Undefine  Show  Sort  Lock  Unlock  Fmt");
   EXPECT_EQ(highlighted(s), "Range");
   s.type("\x1b");
   EXPECT_EQ(s.row_text(1), "");
@@ -81,7 +81,7 @@ TEST(MenuRoutine, CursorKeysWrapAndJump) {
       {"Left on the first wraps to the last", {"Left"}, "Redo", "Redo the change last undone (U)"},
       {"Right on the last wraps to the first", {"Left", "Right"}, "Range", nullptr},
       {"Right steps on", {"Right"}, "Column/Row",
-       "Insert  Append  Delete  Pull  Remove  Hide  Show  Format"},
+       "Insert  Append  Delete  Pull  Remove  Hide  Show  Format  Filter"},
       {"Down jumps to the last", {"Right", "Down"}, "Redo", nullptr},
       {"Up jumps to the first", {"Down", "Up"}, "Range", nullptr},
       {"Home does nothing", {"Right", "Home"}, "Column/Row", nullptr},
@@ -204,7 +204,7 @@ TEST(MenuPointer, MotionOverALabelHighlightsItAndAClickOnTopChoosesIt) {
   // "Option" starts at column 19.
   move_pointer(s, 20 * w, h + h / 2);
   EXPECT_EQ(highlighted(s), "Option");
-  EXPECT_EQ(s.row_text(2), "Auto  Numeric  Top  Cell  Encrypt  Pre-scale  Ext-funcs  Set");
+  EXPECT_EQ(s.row_text(2), "Auto  Numeric  Top  Cell  Encrypt  Auto-Label  Set  MORE_OPTIONS");
   s.click(20, 0);
   EXPECT_EQ(s.row_text(1), option_labels);
 }
@@ -309,12 +309,12 @@ TEST(MenuTexts, EveryItemShowsItsHelpLineWhenHighlighted) {
     std::vector<std::pair<const char *, const char *>> items;  // label, help
   } menus[] = {
       {"main", "", main_labels,
-       {{"Range", "Erase  Value  Copy  Fill  Define  Show  Undefine Lock Unlock Fmt"},
-        {"Column/Row", "Insert  Append  Delete  Pull  Remove  Hide  Show  Format"},
-        {"Option", "Auto  Numeric  Top  Cell  Encrypt  Pre-scale  Ext-funcs  Set"},
+       {{"Range", "Erase  Value  Copy  Fill  Define  Undefine  Show  Sort  Lock  Unlock  Fmt"},
+        {"Column/Row", "Insert  Append  Delete  Pull  Remove  Hide  Show  Format  Filter"},
+        {"Option", "Auto  Numeric  Top  Cell  Encrypt  Auto-Label  Set  MORE_OPTIONS"},
         {"File", "Get  Put  Write  Table  Merge  Combine  Directory"},
-        {"Graph", "Type  A  B  C  D  E  F  Reset  View  Option"},
-        {"Matrix", "Transpose  Addition  Substraction  Multiplication  Invert"},
+        {"Graph", "Type  X  A  B  C  D  E  F  Reset  View  Options"},
+        {"Matrix", "Transpose  Addition  Subtraction  Multiplication  Invert"},
         {"Quit", "Quit this spreadsheet"},
         {"Undo", "Undo the last change to the sheet (u)"},
         {"Redo", "Redo the change last undone (U)"}}},

@@ -78,7 +78,8 @@ TEST(RangeMenu, DefineCountsAsAChange) {
   E2eSession s;
   s.type("/rd\x07");  // ^G abandons the line
   s.type("q");
-  EXPECT_EQ(s.row_text(1), "Do you want a chance to save the data?");
+  EXPECT_EQ(s.row_text(1),
+            "Do you want a chance to save the data? [y: back to save, n: quit unsaved]");
   EXPECT_TRUE(s.running());
 }
 
@@ -132,7 +133,8 @@ TEST(RowColMenu, HideCountsAsAChangeEvenWhenTheQuestionIsCancelled) {
   EXPECT_EQ(s.row_text(1), "");
   EXPECT_EQ(s.row_text(4), "0") << "nothing hidden";
   s.type("q");
-  EXPECT_EQ(s.row_text(1), "Do you want a chance to save the data?");
+  EXPECT_EQ(s.row_text(1),
+            "Do you want a chance to save the data? [y: back to save, n: quit unsaved]");
 }
 
 TEST(RowColMenu, AHugeCountIsRefusedAtTheTablesEnd) {
@@ -222,7 +224,8 @@ TEST(OptionMenu, ATogglesCountsAsAChange) {
   E2eSession s;
   s.type("/on");
   s.type("q");
-  EXPECT_EQ(s.row_text(1), "Do you want a chance to save the data?");
+  EXPECT_EQ(s.row_text(1),
+            "Do you want a chance to save the data? [y: back to save, n: quit unsaved]");
 }
 
 TEST(OptionMenu, EscInTheSecondMenuReopensTheMainMenu) {
@@ -331,44 +334,24 @@ TEST(RangeMenu, APrefilledLineCompletedAndEntered) {
   EXPECT_EQ(s.row_text(6), "2                            20.00");
 }
 
-TEST(RangeMenu, ShowListsTheNamesSortedThroughThePager) {
+// Started without a terminal to read its standard output (as here, and from a
+// desktop menu), the program shows the names in a page of the window, whatever
+// PAGER says; on a terminal they go through the pager (test_shell_escape.cpp).
+TEST(RangeMenu, ShowListsTheNamesSortedInAPageOfTheWindow) {
   setenv("PAGER", "cat > names.out", 1);
   E2eSession s({"s.zarn"},
                {{"s.zarn", std::string(small_sheet) + "define \"top\" A0:B0\ndefine \"abc\" A1\n"}});
   s.type("/rs");
-  EXPECT_EQ(s.stdout_text(), "Press RETURN to continue ");
-  s.type("\n");  // the key that ends the wait
   unsetenv("PAGER");
-  EXPECT_EQ(s.file_text("names.out"),
-            "\n"
-            "Name                           Definition\n"
-            "abc                            A1\n"
-            "top                            A0:B0\n");
+  EXPECT_EQ(s.row_text(0), "Lines 1-4 of 4   j k space b: scroll, q: back");
+  EXPECT_EQ(s.row_text(2), "Name                           Definition");
+  EXPECT_EQ(s.row_text(4), "abc                            A1");
+  EXPECT_EQ(s.row_text(5), "top                            A0:B0");
+  EXPECT_EQ(s.stdout_text(), "");
+  EXPECT_FALSE(s.file_exists("names.out"));
+  s.type("q");
   EXPECT_EQ(s.row_text(4), "0         1.00      2.00");
   EXPECT_TRUE(s.running());
-}
-
-TEST(RangeMenu, ShowWithoutAPagerUsesMore) {
-  struct Case {
-    const char *name;
-    bool set;
-  } cases[] = {{"PAGER unset", false}, {"PAGER empty", true}};
-  for (const Case &c : cases) {
-    if (c.set)
-      setenv("PAGER", "", 1);
-    else
-      unsetenv("PAGER");
-    E2eSession s({"s.zarn"}, {{"s.zarn", std::string(small_sheet) + "define \"top\" A0:B0\n"}});
-    s.type("/rs\n");
-    unsetenv("PAGER");
-    // more writes to a standard output that is not a terminal as it stands
-    EXPECT_EQ(s.stdout_text(),
-              "\nName                           Definition\n"
-              "top                            A0:B0\n"
-              "Press RETURN to continue ")
-        << c.name;
-    EXPECT_TRUE(s.running()) << c.name;
-  }
 }
 
 TEST(FileMenu, TableProposesTheExtensionOfTheTableStyle) {

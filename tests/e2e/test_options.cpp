@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include "e2e_harness.h"
+#include "plexa_version.h"
 
 // The "set" line of a saved database, or "" when it has none.
 static std::string options_line(const std::string &file) {
@@ -67,7 +68,7 @@ TEST(Options, OnlyTheFirstFileIsLoaded) {
 
 TEST(Options, StartedWithAFileTheTitleShowsOnceToo) {
   E2eSession s({"a.plx"}, {{"a.plx", "leftstring A0 = \"hello\"\n"}});
-  EXPECT_EQ(s.row_text(0), "plexa 6.21 alpha5:  Type '?' for help.");
+  EXPECT_EQ(s.row_text(0), "plexa " PLEXA_VERSION ":  Type '?' for help.");
   EXPECT_EQ(s.row_text(4), "0   hello");
   s.type("j");
   s.type("k");

@@ -101,8 +101,7 @@ TEST(Click, Button1MovesTheCursorToTheCell) {
   E2eSession s;
   s.click(25, 7);  // column C (text columns 24-33), sheet row 3
   expect_cursor_at(s, 7, 24);
-  s.type("\x1bq");  // the click opened an empty line: leave it
-  EXPECT_EQ(s.row_text(0), "C3 (10 2 0) []");
+  EXPECT_EQ(s.row_text(0), "C3 (10 2 0) []");  // no line was opened
 }
 
 TEST(Click, MarginsOfAScrolledViewStepOneOutside) {
@@ -111,10 +110,8 @@ TEST(Click, MarginsOfAScrolledViewStepOneOutside) {
   ASSERT_EQ(s.row_text(3).substr(0, 10), "         B");
   ASSERT_EQ(s.row_text(4), "5");
   s.click(1, 10);  // the row-number margin: the column left of the view
-  s.type("\x1bq");
   EXPECT_EQ(s.row_text(3).substr(0, 10), "         A");
   s.click(20, 3);  // the column header: the row above the view
-  s.type("\x1bq");
   EXPECT_EQ(s.row_text(4), "4");
   EXPECT_EQ(s.row_text(0), "B4 (10 2 0) []");
 }
@@ -122,7 +119,6 @@ TEST(Click, MarginsOfAScrolledViewStepOneOutside) {
 TEST(Click, RightOfTheLastFittedColumnWalksOn) {
   E2eSession s;
   s.click(78, 4);  // past G, the last column that fits: H
-  s.type("\x1bq");
   EXPECT_EQ(s.row_text(0), "H0 (10 2 0) []");
 }
 
@@ -137,7 +133,6 @@ TEST(Click, WalkEndsOnTheTableEdgeWhenEverythingBeyondIsHidden) {
   EXPECT_EQ(s.row_text(3), "         A         B         ZZ");
   s.click(60, 4);  // right of ZZ: nothing is out there, the walk stops at the edge
   ASSERT_TRUE(s.running());
-  s.type("\x1bq");
   EXPECT_EQ(s.row_text(0), "ZZ0 (10 2 0) []");
 }
 
@@ -156,7 +151,8 @@ TEST(Messages, PointerMotionDoesNotAnswerTheQuestion) {
   s.ctrl('t');
   s.type("n");
   s.type("q");
-  ASSERT_EQ(s.row_text(1), "Do you want a chance to save the data?");
+  ASSERT_EQ(s.row_text(1),
+            "Do you want a chance to save the data? [y: back to save, n: quit unsaved]");
   s.move_pointer(30, 10);
   s.move_pointer(40, 12);
   EXPECT_TRUE(s.running());

@@ -1,10 +1,12 @@
-// The shell escape works on the terminal the program was started from: the
-// program is started here with a pipe as its standard input, so the test can type
-// the command lines there, and keys into the window through XTest.
+// The shell escape and the pager work on the terminal the program was started from:
+// the program is started here on a pseudo-terminal, so the test can type the
+// command lines there and read what the program writes, and keys go into the window
+// through XTest.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <chrono>
 #include <csignal>
@@ -14,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 #include "e2e_harness.h"
 #include "e2e_internal.h"
 // After gtest: Xlib's macros (None, Bool) would break its templates.
@@ -62,27 +65,42 @@ std::set<Window> program_windows(Display *dpy) {
   return found;
 }
 
-// The program with a pipe for standard input and a file for standard output.
+// The program on a terminal of its own (a pseudo-terminal: its standard input and
+// output, without echo or output processing, so the test reads exactly what the
+// program writes), as when started from a shell.
 struct TerminalSession {
   std::string folder;
   pid_t pid = -1;
-  int to_program = -1;  // write end of the program's standard input
+  int master = -1;     // the test's side of the terminal
+  std::string sheet;   // the file the program opens, or ""
+  std::string shown;   // what the program wrote on it so far
   Display *dpy = nullptr;
   Window window = 0;
 
-  TerminalSession() {
+  // file, when given, is the sheet the program opens (a name and its text).
+  explicit TerminalSession(const std::pair<std::string, std::string> &file = {}) {
     char tmpl[] = "/tmp/plexa_shell_XXXXXX";
     folder = mkdtemp(tmpl);
+    if (!file.first.empty())
+      std::ofstream(folder + "/" + file.first) << file.second;
+    sheet = file.first;
     dpy = XOpenDisplay(e2e_display_name());
     std::set<Window> before = program_windows(dpy);
-    int in[2];
-    if (pipe(in) < 0)
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) < 0 || unlockpt(master) < 0)
       return;
+    std::string slave_name = ptsname(master);
+    int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+    termios mode;
+    tcgetattr(slave, &mode);
+    mode.c_lflag &= ~tcflag_t(ECHO);
+    mode.c_oflag &= ~tcflag_t(OPOST);
+    tcsetattr(slave, TCSANOW, &mode);
+    close(slave);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     pid = fork();
     if (pid == 0)
-      exec_program(in[0]);
-    close(in[0]);
-    to_program = in[1];
+      exec_program(slave_name);
     for (int i = 0; i < 200 && !window; i++) {
       std::this_thread::sleep_for(20ms);
       for (Window w : program_windows(dpy))
@@ -94,17 +112,24 @@ struct TerminalSession {
     XSync(dpy, False);
   }
 
-  [[noreturn]] void exec_program(int stdin_fd) {
-    if (chdir(folder.c_str()) < 0)
+  // The terminal becomes the program's controlling terminal, as a shell's is.
+  [[noreturn]] void exec_program(const std::string &slave_name) {
+    close(master);
+    setsid();
+    int tty = open(slave_name.c_str(), O_RDWR);
+    if (tty < 0 || chdir(folder.c_str()) < 0)
       _exit(126);
-    int out = open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(stdin_fd, 0);
-    dup2(out, 1);
+    dup2(tty, 0);
+    dup2(tty, 1);
+    close(tty);
     setenv("DISPLAY", e2e_display_name(), 1);
     setenv("HOME", folder.c_str(), 1);
     setenv("SHELL", "/bin/sh", 1);
     std::string program = program_path();
-    execl(program.c_str(), "plexa", (char *)nullptr);
+    if (sheet.empty())
+      execl(program.c_str(), "plexa", (char *)nullptr);
+    else
+      execl(program.c_str(), "plexa", sheet.c_str(), (char *)nullptr);
     _exit(127);
   }
 
@@ -113,8 +138,8 @@ struct TerminalSession {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
-    if (to_program >= 0)
-      close(to_program);
+    if (master >= 0)
+      close(master);
     if (dpy)
       XCloseDisplay(dpy);
     std::string rm = "rm -rf " + folder;
@@ -124,7 +149,7 @@ struct TerminalSession {
 
   void terminal_line(const std::string &line) {
     std::string text = line + "\n";
-    ASSERT_EQ(write(to_program, text.data(), text.size()), ssize_t(text.size()));
+    ASSERT_EQ(write(master, text.data(), text.size()), ssize_t(text.size()));
   }
 
   void key(KeySym sym) {
@@ -150,7 +175,12 @@ struct TerminalSession {
     }
   }
 
-  std::string output() { return read_file(folder + "/.stdout"); }
+  std::string output() {
+    char buf[4096];
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
+      shown.append(buf, size_t(n));
+    return shown;
+  }
 
   // Waits until the window's text row shows text (trailing blanks cut).
   bool wait_row(int row, const std::string &text) {
@@ -274,6 +304,45 @@ TEST(ShellEscape, TheTailOfAnOverlongLineIsDropped) {
   t.type("\n!");
   ASSERT_TRUE(t.wait_output("Press RETURN to continue ", 2)) << t.output();
   EXPECT_EQ(read_file(t.folder + "/second.txt"), "second\n");
+}
+
+// On a terminal the range names go through sort and the pager, on that terminal.
+const char *const named_sheet = "let A0 = 1\ndefine \"top\" A0:B0\ndefine \"abc\" A1\n";
+
+TEST(Pager, TheRangeNamesGoSortedThroughThePager) {
+  setenv("PAGER", "cat > names.out", 1);
+  TerminalSession t({"s.plx", named_sheet});
+  unsetenv("PAGER");
+  ASSERT_NE(t.window, 0u);
+  t.type("rs");
+  ASSERT_TRUE(t.wait_output("Press RETURN to continue ")) << t.output();
+  EXPECT_EQ(read_file(t.folder + "/names.out"),
+            "\n"
+            "Name                           Definition\n"
+            "abc                            A1\n"
+            "top                            A0:B0\n");
+  t.type("\n");  // the key that ends the wait
+  EXPECT_TRUE(t.wait_row(1, ""));
+}
+
+TEST(Pager, WithoutAPagerMoreShowsTheNames) {
+  struct Case {
+    const char *name;
+    bool set;
+  } cases[] = {{"PAGER unset", false}, {"PAGER empty", true}};
+  for (const Case &c : cases) {
+    if (c.set)
+      setenv("PAGER", "", 1);
+    else
+      unsetenv("PAGER");
+    TerminalSession t({"s.plx", named_sheet});
+    unsetenv("PAGER");
+    ASSERT_NE(t.window, 0u) << c.name;
+    t.type("rs");
+    ASSERT_TRUE(t.wait_output("Press RETURN to continue ")) << c.name << ": " << t.output();
+    EXPECT_NE(t.output().find("top                            A0:B0"), std::string::npos)
+        << c.name << ": " << t.output();
+  }
 }
 
 }  // namespace

@@ -6,7 +6,12 @@
 #include <string>
 #include "e2e_harness.h"
 
-static const char *const chance_question = "Do you want a chance to save the data?";
+// Without a file name: y goes back to the sheet (the quit) or writes the emergency
+// file (a signal), as the question says.
+static const char *const chance_question =
+    "Do you want a chance to save the data? [y: back to save, n: quit unsaved]";
+static const char *const chance_question_dies =
+    "Do you want a chance to save the data? [y: emergency file, n: end unsaved]";
 
 // ^T n switches numeric entry on, which counts as an unsaved change.
 static void make_modified(E2eSession &s) {
@@ -94,7 +99,7 @@ TEST(Signals, TermWithChangesAsksAndSavesIntoTheHomeFolder) {
   E2eSession s;
   make_modified(s);
   s.signal(SIGTERM);
-  EXPECT_EQ(s.row_text(1), chance_question);
+  EXPECT_EQ(s.row_text(1), chance_question_dies);
   s.type("y");
   EXPECT_EQ(s.wait_exit(), 1);
   EXPECT_TRUE(s.file_exists("home/ZARN.SAVE"));
@@ -113,7 +118,7 @@ TEST(Signals, QuitSignalAsksThenAborts) {
   E2eSession s;
   make_modified(s);
   s.signal(SIGQUIT);
-  EXPECT_EQ(s.row_text(1), chance_question);
+  EXPECT_EQ(s.row_text(1), chance_question_dies);
   s.type("y");
   EXPECT_EQ(s.wait_exit(), 128 + SIGABRT);
   EXPECT_TRUE(s.file_exists("home/ZARN.SAVE"));
@@ -146,7 +151,7 @@ TEST(Signals, UserSignalOneAsksAsTermDoes) {
   E2eSession s;
   make_modified(s);
   s.signal(SIGUSR1);
-  EXPECT_EQ(s.row_text(1), chance_question);
+  EXPECT_EQ(s.row_text(1), chance_question_dies);
   s.type("y");
   EXPECT_EQ(s.wait_exit(), 1);
   EXPECT_TRUE(s.file_exists("home/ZARN.SAVE"));
@@ -159,7 +164,7 @@ TEST(Signals, TermWhileWaitingForAChildSaves) {
   make_modified(s);
   s.type("g\x1b" "0Diput \"|cat >/dev/null; sleep 8\"\r");
   s.signal(SIGTERM);
-  EXPECT_TRUE(s.wait_row(1, chance_question, 5000)) << s.dump();
+  EXPECT_TRUE(s.wait_row(1, chance_question_dies, 5000)) << s.dump();
   s.type("y");
   EXPECT_EQ(s.wait_exit(), 1);
   EXPECT_TRUE(s.file_exists("home/ZARN.SAVE"));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <string>
 #include "e2e_harness.h"
+#include "plexa_version.h"
 
 static const char *const usage_text =
     "Plexa [-h] [-c] [-m] [-n] [-r] [-x] [-fn font] [filename]\n\n"
@@ -21,7 +22,7 @@ static const char *const usage_text =
 
 TEST(Startup, TitleShowsOnceThenTheTopLineOfA0) {
   E2eSession s;
-  EXPECT_EQ(s.row_text(0), "plexa 6.21 alpha5:  Type '?' for help.");
+  EXPECT_EQ(s.row_text(0), "plexa " PLEXA_VERSION ":  Type '?' for help.");
   s.key("Right");
   s.key("Left");
   EXPECT_EQ(s.row_text(0), "A0 (10 2 0) []");
@@ -121,7 +122,7 @@ TEST(Startup, UnknownFontIsRefused) {
 
 TEST(Startup, FontOptionAsLastArgumentKeepsTheDefault) {
   E2eSession s({"-fn"});
-  EXPECT_EQ(s.row_text(0), "plexa 6.21 alpha5:  Type '?' for help.");
+  EXPECT_EQ(s.row_text(0), "plexa " PLEXA_VERSION ":  Type '?' for help.");
   EXPECT_EQ(s.screen.cols, 80);
 }
 

@@ -57,7 +57,9 @@ TEST(TypedFileCommands, CsvFilesOpenAsCells) {
   s.type("l");
   EXPECT_EQ(s.row_text(0), "C1 (10 2 0) [2]");
   s.type("\nget \"data.csv\"\n");  // changed since: asked without a file name
-  EXPECT_TRUE(s.wait_row(1, "Do you want a chance to save the data?")) << s.dump();
+  EXPECT_TRUE(s.wait_row(
+      1, "Do you want a chance to save the data? [y: back to save, n: load unsaved]"))
+      << s.dump();
   s.type("n");
   EXPECT_EQ(s.row_text(6), "2");  // the merged rows are gone
   s.type("kh");

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 #include "e2e_harness.h"
+#include "plexa_version.h"
 #include "e2e_internal.h"
 
 namespace {
@@ -162,7 +163,7 @@ TEST(XftFonts, NamesOfFontsAndAliases) {
     if (c.status < 0) {
       HarnessFont harness(c.font);
       E2eSession s({"-fn", c.font});
-      EXPECT_EQ(s.row_text(0), "plexa 6.21 alpha5:  Type '?' for help.") << c.font << "\n" << s.dump();
+      EXPECT_EQ(s.row_text(0), "plexa " PLEXA_VERSION ":  Type '?' for help.") << c.font << "\n" << s.dump();
       EXPECT_EQ(s.screen.cols, 80) << c.font;
       continue;
     }

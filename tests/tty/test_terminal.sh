@@ -37,8 +37,6 @@ click() { type_text "$(report "$1" "$2" "$3")$(report 3 "$2" "$3")"; }
 keys C-t p
 expect_row 1 "Mouse in the terminal on"
 click 0 20 7
-expect_row 0 "i> _"
-keys C-g
 expect_row 0 "B3 (10 2 0) []"
 click 2 30 10
 expect_row 1 "Range  Column/Row  Option  File  Graph  Matrix  Quit  Undo  Redo"
@@ -127,7 +125,7 @@ start
 keys = ; type_text 4; keys Enter
 pid=$(pgrep -n -f "^$PLEXA -t\$") || fail "no process"
 kill -TERM "$pid"
-expect_row 1 "Do you want a chance to save the data?"
+expect_row 1 "Do you want a chance to save the data? [y: emergency file, n: end unsaved]"
 keys n
 wait_exit
 expect_status 1
@@ -138,7 +136,7 @@ start
 keys = ; type_text 4; keys Enter
 pid=$(pgrep -n -f "^$PLEXA -t\$") || fail "no process"
 kill -QUIT "$pid"
-expect_row 1 "Do you want a chance to save the data?"
+expect_row 1 "Do you want a chance to save the data? [y: emergency file, n: end unsaved]"
 keys n
 wait_exit
 expect_status 134

@@ -144,7 +144,8 @@ TEST(CommandStatements, FormatHideShow) {
   run_line("format C:D 12 3");
   run_line("format E 6 1 2");
   EXPECT_EQ(fake_ui.messages,
-            (std::vector<std::string>{"Format too large - Maximum = 74", "Precision too large"}));
+            (std::vector<std::string>{"Format too large - Maximum = 74: width 74 applied",
+                                      "Precision too large: precision 8 applied"}));
   struct {
     int col, width, precision, kind;
   } want[] = {{0, 74, 2, 0}, {1, 8, 8, 0}, {2, 12, 3, 0}, {3, 12, 3, 0}, {4, 6, 1, 2}, {5, 10, 2, 0}};

@@ -212,7 +212,8 @@ TEST_F(SaveTest, CheckModifiedAnswers) {
     EXPECT_EQ(access(name.c_str(), F_OK) == 0, c.saved) << c.what;
     ASSERT_EQ(fake_ui.questions.size(), 1u) << c.what;
     EXPECT_EQ(fake_ui.questions[0], c.file[0] ? "File \"" + name + "\" is modified, save first? "
-                                              : "Do you want a chance to save the data? ")
+                                              : "Do you want a chance to save the data? "
+                                                "[y: back to save, n: load unsaved] ")
         << c.what;
   }
   reset_all();

@@ -1,6 +1,7 @@
 // The headless rules of the line menus: label columns, the item under the pointer,
 // the pointer's rows, and what each key does, over the real menu tables.
 #include <gtest/gtest.h>
+#include <string>
 #include <cstring>
 #include "menus/menu_layout.h"
 
@@ -203,10 +204,23 @@ TEST(MenuTables, EveryMenuHasDistinctNonEmptyEntries) {
   }
 }
 
-TEST(MenuTables, HelpLinesKeepTheirQuirks) {
-  EXPECT_STREQ(main_menu_items[0].help,
-               "Erase  Value  Copy  Fill  Define  Show  Undefine Lock Unlock Fmt");
-  EXPECT_STREQ(main_menu_items[5].help, "Transpose  Addition  Substraction  Multiplication  Invert ");
-  EXPECT_STREQ(range_menu_items[5].label, "Undefine");
-  EXPECT_STREQ(range_menu_items[6].label, "Show");
+// A main item's help line names the items of the menu it opens, in their order, as
+// that menu's row shows them (the Graph menu's table is the graph code's own; the
+// window test of the menus reads it from the screen).
+TEST(MenuTables, HelpLinesNameTheItemsInTheirOrder) {
+  struct {
+    int main_item;
+    const MenuItem *items;
+    int n;
+  } menus[] = {
+      {0, range_menu_items, RANGE_MENU_ITEMS},   {1, rowcol_menu_items, ROWCOL_MENU_ITEMS},
+      {2, option_menu_items, OPTION_MENU_ITEMS}, {3, file_menu_items, FILE_MENU_ITEMS},
+      {5, matrix_menu_items, MATRIX_MENU_ITEMS},
+  };
+  for (const auto &m : menus) {
+    std::string row;
+    for (int k = 0; k < m.n; k++)
+      row += std::string(k ? "  " : "") + m.items[k].label;
+    EXPECT_EQ(main_menu_items[m.main_item].help, row) << main_menu_items[m.main_item].label;
+  }
 }

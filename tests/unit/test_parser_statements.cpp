@@ -136,6 +136,11 @@ TEST_F(StatementTest, RangeCommands) {
        [] { return at(0, 1)->value == 0.5 && at(1, 1)->value == 2.0; }},
       {"fill the highlighted range", [] { anchor_row = 0; anchor_col = 2; cursor_row = 1; cursor_col = 2; },
        "fill 4 1", [] { return at(0, 2)->value == 4 && at(1, 2)->value == 5; }},
+      {"fmt the highlighted range",
+       [] { anchor_set = 1; anchor_row = 0; anchor_col = 2; cursor_row = 1; cursor_col = 3; },
+       "fmt \"0.0\"", [] {
+         return at(0, 2)->format && at(1, 3)->format && !at(2, 2) && !at(0, 1);
+       }},
       {"lock", {}, "lock A0:B0", [] { return (at(0, 0)->flags & CELL_LOCKED) && (at(0, 1)->flags & CELL_LOCKED); }},
       {"unlock", [] { lock_range(lookup_cell(0, 0), lookup_cell(0, 0)); }, "unlock A0",
        [] { return !(at(0, 0)->flags & CELL_LOCKED); }},
@@ -260,7 +265,8 @@ TEST_F(StatementTest, ErrorsExecuteNothing) {
       {"hide a range", "hide A:B", "syntax error: hide A:<=B"},
       {"fill with one number", "fill A0:A3 1", "syntax error: fill A0:A3 1<="},
       {"fmt without text", "fmt A0 2", "syntax error: fmt A0 2<="},
-      {"fmt without area", "fmt \"x\"", "syntax error: fmt \"x\"<="},
+      {"fmt without area and nothing highlighted", "fmt \"x\"",
+       "no range given and none highlighted: fmt \"x\"<="},
       {"goto with more", "goto A0 1", "syntax error: goto A0 1<="},
       {"define with a word", "define name", "Unintelligible word: define name<="},
       {"undefine alone", "undefine", "syntax error: undefine<="},

@@ -566,11 +566,12 @@ TEST_F(RowColTest, FormatLimitsWidthAndPrecision) {
     int want_width, want_precision;
     std::vector<std::string> messages;
   } cases[] = {
-      {"too wide", 0, 0, 200, 2, 0, 74, 2, {"Format too large - Maximum = 74"}},
-      {"precision above width", 1, 1, 8, 9, 0, 8, 8, {"Precision too large"}},
+      {"too wide", 0, 0, 200, 2, 0, 74, 2, {"Format too large - Maximum = 74: width 74 applied"}},
+      {"precision above width", 1, 1, 8, 9, 0, 8, 8, {"Precision too large: precision 8 applied"}},
       {"a span with a kind", 2, 4, 12, 3, 1, 12, 3, {}},
       {"too wide and precise", 0, 0, 90, 80, 0, 74, 74,
-       {"Format too large - Maximum = 74", "Precision too large"}},
+       {"Format too large - Maximum = 74, Precision too large: width 74 and precision 74 "
+        "applied"}},
   };
   for (auto &c : cases) {
     reset_sheet();

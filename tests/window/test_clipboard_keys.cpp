@@ -78,6 +78,7 @@ TEST_F(ClipboardKeysTest, MiddleButtonPastesPrimaryAtTheClickedCell) {
   EXPECT_EQ(fake_row(1), "Pasted 1 row, 2 columns at C2");
   EXPECT_EQ(value_at(2, 2), 8);
   EXPECT_EQ(value_at(2, 3), 9);
+  EXPECT_EQ(fake_row(6), "2                             8.00      9.00");  // drawn at once
 }
 
 TEST_F(ClipboardKeysTest, RefusedPastesChangeNothing) {

@@ -143,12 +143,53 @@ TEST_F(DisplayTest, AChangeRedrawsTheSpillItCoversOrUncovers) {
   }
 }
 
-// Row numbers of five digits and more widen the margin to the digits and a blank:
-// the header, the cells, the cursor box and clicks start further right; back at
-// the top it narrows again.
+// Row numbers of four digits and more widen the margin to one column more than
+// their digits: the header, the cells, the cursor box and clicks start further
+// right, a blank always between the number and the first column; back at the top
+// it narrows again.
 TEST_F(DisplayTest, TheRowMarginWidensToTheLargestRowNumberShown) {
-  struct { int row, margin; } cases[] = {
-      {10010, 6}, {32768, 6}, {999950, 7}, {MAX_TABLE_ROWS - 1, 9}};
+  run_line("leftstring A10010 = \"tenthousand\"");
+  cursor_row = 10010;
+  cursor_col = 1;
+  redraw_screen();
+  ASSERT_LE(top_row, 10010);
+  std::string row = fake_row(4 + 10010 - top_row);
+  EXPECT_EQ(row, "10010 tenthousand");
+  EXPECT_EQ(fake_inverse_row(4 + 10010 - top_row),
+            std::string(6, '#') + std::string(10, '.') + std::string(10, '#'));  // number, box
+  EXPECT_EQ(fake_row(3).substr(0, 17), "           A     ");
+  // A click counts to a column up to one text column right of it: with a margin of
+  // 6, A runs to text column 16 and B starts at 17.
+  fake_click(4 + 10010 - top_row, 16);
+  fake_run_loop();
+  EXPECT_EQ(cursor_col, 0);
+  fake_click(4 + 10010 - top_row, 17);
+  fake_run_loop();
+  EXPECT_EQ(cursor_col, 1);
+  struct Case {
+    int row;
+    std::string shown;  // the row as drawn: its number, one blank, the label
+  };
+  const Case cases[] = {{1000, "1000 x"}, {5000, "5000 x"}, {32767, "32767 x"}};
+  for (const Case &c : cases) {
+    std::string line = "leftstring A" + std::to_string(c.row) + " = \"x\"";
+    run_line(line.c_str());
+    cursor_row = c.row;
+    cursor_col = 1;
+    redraw_screen();
+    EXPECT_EQ(fake_row(4 + c.row - top_row), c.shown) << c.row;
+  }
+  cursor_row = 0;
+  cursor_col = 0;
+  update_screen(0);
+  EXPECT_EQ(fake_row(3).substr(0, 15), "         A     ");
+  EXPECT_EQ(fake_inverse_row(4), std::string(14, '#'));  // 4 wide past 1000 rows, then A
+}
+
+// Past 16 bits and up to the table's last row: the margin holds the digits and a
+// blank, and the cells, the header, the cursor box and clicks follow it.
+TEST_F(DisplayTest, TheRowMarginHoldsRowNumbersOfAnyLength) {
+  struct { int row, margin; } cases[] = {{32768, 6}, {999950, 7}, {MAX_TABLE_ROWS - 1, 9}};
   for (const auto &c : cases) {
     reset_window_session();
     std::string name = std::to_string(c.row);
@@ -240,14 +281,15 @@ TEST_F(DisplayTest, ScrollsWhenTheCursorStepsOutOfTheView) {
   EXPECT_EQ(fake_row(4), "51");
 }
 
+// The title names the version of the build, the project's.
 TEST_F(DisplayTest, TheTitleWaitsForTheFirstExposure) {
-  snprintf(title_text, sizeof title_text, "plexa 6.21 alpha5:  Type '?' for help.");
+  title_set_start("plexa");
   screen_exposed = 0;
   redraw_screen();
   EXPECT_EQ(fake_row(0), "A0 (10 2 0) []");
   fake_expose();
   fake_run_loop();
-  EXPECT_EQ(fake_row(0), "plexa 6.21 alpha5:  Type '?' for help.");
+  EXPECT_EQ(fake_row(0), "plexa " PLEXA_PROJECT_VERSION ":  Type '?' for help.");
   fake_keys("j");
   fake_run_loop();
   EXPECT_EQ(fake_row(0), "A1 (10 2 0) []");

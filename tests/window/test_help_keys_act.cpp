@@ -273,11 +273,13 @@ struct ShellInput {
     }
     clearerr(stdin);
     setenv("SHELL", "/bin/sh", 1);
+    fake_input_terminal = fake_output_terminal = true;  // the pipe stands for a terminal
   }
   ~ShellInput() {
     dup2(saved, 0);
     close(saved);
     clearerr(stdin);
+    fake_input_terminal = fake_output_terminal = false;
   }
 };
 

@@ -136,12 +136,28 @@ TEST_F(KeyDispatchTest, AClickMovesTheCursorToTheCellUnderIt) {
   fake_run_loop();
   EXPECT_EQ(cursor_row, 3);
   EXPECT_EQ(cursor_col, 2);
-  EXPECT_EQ(fake_row(0), "i> _");  // as RETURN: nothing was edited, so a line opens
+  EXPECT_EQ(fake_row(0), "C3 (10 2 0) []");  // no line opens: the next key is a command
+  fake_keys("j");
+  fake_run_loop();
+  EXPECT_EQ(cursor_row, 4);
+  EXPECT_EQ(fake_row(0), "C4 (10 2 0) []");
   // The first sheet column is hit from one column right of the row numbers on.
   fake_click(4, 4);
   fake_run_loop();
   EXPECT_EQ(cursor_col, 0);
   EXPECT_EQ(cursor_row, 0);
+}
+
+TEST_F(KeyDispatchTest, AClickEntersTheEditedLineAndShowsItAtOnce) {
+  run_line("let B0 = A0+1");
+  redraw_screen();
+  fake_keys("=5*2");
+  fake_click(7, 25);
+  fake_run_loop();  // no key after the click: what it shows is drawn by it
+  EXPECT_EQ(line_pos, -1);
+  EXPECT_EQ(fake_row(0), "C3 (10 2 0) []");
+  EXPECT_EQ(fake_row(4), "0        10.00     11.00");
+  EXPECT_EQ(cell_peek(0, 0)->value, 10);
 }
 
 TEST_F(KeyDispatchTest, ClickInTheMarginOfAScrolledView) {

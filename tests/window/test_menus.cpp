@@ -41,7 +41,27 @@ TEST_F(MenuTest, SlashDrawsTheMainMenuWithTheFirstItemHighlighted) {
   fake_run_loop();
   EXPECT_EQ(fake_row(1), main_labels);
   EXPECT_EQ(highlighted(), "Range");
-  EXPECT_EQ(fake_row(2), "Erase  Value  Copy  Fill  Define  Show  Undefine Lock Unlock Fmt");
+  EXPECT_EQ(fake_row(2),
+            "Erase  Value  Copy  Fill  Define  Undefine  Show  Sort  Lock  Unlock  Fmt");
+}
+
+// The help line of each main item that opens a menu is that menu's row, item by
+// item in its order.
+TEST_F(MenuTest, AMainHelpLineNamesItsMenusItemsInOrder) {
+  const char *const names[] = {"Range", "Column/Row", "Option", "File", "Graph", "Matrix"};
+  for (int i = 0; i < 6; i++) {
+    reset_window_session();
+    redraw_screen();
+    fake_keys("/" + std::string(i, 'l'));
+    fake_run_loop();
+    ASSERT_EQ(highlighted(), names[i]);
+    std::string help = fake_row(2);
+    reset_window_session();
+    redraw_screen();
+    fake_keys("/" + std::string(i, 'l') + "\r");
+    fake_run_loop();
+    EXPECT_EQ(fake_row(1), help) << names[i];
+  }
 }
 
 TEST_F(MenuTest, KeysMoveTheHighlight) {
@@ -52,7 +72,7 @@ TEST_F(MenuTest, KeysMoveTheHighlight) {
     const char *help;
   };
   const Case cases[] = {
-      {"l steps right", "l", "Column/Row", "Insert  Append  Delete  Pull  Remove  Hide  Show  Format"},
+      {"l steps right", "l", "Column/Row", "Insert  Append  Delete  Pull  Remove  Hide  Show  Format  Filter"},
       {"space steps left and wraps", " ", "Redo", "Redo the change last undone (U)"},
       {"j goes to the last", "j", "Redo", "Redo the change last undone (U)"},
       {"k goes to the first", "llk", "Range", nullptr},

@@ -43,11 +43,12 @@ TEST_F(MessagesTest, TheYesNoQuestionTakesOneKey) {
     const char *message;  // row 1 afterwards, trailing blanks cut
   };
   const Case cases[] = {
-      {"y", "y", 1, "Save it?"},
-      {"upper-case Y", "Y", 1, "Save it?"},
-      {"n", "n", 0, "Save it?"},
-      {"ESC", "\x1b", -1, "Save it?"},
-      {"^G", "\x07", -1, "Save it?"},
+      // Answered or cancelled, the question goes: it is not taken for one waiting.
+      {"y", "y", 1, ""},
+      {"upper-case Y", "Y", 1, ""},
+      {"n", "n", 0, ""},
+      {"ESC", "\x1b", -1, ""},
+      {"^G", "\x07", -1, ""},
       {"another key", "x", -1, "y or n response required"},
   };
   for (const Case &c : cases) {

@@ -103,10 +103,45 @@ TEST_F(UndoNamesTest, TheMiddleButtonsPasteIsNamedLikeY) {
   fake_click(6, 25, 2);  // text row 6 is sheet row 2; column 25 lies in C
   fake_run_loop();
   ASSERT_EQ(fake_row(1), "Pasted 1 row, 2 columns at C2");
-  fake_keys("\x1b\x1bu");  // ESC ESC leaves the empty line that the click opened
+  fake_keys("u");  // the click opened no line: u is the undo key
   fake_run_loop();
   EXPECT_EQ(fake_row(1), "Undid: paste 1 row, 2 columns at C2");
   EXPECT_EQ(cell_peek(2, 2) ? cell_peek(2, 2)->value : 0.0, 0.0);
+}
+
+// A step's name has one blank between words, whatever blanks the line had between
+// the range a selection wrote and what was typed after it; a string keeps its own.
+TEST_F(UndoNamesTest, StepNamesHaveOneBlankBetweenWords) {
+  struct Case {
+    const char *name;
+    const char *keys;
+    const char *step;
+  };
+  const Case cases[] = {
+      {"a blank typed after the range of a selection", "lllrf\x0e\x0e\t 3 3\r",
+       "fill D0:D2 3 3"},
+      {"blanks typed between words", "\rlet  C0 =   5\r", "let C0 = 5"},
+      {"a string keeps its blanks", "\rlabel C0 = \"a  b\"\r", "label C0 = \"a  b\""},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    fake_keys(c.keys);
+    fake_run_loop();
+    fake_keys("u");
+    fake_run_loop();
+    EXPECT_EQ(fake_row(1), std::string("Undid: ") + c.step) << c.name;
+    TearDown();
+  }
+}
+
+// A click that ends an edit enters the line as RETURN would: one step, undone by u.
+TEST_F(UndoNamesTest, AnEntryEndedByAClickIsOneStep) {
+  fake_keys("lll=5*2");
+  fake_click(7, 25);
+  fake_keys("u");
+  fake_run_loop();
+  EXPECT_EQ(fake_row(1), "Undid: let D0 = 5*2");
+  EXPECT_EQ(cell_peek(0, 3), nullptr);
 }
 
 // Encryption changes only the way a file is written, autolabel only what a later

@@ -20,12 +20,13 @@
 #include <sstream>
 #include <thread>
 #include "e2e_internal.h"
+#include "plexa_version.h"
 
 #ifndef PLEXA_BINARY
 #define PLEXA_BINARY "plexa"
 #endif
 
-static const char *const banner = " Plexa v2.1   Based on Zarn 6.21";
+static const char *const banner = " Plexa v" PLEXA_VERSION;
 
 static void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

@@ -15,6 +15,9 @@ void emergency_save() {}
 void install_signal_handlers() {}
 int save_without_dialogue() { return 0; }
 void serve_noted_signals() {}
+bool fake_output_terminal, fake_input_terminal;
+int program_output_is_terminal() { return fake_output_terminal; }
+int program_input_is_terminal() { return fake_input_terminal; }
 void serve_pending_signals() {}
 void emergency_writing_begin() {}
 void emergency_writing_end() {}

@@ -33,6 +33,9 @@ struct FakeWindow {
   std::vector<SelectionId> pastes;
 };
 extern FakeWindow fake_window;
+// What program_output_is_terminal and program_input_is_terminal say, kept across
+// fake_window_reset: false, as for a program started from a desktop menu.
+extern bool fake_output_terminal, fake_input_terminal;
 
 // Thrown by window_next_event when no event is queued: the code under test waits for
 // one more, so the test has seen everything it queued.
