@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <string>
 #include "files/csv.h"
+#include "files/exchange_number.h"
 #include "formula/lexer.h"
 #include "sheet/sheet.h"
 #include "sheet_fixture.h"
@@ -59,9 +60,9 @@ static void BM_number_text(benchmark::State &state) {
   double typed, computed = 1.0 / 3;
   scan_number("123.45", &typed);
   double v = state.range(0) ? computed : typed;
-  char buf[CSV_NUMBER_TEXT_SIZE];
+  char buf[EXCHANGE_NUMBER_SIZE];
   for (auto _ : state) {
-    csv_number_text(v, buf);
+    exchange_number_text(v, buf);
     benchmark::DoNotOptimize(buf);
   }
   state.SetLabel(state.range(0) ? "1/3" : "typed 123.45");

@@ -18,6 +18,8 @@ struct BatchOptions {
   int overwrite_changed;  // -f: replace a file changed on disk since it was read
   int output;         // OUTPUT_*
   int style;          // tblstyle for -t
+  int separator;      // -s: of the .csv and .tsv files read (csv_separator); 0 none
+  int decimal_comma;  // -d: decimal commas in them (csv_decimal_comma)
   const char *out_file;  // -o FILE, or null: standard output
   BatchArg *args;     // argc entries at most, owned
   int arg_count;

@@ -1,9 +1,10 @@
 // The command line of plexa-batch:
-//   plexa-batch [-x] [-E] [-f] [-l | -t STYLE] [-o FILE] [-n] ARG...
+//   plexa-batch [-x] [-E] [-f] [-s SEP] [-d] [-l | -t STYLE] [-o FILE] [-n] ARG...
 // where each ARG is a FILE, "-" (standard input) or -e LINE, kept in order.
 #include <cstdio>
 #include <cstring>
 #include "batch/batch.h"
+#include "files/csv.h"
 #include "sheet/sheet.h"
 
 // The words of -t, with their table style (tblstyle) values.
@@ -34,6 +35,13 @@ static bool args_style(const char *word, BatchOptions *options) {
   return args_fail("unknown table style \"%s\"", word);
 }
 
+static bool args_separator(const char *word, BatchOptions *options) {
+  options->separator = csv_separator_named(word);
+  if (options->separator)
+    return true;
+  return args_fail("-s needs one separator character or the word tab, not \"%s\"", word);
+}
+
 static bool args_set_output(BatchOptions *options, int output, const char *flag) {
   if (options->output != OUTPUT_DATABASE && options->output != output)
     return args_fail("%s conflicts with an earlier -l, -t or -n", flag);
@@ -44,7 +52,8 @@ static bool args_set_output(BatchOptions *options, int output, const char *flag)
 // The option at argv[*i] (which starts with '-'); moves *i past its argument.
 static bool args_option(int argc, char **argv, int *i, BatchOptions *options) {
   const char *a = argv[*i];
-  bool needs_value = strcmp(a, "-e") == 0 || strcmp(a, "-t") == 0 || strcmp(a, "-o") == 0;
+  bool needs_value = strcmp(a, "-e") == 0 || strcmp(a, "-t") == 0 || strcmp(a, "-o") == 0 ||
+                     strcmp(a, "-s") == 0;
   if (needs_value && *i + 1 >= argc)
     return args_fail("%s needs an argument", a);
   const char *value = needs_value ? argv[++*i] : nullptr;
@@ -54,10 +63,14 @@ static bool args_option(int argc, char **argv, int *i, BatchOptions *options) {
     return args_set_output(options, OUTPUT_TABLE, a) && args_style(value, options);
   else if (strcmp(a, "-o") == 0)
     options->out_file = value;
+  else if (strcmp(a, "-s") == 0)
+    return args_separator(value, options);
   else if (strcmp(a, "-x") == 0)
     options->encrypt = 1;
   else if (strcmp(a, "-E") == 0)
     options->allow_extfun = 1;
+  else if (strcmp(a, "-d") == 0)
+    options->decimal_comma = 1;
   else if (strcmp(a, "-f") == 0)
     options->overwrite_changed = 1;
   else if (strcmp(a, "-l") == 0)

@@ -3,7 +3,7 @@
 #include "batch/batch.h"
 
 void batch_usage(FILE *out) {
-  fputs("usage: plexa-batch [-x] [-E] [-f] [-l | -t STYLE] [-o FILE] [-n] ARG...\n"
+  fputs("usage: plexa-batch [-x] [-E] [-f] [-s SEP] [-d] [-l | -t STYLE] [-o FILE] [-n] ARG...\n"
         "       ARG is FILE, - (standard input) or -e LINE; plexa-batch --help for more\n",
         out);
 }

@@ -108,6 +108,8 @@ int main(int argc, char **argv) {
   }
   encrypt_files = options.encrypt;
   allow_file_extfun = options.allow_extfun;
+  csv_separator = options.separator;
+  csv_decimal_comma = options.decimal_comma;
   overwrite_changed_files = options.overwrite_changed;
   output_dash_is_stdout = 1;
   report_each_line = 1;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include "files/csv.h"
+#include "files/files.h"
 #include "frontend.h"
 #include "sheet/sheet.h"
 
@@ -124,15 +125,27 @@ static void csv_note_locked(CsvResult *r, int row, int col) {
   }
 }
 
+// Whether a field is a number: an unquoted one without the blanks around it; with
+// decimal commas asked for, where the separator is not a comma, "1,5" too.
+static bool csv_field_number(const char *value, size_t n, bool quoted, int separator, double *v) {
+  size_t start = 0;
+  if (!quoted)
+    n = csv_trim_blanks(value, n, &start);
+  if (csv_value_is_number(value + start, n, v))
+    return true;
+  return csv_decimal_comma && separator != ',' && csv_value_is_comma_number(value + start, n, v);
+}
+
 // One field's value into the cell at (row, col), replacing what it held.
-static void csv_put_value(int row, int col, const char *value, size_t n, CsvResult *r) {
+static void csv_put_value(int row, int col, const char *value, size_t n, bool quoted,
+                          int separator, CsvResult *r) {
   Cell *cell = lookup_cell(row, col);
   if (cell->flags & CELL_LOCKED) {
     csv_note_locked(r, row, col);
     return;
   }
   double v;
-  bool number = csv_value_is_number(value, n, &v);
+  bool number = csv_field_number(value, n, quoted, separator, &v);
   clear_cell(cell);
   if (number) {
     cell->value = v;
@@ -152,7 +165,7 @@ static void csv_place(const char *text, size_t length, int separator, int row, i
     int breaks = 0;
     size_t n = csv_field_value(text, w.f, value, &breaks);
     r->breaks += breaks;
-    csv_put_value(row + w.record, col + w.field, value, n, r);
+    csv_put_value(row + w.record, col + w.field, value, n, w.f.quoted != 0, separator, r);
   }
 }
 

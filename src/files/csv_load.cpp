@@ -117,22 +117,45 @@ static char *csv_read_file(FILE *in, const char *expanded, size_t *length) {
 
 // --- after the load ---
 
-static void csv_report(const CsvResult &r, const char *name) {
-  if (r.breaks)
-    show_error("%d line break%s inside fields of file \"%s\" became blank%s", r.breaks,
-               r.breaks == 1 ? "" : "s", name, r.breaks == 1 ? "" : "s");
+static void csv_report(const CsvResult &r) {
   if (r.locked)
     show_error("Cell %s%d is locked", column_name(r.locked_col), r.locked_row);
 }
 
+// The separator of the file's text: the one given (-s), a .tsv file's tab, or the
+// one its first records show. 0 when they show none for certain (the reason
+// shown, the failure counted).
+static int csv_text_separator(const char *text, size_t length, const char *expanded,
+                              int separator) {
+  if (csv_separator)
+    return csv_separator;
+  if (separator != ',')
+    return separator;
+  int first = 0, second = 0;
+  separator = csv_detect_separator(text, length, &first, &second);
+  if (separator)
+    return separator;
+  load_failures++;
+  char one[4];
+  snprintf(one, sizeof one, "%s", csv_separator_text(first));
+  show_error("Fields of file \"%s\" split evenly at %s and at %s: give the separator "
+             "with -s", expanded, one, csv_separator_text(second));
+  return 0;
+}
+
 // Reads and checks the whole file before the sheet changes; null when it will
-// not go in (the reason shown, the failure counted).
-static char *csv_read_checked(FILE *in, const char *expanded, int separator, int row, int col,
+// not go in (the reason shown, the failure counted). *separator gets the file's.
+static char *csv_read_checked(FILE *in, const char *expanded, int *separator, int row, int col,
                               size_t *length, CsvResult *r) {
   char *text = csv_read_file(in, expanded, length);
   if (!text)
     return nullptr;
-  if (csv_check_text(text, *length, separator, row, col, r) != 0) {
+  *separator = csv_text_separator(text, *length, expanded, *separator);
+  if (!*separator) {
+    zarnxfree(text);
+    return nullptr;
+  }
+  if (csv_check_text(text, *length, *separator, row, col, r) != 0) {
     zarnxfree(text);
     load_failures++;
     show_error("%s (line %d of file \"%s\")", csv_error_text(r->error), r->line, expanded);
@@ -152,7 +175,7 @@ bool csv_load_file(const char *path, int replace, int separator) {
   int row = replace ? 0 : cursor_row, col = replace ? 0 : cursor_col;
   size_t length = 0;
   CsvResult r;
-  char *text = csv_read_checked(in, expanded, separator, row, col, &length, &r);
+  char *text = csv_read_checked(in, expanded, &separator, row, col, &length, &r);
   fclose(in);
   if (!text) {
     load_leave();
@@ -162,7 +185,7 @@ bool csv_load_file(const char *path, int replace, int separator) {
   csv_put_checked(text, length, separator, row, col, &r);
   zarnxfree(text);
   load_leave();
-  csv_report(r, expanded);
+  csv_report(r);
   modified++;
   if (loading_depth > 0)
     return true;

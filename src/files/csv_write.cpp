@@ -1,21 +1,26 @@
 // Writing a rectangle of the sheet as comma- or tab-separated text: one field per
 // slot, quoting only where needed, and the text in memory for a copy to other
-// programs. The number text is csv_number.cpp's.
+// programs. The number text is exchange_number.cpp's.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include "files/csv.h"
 #include "files/export.h"
-#include "formula/lexer.h"
+#include "files/exchange_number.h"
 #include "frontend.h"
 #include "sheet/sheet.h"
 
 // --- fields and records ---
 
 // A field that starts with the bytes of a byte order mark is quoted too: a
-// reader skips them at the start of a text.
+// reader skips them at the start of a text; and so is one that starts or ends
+// with a blank, which a reader drops around an unquoted number (" 4").
+static bool csv_is_blank(char c) { return c == ' ' || c == '\t'; }
+
 static void csv_write_field(FILE *out, const char *text, int separator) {
-  bool quote = strncmp(text, "\xEF\xBB\xBF", 3) == 0;
+  size_t n = strlen(text);
+  bool quote = strncmp(text, "\xEF\xBB\xBF", 3) == 0 ||
+               (n > 0 && (csv_is_blank(text[0]) || csv_is_blank(text[n - 1])));
   for (const char *p = text; *p && !quote; p++)
     quote = *p == separator || *p == '"' || *p == '\n' || *p == '\r';
   if (!quote) {
@@ -39,7 +44,7 @@ static const char *csv_cell_text(const Cell *cell, char *buf) {
   if (cell->flags & CELL_VALID) {
     if (cell->error || !std::isfinite(cell->value))
       return "";
-    csv_number_text(cell->value, buf);
+    exchange_number_text(cell->value, buf);
     return buf;
   }
   return cell->label ? cell->label : "";
@@ -47,7 +52,7 @@ static const char *csv_cell_text(const Cell *cell, char *buf) {
 
 void csv_write_range(FILE *out, int row0, int col0, int row1, int col1, int separator) {
   export_clip(&row0, &col0, &row1, &col1);
-  char number[CSV_NUMBER_TEXT_SIZE];
+  char number[EXCHANGE_NUMBER_SIZE];
   for (int r = row0; r <= row1; r++) {
     for (int c = col0; c <= col1; c++) {
       if (c > col0)

@@ -103,15 +103,21 @@ static bool load_is_plain_ascii(const char *s, size_t n) {
   return (found & highs) == 0;
 }
 
-// A line that is not valid UTF-8 was written as ISO 8859-1 (older files): it is
-// converted in place, line_buf growing to hold it. n is the length read (the line
-// holds no NUL byte). False when memory cannot hold the converted line.
+// A line that is not valid UTF-8 was written, wholly or in part, as ISO 8859-1
+// (an older file, or a label pasted from one): its valid sequences stay as they
+// are and every other byte is read as ISO 8859-1, converted in place, line_buf
+// growing to hold it. n is the length read (the line holds no NUL byte). False
+// when memory cannot hold the converted line.
 static bool load_convert_latin1(size_t n) {
-  if (load_is_plain_ascii(line_buf, n) || utf8_valid(line_buf, n))
+  if (load_is_plain_ascii(line_buf, n))
     return true;
-  if (!line_buf_try_reserve(utf8_latin1_size(line_buf, n) + 1))
+  size_t m = utf8_mixed_size(line_buf, n);
+  if (m == n)
+    return true;
+  if (!line_buf_try_reserve(m + 1))
     return false;
-  line_buf[utf8_from_latin1(line_buf, n)] = '\0';
+  memmove(line_buf + (m - n), line_buf, n);  // the conversion reads ahead of its writes
+  line_buf[utf8_from_mixed(line_buf + (m - n), n, line_buf)] = '\0';
   return true;
 }
 

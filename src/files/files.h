@@ -12,6 +12,12 @@ extern char cur_file[FILE_NAME_SIZE];  // current database name; empty when none
 extern char *mdir;                     // owned macro directory, or null
 extern int encrypt_files;              // loads and saves go through crypt
 extern int tblstyle;  // 0 none, 1 tbl, 2 latex, 3 tex, 4 slatex, 5 frame, 6 csv, 7 tsv
+// The separator of the .csv and .tsv files loaded, given on the command line (-s);
+// 0: a .tsv file's is a tab, a .csv file's is found from its first records.
+extern int csv_separator;
+// 1 (-d): in fields not separated by commas, a number may have a decimal comma
+// instead of a point ("1,5" in a semicolon file); 0: such a field is a label.
+extern int csv_decimal_comma;
 
 // --- database files ---
 int save_file(const char *name, int row0, int col0, int row1, int col1);  // 0 / -1

@@ -5,6 +5,8 @@ char cur_file[FILE_NAME_SIZE];
 char *mdir;
 int encrypt_files;
 int tblstyle;
+int csv_separator;
+int csv_decimal_comma;
 
 // Loading, saving and their front-end switches.
 const char *home_dir;

@@ -317,8 +317,23 @@ static void listing_label_text(const char *label, int repeat, int start, int n) 
 
 // Writes the cell's label; *w grows over the columns it spills into. Returns the
 // last column taken over.
+// A line break of a label shows as UTF8_BREAK_MARK, in this copy.
+static const char *listing_shown_label(const char *label) {
+  static char *shown;
+  static size_t shown_size;
+  size_t n = strlen(label), m = utf8_marked_size(label, n);
+  if (m == n)
+    return label;
+  if (m + 1 > shown_size) {
+    shown_size = m + 1;
+    shown = static_cast<char *>(zarnxrealloc(shown, shown_size));
+  }
+  shown[utf8_mark_breaks(label, n, shown)] = '\0';
+  return shown;
+}
+
 static int listing_label(const Cell *cell, int row, int col, int col1, int *w, ListingLine *line) {
-  const char *label = cell->label;
+  const char *label = listing_shown_label(cell->label);
   int repeat = label[0] == '\\' && label[1] != '\0';
   int n = repeat ? *w : listing_width(label, strlen(label));
   int last = listing_spill(row, col, col1, w, &n);

@@ -11,9 +11,9 @@
 
 // --- TeX ---
 
-// The characters TeX would misread, and how each is written in the latex and tex
-// styles: the control symbol where TeX has one that prints the character in the
-// text font, else the character of the typewriter font (which has every ASCII
+// The characters TeX would misread, and how each is written in the tex style
+// (plain TeX): the control symbol where TeX has one that prints the character in
+// the text font, else the character of the typewriter font (which has every ASCII
 // character at its own code), since the text font has none for it.
 static const char *tex_replacement(char c) {
   switch (c) {
@@ -34,6 +34,30 @@ static const char *tex_replacement(char c) {
   case '[': return "{[}";  // after a row's \\ it would start an optional argument
   case '*': return "{*}";  // ... or make it \\*
   default: return nullptr;
+  }
+}
+
+// The same for LaTeX (the latex and slatex styles), whose classes need not know
+// plain TeX's font commands (the KOMA-Script ones refuse \tt): LaTeX's own text
+// commands, which print the character in any font encoding, and for the straight
+// double quote, which the text font of the default encoding lacks, the
+// typewriter font's. The "{}" ends a command's name without eating a blank. In
+// slatex "\\{" would become "!<", a control symbol of its own: braces take the
+// commands there.
+static const char *latex_replacement(int style, char c) {
+  switch (c) {
+  case '_': return "\\textunderscore{}";
+  case '\\': return "\\textbackslash{}";
+  case '{': return style == TBL_SLATEX ? "\\textbraceleft{}" : "\\{";
+  case '}': return style == TBL_SLATEX ? "\\textbraceright{}" : "\\}";
+  case '^': return "\\textasciicircum{}";
+  case '~': return "\\textasciitilde{}";
+  case '<': return "\\textless{}";
+  case '>': return "\\textgreater{}";
+  case '|': return "\\textbar{}";
+  case '"': return "\\texttt{\\char34}";
+  case '!': return "{\\char33}";  // the escape character of slatex
+  default: return tex_replacement(c);
   }
 }
 
@@ -69,9 +93,9 @@ static void tex_put(FILE *out, int style, const char *text) {
 static void tex_write(FILE *out, int style, const char *text) {
   char plain[2] = {0, 0};
   for (const char *p = text; *p; p++) {
-    const char *r = tex_replacement(*p);
-    if (style == TBL_SLATEX && (*p == '!' || *p == '<' || *p == '>'))
-      r = *p == '!' ? "{\\tt\\char33}" : *p == '<' ? "{\\tt\\char60}" : "{\\tt\\char62}";
+    const char *r = style == TBL_TEX ? tex_replacement(*p)
+                    : *p == '!' && style != TBL_SLATEX ? nullptr
+                                                       : latex_replacement(style, *p);
     if (!r && static_cast<unsigned char>(*p) < ' ')
       r = " ";  // a control character: TeX refuses most of them
     if (r) {
@@ -132,7 +156,7 @@ static void tbl_write(FILE *out, const char *text, int field_start) {
     if (*p == '\\')
       fputs("\\(rs", out);  // troff's escape character, printed
     else
-      putc(*p, out);
+      putc(*p == '\n' ? ' ' : *p, out);  // a line break would end the row
   }
 }
 
@@ -216,6 +240,9 @@ void table_write_text(FILE *out, int style, const char *text, int field_start) {
   case TBL_TEX: tex_write(out, style, text); break;
   case TBL_TBL: tbl_write(out, text, field_start); break;
   case TBL_FRAME: mif_write_string(out, text); break;
-  default: fputs(text, out); break;
+  default:  // a line break inside a label would end the record: a blank
+    for (const char *p = text; *p; p++)
+      putc(*p == '\n' ? ' ' : *p, out);
+    break;
   }
 }

@@ -172,6 +172,18 @@ static bool table_plain_fixed(BlockWriter *block, const Cell *cell, int c) {
   return true;
 }
 
+// A label of the plain style: a line break inside it is a blank, as
+// table_write_text writes it, or it would end the record.
+static void table_plain_label(BlockWriter *block, const char *label) {
+  const char *lf;
+  while ((lf = strchr(label, '\n')) != nullptr) {
+    block_put(block, label, size_t(lf - label));
+    block_putc(block, ' ');
+    label = lf + 1;
+  }
+  block_puts(block, label);
+}
+
 // The rows of the plain style (none) through the block writer: the same text as
 // table_row gives for it (fields as they are, ':' between them), without a call
 // on the stream per field.
@@ -189,7 +201,7 @@ static void table_plain_rows(FILE *out, int row0, int col0, int row1, int col1) 
         else if (cell->flags & CELL_VALID)
           block_printf(&block, "%*s", table.col_width[c], text);
         if (cell->label)
-          block_puts(&block, cell->label[0] == '\\' ? cell->label + 1 : cell->label);
+          table_plain_label(&block, cell->label[0] == '\\' ? cell->label + 1 : cell->label);
       }
       if (c < col1)
         block_putc(&block, ':');

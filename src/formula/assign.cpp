@@ -203,13 +203,18 @@ void assign_label(Cell *cell, const char *text, int align) {
   recalc_note_cell(cell);
 }
 
+// A constant whose evaluation failed (@fmt of a number that failed) keeps its
+// formula beside its text: the text alone would save as a label without the error.
 void assign_string(Cell *cell, ExprNode *expr, int align) {
   undo_note_cell(cell);
   undo_note_refs(expr);
   expr_illegal = 0;
   char *s = guarded_string(cell, expr);
   cell_take_error(cell);
-  if (expr_illegal || !is_constant_expr(expr)) {
+  bool constant = is_constant_expr(expr);
+  if (expr_illegal || !constant || cell->error != EVAL_OK) {
+    if (constant && !expr_illegal)
+      set_label(cell, s, align);
     if (s)
       zarnxfree(s);
     if (expr_illegal)

@@ -3,6 +3,7 @@
 // Every string a recursive call returns is freed by the function that used it.
 // No local owns memory through a destructor: a SIGFPE may jump out of here.
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include "text/utf8.h"
@@ -108,8 +109,9 @@ static bool fmt_is_acceptable(const char *f) {
   return conversions == 1;
 }
 
-// @fmt(format, x): x is evaluated first. A format that is not acceptable gives
-// no text and an error.
+// @fmt(format, x): x is evaluated first. A format that is not acceptable, or a
+// number that failed (an infinity or NaN: "inf", "-nan" are no number's text),
+// gives no text and an error.
 static char *string_fmt(ExprNode *node) {
   double x = eval_number(node->e.o.right);
   char *f = eval_string(node->e.o.left);
@@ -117,7 +119,7 @@ static char *string_fmt(ExprNode *node) {
     return nullptr;
   char *result = nullptr;
   char text[1024];
-  int made = fmt_is_acceptable(f) ? snprintf(text, sizeof text, f, x) : -1;
+  int made = fmt_is_acceptable(f) && std::isfinite(x) ? snprintf(text, sizeof text, f, x) : -1;
   if (made >= int(sizeof text))  // cut: not in the middle of a character
     text[utf8_whole(text, strlen(text))] = '\0';
   if (made >= 0)
@@ -130,16 +132,35 @@ static char *string_fmt(ExprNode *node) {
 
 // --- letter case ---
 
+// Whether the character at s[i] (of n bytes) is a letter or digit.
+static bool case_letter_at(const char *s, size_t n, size_t i) {
+  if (i >= n)
+    return false;
+  unsigned cp;
+  bool valid;
+  utf8_decode(s + i, n - i, &cp, &valid);
+  return valid && utf8_is_alnum(cp);
+}
+
+// The lower case of cp, found at s[i] (its next character at s[next]) after a
+// letter or not: a capital sigma that ends a word is the final ς.
+static unsigned case_lower_at(unsigned cp, bool after_letter, const char *s, size_t n,
+                              size_t next) {
+  if (cp == 0x3A3 && after_letter && !case_letter_at(s, n, next))
+    return 0x3C2;
+  return utf8_lower(cp);
+}
+
 // A new text: s with every letter mapped by op (OP_UPPER, OP_LOWER or, for
-// OP_CAPITAL, upper case at the start of a word and, when lower_rest, lower case
-// inside it). Invalid bytes are copied as they are. A mapped letter takes at most
-// one byte more than the original (two bytes become three at most; ASCII stays
-// ASCII), so twice the length is room enough.
+// OP_CAPITAL, the title form at the start of a word and, when lower_rest, lower
+// case inside it). Invalid bytes are copied as they are. A mapped letter takes at
+// most twice the bytes of the original (scripts/gen-utf8-case checks it; ASCII
+// stays ASCII), so twice the length is room enough.
 static char *string_map_case(const char *s, int op, bool lower_rest) {
   size_t n = strlen(s);
   char *out = static_cast<char *>(zarnxmalloc(2 * n + 1));
   size_t o = 0;
-  bool in_word = false;
+  bool in_word = false;  // the character before was a letter or digit
   for (size_t i = 0; i < n;) {
     unsigned cp;
     bool valid;
@@ -149,14 +170,15 @@ static char *string_map_case(const char *s, int op, bool lower_rest) {
       in_word = false;
       continue;
     }
+    bool letter = utf8_is_alnum(cp);
     unsigned mapped = cp;
-    if (op == OP_UPPER) mapped = utf8_upper(cp);
-    else if (op == OP_LOWER) mapped = utf8_lower(cp);
-    else if (!utf8_is_alnum(cp)) in_word = false;
-    else {
-      mapped = !in_word ? utf8_upper(cp) : lower_rest ? utf8_lower(cp) : cp;
-      in_word = true;
-    }
+    if (op == OP_UPPER)
+      mapped = utf8_upper(cp);
+    else if (op == OP_LOWER)
+      mapped = case_lower_at(cp, in_word, s, n, i + size_t(len));
+    else if (letter)
+      mapped = !in_word ? utf8_title(cp) : lower_rest ? case_lower_at(cp, true, s, n, i + size_t(len)) : cp;
+    in_word = letter;
     o += utf8_encode(mapped, out + o);
     i += len;
   }

@@ -116,17 +116,37 @@ void text_append_number(double value) {
 // and keeps every character, so such a quote inside is written twice (the lexer
 // reads a pair as one quote), and a text ending in a backslash gets no closing
 // quote (that quote would not end it: the literal runs to the end of the line, as
-// it did when it was read).
-void text_append_quoted(const char *text) {
+// it did when it was read). A line break closes the literal and a join run opens
+// the next one (the form is described at lex_string): the backslashes before the
+// break go into the run, so the literal closes.
+static void text_append_quoted_piece(const char *text, size_t n, bool last) {
   text_append_char('"');
   char prev = '\0';
-  for (const char *p = text; *p; prev = *p++) {
-    if (*p == '"' && prev != '\\')
+  for (size_t i = 0; i < n; prev = text[i++]) {
+    if (text[i] == '"' && prev != '\\')
       text_append_char('"');
-    text_append_char(*p);
+    text_append_char(text[i]);
   }
-  if (prev != '\\')
+  if (!last || prev != '\\')
     text_append_char('"');
+}
+
+void text_append_quoted(const char *text) {
+  for (;;) {
+    const char *lf = strchr(text, '\n');
+    if (!lf) {
+      text_append_quoted_piece(text, strlen(text), true);
+      return;
+    }
+    size_t n = size_t(lf - text), backslashes = 0;
+    while (backslashes < n && text[n - 1 - backslashes] == '\\')
+      backslashes++;
+    text_append_quoted_piece(text, n - backslashes, false);
+    for (size_t i = 0; i <= backslashes; i++)
+      text_append_char('\\');
+    text_append_char('n');
+    text = lf + 1;
+  }
 }
 
 // --- references ---

@@ -1,6 +1,7 @@
 // Whole edit lines of a cell built in line_buf: the "let", "label"/"leftstring"/
 // "rightstring" and "fmt" lines that the editing keys pre-fill and the database
 // writer saves, and the formula text shown on the top line.
+#include <cmath>
 #include "formula/expr_text.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
@@ -28,11 +29,31 @@ void formula_text_of_cell(int row, int col) {
   line_buf[line_pos] = '\0';
 }
 
+// A number in error without its formula (a constant that failed, a formula made a
+// value) as a constant that fails the same way, so that a save and a reload, or
+// the edit line entered again, keep the error: a finite value v as "v+0/0" (a
+// division by zero is 0 and an error), an infinity or NaN as its own text, which
+// is an error already. A cell showing INVALID got it from a cell it read, which
+// is gone with its formula: it comes back as ERROR.
+static void text_append_failed_number(double value) {
+  if (!std::isfinite(value)) {
+    text_append_number(value);
+    return;
+  }
+  if (value != 0) {
+    text_append_number(value);
+    text_append("+");
+  }
+  text_append("0/0");
+}
+
 void edit_line_let(int row, int col) {
   Cell *cell = lookup_cell(row, col);
   line_begin("let ", cell, " = ");
   if (cell->expr && !(cell->flags & CELL_STREXPR))
     expr_to_text(cell->expr, 0);
+  else if (cell->error)
+    text_append_failed_number(cell->value);
   else
     text_append_number(cell->value);
 }

@@ -227,16 +227,46 @@ int lex_cell_row(int *row, int *fixed) {
 // quotes in a row inside it stand for one quote character: before, they ended the
 // literal and began a second one directly after it, which no statement accepts, so
 // no line that was read before reads differently.
+//
+// A text holding line breaks (a label read from a CSV file) is written as closed
+// literals joined by a run of k >= 1 backslashes and an "n": the run stands for
+// k - 1 backslashes and a line break ("two"\n"lines"; "C:\"\\n"x" is C:\,
+// a break, x). A literal cannot end in a backslash, so those of the text move into
+// the run. After a closed literal such a run was a syntax error: no line that was
+// read before reads differently.
+
+// The length of a join run at p ("\\n" followed by the next literal's quote), or
+// 0; *backslashes gets the text's backslashes in it.
+static int lex_string_join(const char *p, int *backslashes) {
+  int k = 0;
+  while (p[k] == '\\')
+    k++;
+  if (k == 0 || p[k] != 'n' || p[k + 1] != '"')
+    return 0;
+  *backslashes = k - 1;
+  return k + 1;
+}
+
 static int lex_string() {
   int start = line_pos + 1, end = start, length = 0;
   char *text = static_cast<char *>(zarnxmalloc(strlen(line_buf + start) + 1));
-  for (; line_buf[end]; end++) {
-    if (line_buf[end] == '"' && line_buf[end - 1] != '\\') {
-      if (line_buf[end + 1] != '"')
-        break;
-      end++;  // the second quote of the pair
+  for (;;) {
+    for (; line_buf[end]; end++) {
+      if (line_buf[end] == '"' && line_buf[end - 1] != '\\') {
+        if (line_buf[end + 1] != '"')
+          break;
+        end++;  // the second quote of the pair
+      }
+      text[length++] = line_buf[end];
     }
-    text[length++] = line_buf[end];
+    int backslashes = 0;
+    int run = line_buf[end] == '"' ? lex_string_join(line_buf + end + 1, &backslashes) : 0;
+    if (!run)
+      break;
+    while (backslashes-- > 0)
+      text[length++] = '\\';
+    text[length++] = '\n';
+    end += run + 2;  // the closing quote, the run, the next opening quote
   }
   text[length] = '\0';
   token_value.sval = text;

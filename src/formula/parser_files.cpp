@@ -4,6 +4,7 @@
 // Loading and saving use line_buf themselves (a loaded file's lines are parsed
 // there), so the line being parsed and the parser's state are kept aside while
 // they run and put back afterwards.
+#include <cstring>
 #include "files/files.h"
 #include "formula/parser.h"
 #include "formula/parser_statements.h"
@@ -37,6 +38,8 @@ void stmt_mdir() {
     return;
   }
   undo_note_options();
+  if (!mdir || strcmp(mdir, name) != 0)
+    modified++;
   if (mdir)
     zarnxfree(mdir);
   mdir = name;

@@ -7,11 +7,15 @@
 //         | "tblstyle" '=' (integer | "tbl" | "latex" | "tex" | "slatex" | "frame"
 //                          | "csv" | "tsv")
 //         | ("titlerows" | "titlecols") '=' integer
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <strings.h>
 #include "files/files.h"
 #include "formula/formula.h"
 #include "formula/parser.h"
 #include "formula/parser_statements.h"
+#include "frontend.h"
 #include "sheet/cursor.h"
 #include "sheet/sheet.h"
 #include "sheet/undo.h"
@@ -129,6 +133,20 @@ static int set_option(SetOption *o) {
   }
 }
 
+// The options line a save writes, in a buffer from malloc (freed with free).
+static char *set_saved_line() {
+  char *data = nullptr;
+  size_t size = 0;
+  FILE *out = open_memstream(&data, &size);
+  if (!out)
+    fatal_error("can't make a text in memory");
+  write_options_line(out);
+  if (fclose(out) != 0)
+    fatal_error("can't make a text in memory");
+  return data;
+}
+
+// A line that changes what a save writes marks the sheet modified.
 void stmt_set() {
   SetOption options[MAX_SET_OPTIONS];
   int n = 0;
@@ -143,6 +161,12 @@ void stmt_set() {
   if (!parser_at_end())
     return;
   undo_note_options();
+  char *before = set_saved_line();
   for (int i = 0; i < n; i++)
     set_apply(options[i]);
+  char *after = set_saved_line();
+  if (strcmp(before, after) != 0)
+    modified++;
+  free(before);
+  free(after);
 }

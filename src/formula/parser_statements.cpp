@@ -126,6 +126,30 @@ static void stmt_copy() {
     copy_range(dest.first.cell, dest.second.cell, src.first.cell, src.second.cell);
 }
 
+// The locked cells of the rectangle a..b (a save writes the locks).
+static long locked_cells(const Cell *a, const Cell *b) {
+  int r1 = a->row < b->row ? a->row : b->row, r2 = a->row < b->row ? b->row : a->row;
+  int c1 = a->col < b->col ? a->col : b->col, c2 = a->col < b->col ? b->col : a->col;
+  long n = 0;
+  for (int row = r1; row <= r2; row++)
+    for (int col = c1; col <= c2; col++) {
+      const Cell *cell = cell_peek(row, col);
+      n += cell && (cell->flags & CELL_LOCKED);
+    }
+  return n;
+}
+
+// "lock", "unlock": a change of the locks marks the sheet modified.
+static void stmt_lock(Cell *a, Cell *b, bool lock) {
+  long before = locked_cells(a, b);
+  if (lock)
+    lock_range(a, b);
+  else
+    unlock_range(a, b);
+  if (locked_cells(a, b) != before)
+    modified++;
+}
+
 // "erase", "value", "lock", "unlock": [area]
 static void stmt_area_command(int kind) {
   RangeRef r;
@@ -134,8 +158,8 @@ static void stmt_area_command(int kind) {
   Cell *a = r.first.cell, *b = r.second.cell;
   switch (kind) {
     case K_ERASE: erase_range(a, b); break;
-    case K_LOCK: lock_range(a, b); break;
-    case K_UNLOCK: unlock_range(a, b); break;
+    case K_LOCK: stmt_lock(a, b, true); break;
+    case K_UNLOCK: stmt_lock(a, b, false); break;
     default:
       valueize_range(a->row, a->col, b->row, b->col);
       modified++;

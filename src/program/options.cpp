@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "files/csv.h"
 #include "files/files.h"
 #include "frontend.h"
 #include "formula/formula.h"
@@ -60,7 +61,16 @@ const char *parse_options(int argc, char **argv, DeferredOptions *deferred) {
     case 'h': print_usage(); exit(1);
     case 'm': deferred->manual = 1; break;
     case 'n': deferred->numeric = 1; break;
+    case 'd': csv_decimal_comma = 1; break;  // decimal commas in .csv and .tsv files
     case 'r': deferred->by_rows = 1; break;
+    case 's':  // the separator of .csv and .tsv files (the manual page; the usage text is as it was)
+      if (i + 1 < argc && (csv_separator = csv_separator_named(argv[i + 1])) != 0) {
+        i++;
+        break;
+      }
+      fprintf(stderr, "%s: -s needs one separator character or the word tab\n", program_name);
+      print_usage();
+      exit(1);
     case 't': screen_kind = SCREEN_TERMINAL; break;  // beyond the usage text, which stays as it was
     case 'x': encrypt_files = 1; break;
     default: options_unknown(argv[i][1]);

@@ -90,16 +90,19 @@ static void label_blanks(LabelLine *line, int to) {
 
 // Adds text[0..n) up to column limit; a wide character that does not fit leaves a
 // blank. Returns the bytes of text taken.
+// A line break shows as UTF8_BREAK_MARK.
 static size_t label_put(LabelLine *line, const char *text, size_t n, int limit) {
   size_t i = 0;
   while (i < n) {
     unsigned cp;
     int len = utf8_decode(text + i, n - i, &cp);
     int w = utf8_char_width(cp);
-    if (line->cols + w > limit || line->n + len > int(sizeof line->bytes))
+    const char *shown = cp == '\n' ? UTF8_BREAK_MARK_TEXT : text + i;
+    int shown_len = cp == '\n' ? int(sizeof UTF8_BREAK_MARK_TEXT - 1) : len;
+    if (line->cols + w > limit || line->n + shown_len > int(sizeof line->bytes))
       break;
-    memcpy(line->bytes + line->n, text + i, len);
-    line->n += len;
+    memcpy(line->bytes + line->n, shown, shown_len);
+    line->n += shown_len;
     line->cols += w;
     i += len;
   }

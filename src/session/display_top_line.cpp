@@ -3,6 +3,7 @@
 // start-up title, shown once.
 #include <cstdio>
 #include <cstring>
+#include "text/utf8.h"
 #include "formula/lexer.h"
 #include "plexa_version.h"
 #include "session/session_frontend.h"
@@ -65,7 +66,10 @@ static void top_contents(TopLine *line, Cell *cell) {
     any = true;
   } else if (cell && cell->label) {
     snprintf(text, sizeof text, "%c\"%s\" ", top_alignment(cell), cell->label);
-    top_add(line, text);
+    static char marked[3 * sizeof text];  // a line break shows as its mark
+    size_t n = strlen(text);
+    marked[utf8_mark_breaks(text, utf8_whole(text, n), marked)] = '\0';
+    top_add(line, marked);
     any = true;
   }
   if (cell && (cell->flags & CELL_VALID)) {

@@ -74,6 +74,7 @@ void define_range_name(char *name, int flags1, Cell *c1, int flags2, Cell *c2, i
     range_names->prev = r;
   range_names = r;
   range_index_add(r);
+  modified++;
   if (undo_recording) {
     undo_adopt(range.first.cell);
     undo_adopt(range.second.cell);
@@ -101,6 +102,8 @@ void undefine_range_name(Cell *a, Cell *b) {
   Cell *c1 = lookup_cell(top, left);
   Cell *c2 = lookup_cell(bottom, right);
   RangeName *r = find_range_name(nullptr, 0, c1, c2);
+  if (r)
+    modified++;
   if (r && !undo_take_name(r))
     range_unlink(r);
 }

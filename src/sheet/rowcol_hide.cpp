@@ -67,8 +67,9 @@ void hide_cols(int n) {
   memset(table.col_is_hidden + cursor_col, 1, (size_t)n);
 }
 
-// The single-row and single-column forms come from "hide" lines, also in files, so
-// they leave `modified` alone.
+// The single-row and single-column forms, of "hide" lines typed or in files: a
+// change marks the sheet modified as every change a save writes does (a replacing
+// load clears it at its end).
 void hide_row(int row) {
   if (row < 0) {
     show_error("Invalid Range");
@@ -81,6 +82,8 @@ void hide_row(int row) {
   if (undo_recording)
     undo_record_row_flags(row, row);
   redraw_all++;
+  if (!table.row_is_hidden[row])
+    modified++;
   table.row_is_hidden[row] = 1;
 }
 
@@ -96,6 +99,8 @@ void hide_col(int col) {
   if (undo_recording)
     undo_record_col_attrs(col, col);
   redraw_all++;
+  if (!table.col_is_hidden[col])
+    modified++;
   table.col_is_hidden[col] = 1;
 }
 

@@ -1,6 +1,7 @@
 // Decoding and measuring UTF-8 text: one character at a time, display columns,
 // cutting to a number of columns. The width tables are in utf8_width.cpp.
 #include "text/utf8.h"
+#include <cstring>
 
 // ---- decoding ----
 
@@ -192,4 +193,53 @@ size_t utf8_from_latin1(char *s, size_t n) {
       s[o + k] = bytes[k];
   }
   return m;
+}
+
+size_t utf8_mixed_size(const char *s, size_t n) {
+  size_t m = 0;
+  for (size_t i = 0; i < n;) {
+    unsigned cp;
+    bool valid = true;
+    int len = utf8_decode(s + i, n - i, &cp, &valid);
+    m += valid ? size_t(len) : 2;  // an invalid byte is 0x80 or more: two bytes
+    i += size_t(len);
+  }
+  return m;
+}
+
+size_t utf8_from_mixed(const char *s, size_t n, char *out) {
+  size_t o = 0;
+  for (size_t i = 0; i < n;) {
+    unsigned cp;
+    bool valid = true;
+    int len = utf8_decode(s + i, n - i, &cp, &valid);
+    if (valid) {
+      for (int k = 0; k < len; k++)
+        out[o++] = s[i + k];
+    } else {
+      o += size_t(utf8_encode(static_cast<unsigned char>(s[i]), out + o));
+    }
+    i += size_t(len);
+  }
+  return o;
+}
+
+size_t utf8_marked_size(const char *text, size_t n) {
+  size_t m = n;
+  for (size_t i = 0; i < n; i++)
+    m += text[i] == '\n' ? sizeof UTF8_BREAK_MARK_TEXT - 2 : 0;
+  return m;
+}
+
+size_t utf8_mark_breaks(const char *text, size_t n, char *out) {
+  size_t o = 0;
+  for (size_t i = 0; i < n; i++) {
+    if (text[i] != '\n') {
+      out[o++] = text[i];
+      continue;
+    }
+    memcpy(out + o, UTF8_BREAK_MARK_TEXT, sizeof UTF8_BREAK_MARK_TEXT - 1);
+    o += sizeof UTF8_BREAK_MARK_TEXT - 1;
+  }
+  return o;
 }

@@ -13,14 +13,52 @@ expect_eq "$OUT" 'item,qty,price,
 expect_eq "$ERR" ""
 
 case_named "fields become numbers or left-aligned labels, formulas never run"
-printf '\357\273\277=1+2,@sum(A0:A9),007,1e3, 4\n' > types.csv
+printf '\357\273\277=1+2,@sum(A0:A9),007,1e3, 4 ,4111111111111111,-0, x \n' > types.csv
 run types.csv
 expect_status 0
 expect_line 'leftstring A0 = "=1+2"' "$OUT"
 expect_line 'leftstring B0 = "@sum(A0:A9)"' "$OUT"
-expect_line 'let C0 = 7' "$OUT"
+expect_line 'leftstring C0 = "007"' "$OUT"
 expect_line 'let D0 = 1000' "$OUT"
-expect_line 'leftstring E0 = " 4"' "$OUT"
+expect_line 'let E0 = 4' "$OUT"
+expect_line 'leftstring F0 = "4111111111111111"' "$OUT"
+expect_line 'let G0 = 0' "$OUT"
+expect_line 'leftstring H0 = " x "' "$OUT"
+
+case_named "a semicolon file is found so; its decimal commas stay labels"
+printf 'Name;Price;Note\r\nApple;1,5;"a;b, c"\r\nPear;2;x\r\n' > semi.csv
+run semi.csv
+expect_status 0
+expect_line 'leftstring B1 = "1,5"' "$OUT"
+expect_line 'leftstring C1 = "a;b, c"' "$OUT"
+expect_line 'let B2 = 2' "$OUT"
+expect_eq "$ERR" ""
+
+case_named "-d reads decimal commas where the separator is not a comma"
+run -d semi.csv
+expect_line 'let B1 = 1.5' "$OUT"
+expect_line 'leftstring C1 = "a;b, c"' "$OUT"
+printf 'a,b\n"1,5",2\n' > commas.csv
+run -d commas.csv
+expect_line 'leftstring A1 = "1,5"' "$OUT"
+
+case_named "a file that could be either is refused, and -s says which"
+printf '1,5;2\n3,5;4\n' > either.csv
+run either.csv
+expect_status 1
+expect_line 'Fields of file "either.csv" split evenly at "," and at ";": give the separator with -s' "$ERR"
+expect_no_line 'let A0 = 1' "$OUT"
+run -s ';' either.csv
+expect_status 0
+expect_line 'leftstring A0 = "1,5"' "$OUT"
+expect_line 'let B1 = 4' "$OUT"
+run -s , either.csv
+expect_line 'let A0 = 1' "$OUT"
+expect_line 'leftstring B0 = "5;2"' "$OUT"
+run -s tab either.csv
+expect_line 'leftstring A0 = "1,5;2"' "$OUT"
+run -s xy either.csv
+expect_status 2
 
 case_named "a TSV file after a database merges at its goto"
 printf 'let A0 = 1\ngoto B3\n' > base.zarn
@@ -89,10 +127,10 @@ if command -v ssconvert >/dev/null 2>&1; then
   expect_status 0
   expect_line 'leftstring A1 = "Smith, J."' "$OUT"
   expect_line 'let B1 = 12.5' "$OUT"
-  expect_line 'leftstring C1 = "two lines"' "$OUT"
+  expect_line 'leftstring C1 = "two"\n"lines"' "$OUT"
   expect_line 'let B2 = -3' "$OUT"
   expect_line 'leftstring C2 = "q ""u"" o"' "$OUT"
-  expect_line '1 line break inside fields of file "exported.csv" became blank' "$ERR"
+  expect_eq "$ERR" ""
 else
   echo "ssconvert not installed: the Gnumeric round trips are not run" >&2
 fi

@@ -36,11 +36,13 @@ $LONG
 EOF
 
 # Every expected text, blanks removed (typesetters set them their own way), must
-# occur in the shown text with its blanks removed.
+# occur in the shown text with its blanks removed; DROP (when set) lists characters
+# that the document draws without a character of text (LaTeX's \textunderscore is a
+# rule in the default font encoding).
 expect_shown() {
-  shown=$(tr -d ' \t\n' < "$1")
+  shown=$(tr -d " \t\n${DROP:-}" < "$1")
   while IFS= read -r want; do
-    want=$(printf '%s' "$want" | tr -d ' \t')
+    want=$(printf '%s' "$want" | tr -d " \t${DROP:-}")
     case "$shown" in
       *"$want"*) ;;
       *) fail "$1 does not show [$want]" ;;
@@ -62,9 +64,10 @@ fi
 # on its own.
 expect_no_line "$(cat /etc/hostname 2>/dev/null || echo none)" "$(cat groff.txt)"
 
-# pdftotext shows the quotes of the text font as typographic quotes.
+# pdftotext shows the quotes of the text font as typographic quotes, and LaTeX's
+# circumflex and tilde as the spacing accents.
 pdf_text() {
-  pdftotext -layout "$1" - | sed "s/’/'/g; s/‘/\`/g; s/”/\"/g; s/“/\"/g" > "$2"
+  pdftotext -layout "$1" - | sed "s/’/'/g; s/‘/\`/g; s/”/\"/g; s/“/\"/g; s/ˆ/^/g; s/˜/~/g" > "$2"
 }
 
 # tex_case STYLE ENGINE WRAPPER: exports in STYLE, typesets WRAPPER with ENGINE.
@@ -86,14 +89,21 @@ tex_case() {
 
 PAGE='\pdfpagewidth=100in \pdfpageheight=20in \hsize=98in'
 if command -v pdflatex >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1; then
-  case_named "pdflatex typesets the latex export and shows every value"
-  tex_case latex pdflatex "\\documentclass{article}\\tracinglostchars=1
+  # The standard class and a KOMA-Script one, which refuses plain TeX's font
+  # commands (\tt). LaTeX's \textunderscore is a rule in the default font
+  # encoding: no character of text to show.
+  DROP=_
+  for class in article scrartcl; do
+    case_named "pdflatex typesets the latex export in $class and shows every value"
+    tex_case latex pdflatex "\\documentclass{$class}\\tracinglostchars=1
 \\begin{document}$PAGE \\textwidth=98in \\noindent\\input{table.latex}\\end{document}"
 
-  case_named "pdflatex typesets the slatex export (! escapes, <> braces)"
-  tex_case slatex pdflatex "\\documentclass{article}\\tracinglostchars=1
+    case_named "pdflatex typesets the slatex export in $class (! escapes, <> braces)"
+    tex_case slatex pdflatex "\\documentclass{$class}\\tracinglostchars=1
 \\begin{document}$PAGE \\textwidth=98in \\noindent
 {\\catcode\`\\!=0 \\catcode\`\\<=1 \\catcode\`\\>=2 \\def\\!{\\\\}\\input{table.slatex}}\\end{document}"
+  done
+  DROP=
 
   case_named "pdftex typesets the plain TeX export and shows every value"
   tex_case tex pdftex "\\tracinglostchars=1 $PAGE \\input table.tex

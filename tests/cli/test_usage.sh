@@ -4,7 +4,7 @@
 case_named "no argument is a usage error"
 run
 expect_status 2
-expect_line "usage: plexa-batch [-x] [-E] [-f] [-l | -t STYLE] [-o FILE] [-n] ARG..." "$ERR"
+expect_line "usage: plexa-batch [-x] [-E] [-f] [-s SEP] [-d] [-l | -t STYLE] [-o FILE] [-n] ARG..." "$ERR"
 expect_eq "$OUT" ""
 
 case_named "unknown option"

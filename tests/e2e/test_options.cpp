@@ -74,3 +74,21 @@ TEST(Options, StartedWithAFileTheTitleShowsOnceToo) {
   s.type("k");
   EXPECT_EQ(s.row_text(0), "A0 (10 2 0) <\"hello\"");
 }
+
+// A .csv file of semicolons is found so, its decimal commas labels unless -d asks
+// for them; -s gives the separator of one that does not say (it splits evenly at
+// commas and at semicolons).
+TEST(Options, TheSeparatorOfACsvFile) {
+  {
+    E2eSession s({"semi.csv"}, {{"semi.csv", "Name;Price\nApple;1,5\n"}});
+    EXPECT_EQ(s.row_text(5), "1   Apple     1,5") << s.dump();
+  }
+  {
+    E2eSession s({"-d", "semi.csv"}, {{"semi.csv", "Name;Price\nApple;1,5\n"}});
+    EXPECT_EQ(s.row_text(5), "1   Apple           1.50") << s.dump();
+  }
+  {
+    E2eSession s({"-s", ";", "either.csv"}, {{"either.csv", "1,5;2\n"}});
+    EXPECT_EQ(s.row_text(4), "0   1,5             2.00") << s.dump();
+  }
+}

@@ -90,6 +90,9 @@ TEST(Startup, UsageAndOptionErrors) {
       {"help with more letters", {"-hx"}, 1, usage_text, ""},
       {"unknown letter", {"-q"}, 1, usage_text, "plexa: unrecognized option: \"q\"\n"},
       {"lone dash", {"-"}, 1, usage_text, "plexa: unrecognized option: \"" + nul + "\"\n"},
+      {"separator missing", {"-s"}, 1, usage_text, "plexa: -s needs one separator character or the word tab\n"},
+      {"separator of two letters", {"-s", "ab"}, 1, usage_text,
+       "plexa: -s needs one separator character or the word tab\n"},
   };
   for (const CommandCase &c : cases) {
     std::string out, err;

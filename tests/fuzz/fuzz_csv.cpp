@@ -2,8 +2,8 @@
 // the separator, and whether the text is first read as a file's, ISO 8859-1
 // converted) into an empty sheet, written back as such text and read again:
 // the check must agree with the put, and the second sheet must hold the same
-// cells as the first (numbers to within rounding where the number scanner cannot
-// reach the exact double).
+// cells as the first, numbers exactly. The separator found for a file's text is
+// one of the three, or none.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,12 +36,8 @@ static std::vector<FuzzCell> fuzz_cells() {
   return out;
 }
 
-// Near the ends of the double range the scanner's steps of 10 and 0.1 lose bits.
-static bool numbers_agree(double x, double y) {
-  if (x == y)
-    return true;
-  return std::fabs(x - y) <= 1e-12 * std::fmax(std::fabs(x), std::fabs(y)) + 1e-290;
-}
+// Written with to_chars and read with from_chars: the same double.
+static bool numbers_agree(double x, double y) { return x == y; }
 
 static bool cells_agree(const std::vector<FuzzCell> &a, const std::vector<FuzzCell> &b) {
   if (a.size() != b.size())
@@ -102,15 +98,19 @@ static int fuzz_one(const char *text, size_t n, int separator) {
   return 0;
 }
 
-// The first byte: bit 0 picks the separator, bit 1 reads the rest as a file's
-// text (converted from ISO 8859-1 when it is not UTF-8).
+// The first byte: bit 0 picks the separator (bit 2 a semicolon), bit 1 reads
+// the rest as a file's text (converted from ISO 8859-1 when it is not UTF-8).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_init();
   if (size < 1)
     return 0;
-  int separator = data[0] & 1 ? '\t' : ',';
+  int separator = data[0] & 4 ? ';' : data[0] & 1 ? '\t' : ',';
   const char *text = reinterpret_cast<const char *>(data + 1);
   size_t n = size - 1;
+  int first = 0, second = 0;
+  int found = csv_detect_separator(text, n, &first, &second);
+  if (found != ',' && found != ';' && found != '\t' && !(found == 0 && first && second && first != second))
+    abort();
   if (!(data[0] & 2))
     return fuzz_one(text, n, separator);
   size_t length;

@@ -60,6 +60,18 @@ static void fuzz_convert(const char *s, size_t n) {
   memcpy(text, s, n);
   check(utf8_from_latin1(text, n) == m && m >= n && m <= 2 * n && utf8_valid(text, m));
   free(text);
+  // Valid sequences kept, the other bytes as ISO 8859-1: valid UTF-8, unchanged
+  // when it already was.
+  size_t k = utf8_mixed_size(s, n);
+  char *mixed = static_cast<char *>(malloc(k + 1));
+  check(utf8_from_mixed(s, n, mixed) == k && k >= n && k <= 2 * n && utf8_valid(mixed, k));
+  check(!utf8_valid(s, n) || (k == n && memcmp(mixed, s, n) == 0));
+  free(mixed);
+  // Line breaks shown as their mark.
+  size_t b = utf8_marked_size(s, n);
+  char *marked = static_cast<char *>(malloc(b + 1));
+  check(utf8_mark_breaks(s, n, marked) == b && memchr(marked, '\n', b) == nullptr);
+  free(marked);
 }
 
 static void fuzz_functions(const char *text) {

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include "database_text.h"
 #include "fake_ui.h"
 #include "files/csv.h"
+#include "files/exchange_number.h"
 #include "files/files.h"
 #include "files/table_export.h"
 #include "formula/formula.h"
@@ -55,7 +57,7 @@ TEST(CsvScan, FieldsAndRecords) {
       {"a blank line is an empty record", "a\n\nb\n", ',', "a//b/"},
       {"ragged rows", "a\nb,c,d\ne,f\n", ',', "a/b|c|d/e|f/"},
       {"quoted separator and quotes", "\"x,y\",\"say \"\"hi\"\"\"\n", ',', "x,y|say \"hi\"/"},
-      {"line breaks inside quotes become blanks", "\"a\nb\",\"c\r\nd\",\"e\rf\"\n", ',', "a b|c d|e f/"},
+      {"line breaks inside quotes are kept, each one LF", "\"a\nb\",\"c\r\nd\",\"e\rf\"\n", ',', "a\nb|c\nd|e\nf/"},
       {"a quote inside a plain field is kept", "5\" disk,x\n", ',', "5\" disk|x/"},
       {"an empty quoted field", "\"\",a\n", ',', "|a/"},
       {"byte order mark skipped", "\xEF\xBB\xBFname,x\n", ',', "name|x/"},
@@ -65,6 +67,15 @@ TEST(CsvScan, FieldsAndRecords) {
       {"unclosed quote: the line it opens", "a\nb,\"c\nd\n", ',', "error 1 at line 2"},
       {"text after a closing quote", "a\n\"x\ny\"z\n", ',', "error 2 at line 3"},
       {"NUL byte", std::string("a\nb\0c\n", 6), ',', "error 3 at line 2"},
+      // in TSV a quote opens a field only when a quote closes it before a tab or
+      // a line end; quotes in prose are text
+      {"TSV: quotes in prose", "\"Hi,\" she said\t3\n", '\t', "\"Hi,\" she said|3/"},
+      {"TSV: a quote in the middle", "say \"x\"\t\"a\"b\n", '\t', "say \"x\"|\"a\"b/"},
+      {"TSV: quoted tab and line break", "\"a\tb\"\t\"c\nd\"\n", '\t', "a\tb|c\nd/"},
+      {"TSV: doubled quote", "\"x\"\"y\"\t1\n", '\t', "x\"y|1/"},
+      {"TSV: a quote never closed is text", "\"open\tx\ny\n", '\t', "\"open|x/y/"},
+      {"TSV: a quote at the very end closes", "\"z\"", '\t', "z/"},
+      {"CSV keeps its errors", "\"Hi,\" she said,3\n", ',', "error 2 at line 1"},
   };
   for (auto &c : cases)
     EXPECT_EQ(scanned(c.text, c.separator), c.fields) << c.name;
@@ -73,14 +84,25 @@ TEST(CsvScan, FieldsAndRecords) {
 TEST(CsvScan, WhichValuesAreNumbers) {
   struct { const char *text; bool number; double value; } cases[] = {
       {"12", true, 12},         {"-3", true, -3},      {"+4", true, 4},
-      {"007", true, 7},         {"1.5", true, 1.5},    {".5", true, 0.5},
+      {"0", true, 0},           {"1.5", true, 1.5},    {".5", true, 0.5},
       {"2.", true, 2},          {"1e3", true, 1000},   {"2.5E-1", true, 0.25},
-      {"-0", true, -0.0},       {"1e", false, 0},      {"e5", false, 0},
-      {".", false, 0},          {"-", false, 0},       {"", false, 0},
-      {" 1", false, 0},         {"1 ", false, 0},      {"1,5", false, 0},
-      {"1.2.3", false, 0},      {"0x10", false, 0},    {"inf", false, 0},
-      {"nan", false, 0},        {"1e5.5", false, 0},   {"=1+2", false, 0},
-      {"@sum(A0:A3)", false, 0}, {"1e400", false, 0},  {"--1", false, 0},
+      {"-0", true, 0.0},        {"-0.0", true, 0.0},   {"1e", false, 0},
+      {"e5", false, 0},         {".", false, 0},       {"-", false, 0},
+      {"", false, 0},           {" 1", false, 0},      {"1 ", false, 0},
+      {"1,5", false, 0},        {"1.2.3", false, 0},   {"0x10", false, 0},
+      {"inf", false, 0},        {"nan", false, 0},     {"1e5.5", false, 0},
+      {"=1+2", false, 0},       {"@sum(A0:A3)", false, 0}, {"1e400", false, 0},
+      {"--1", false, 0},
+      // codes with a leading zero stay as written
+      {"007", false, 0},        {"08123", false, 0},   {"0012", false, 0},
+      {"-007", false, 0},       {"00.5", true, 0.5},   {"0.25", true, 0.25},
+      // whole numbers of more than 15 digits: card numbers, identifiers
+      {"999999999999999", true, 999999999999999},
+      {"4111111111111111", false, 0}, {"-1234567890123456", false, 0},
+      {"12345678901234567890", false, 0}, {"100000000000000000000", true, 1e20},
+      {"1000000000000001", false, 0},   {"-12345678901234500", true, -12345678901234500.0},
+      {"1e+15", true, 1e15},    {"1.1805916207174113e+21", true, 1180591620717411303424.0},
+      {"1234567890123456.5", true, 1234567890123456.5},
   };
   for (auto &c : cases) {
     double v = -99;
@@ -90,10 +112,58 @@ TEST(CsvScan, WhichValuesAreNumbers) {
       EXPECT_EQ(std::signbit(v), std::signbit(c.value)) << c.text;
     }
   }
-  double scanned_value, v;
-  scan_number("0.3", &scanned_value);  // the language's 0.3: 3 x 0.1
+  // Correctly rounded, as the program that wrote it meant: not the language's
+  // own reading, which builds 0.3 as 3 x 0.1.
+  double v;
   ASSERT_TRUE(csv_value_is_number("0.3", 3, &v));
-  EXPECT_EQ(v, scanned_value);
+  EXPECT_EQ(v, 0.3);
+  ASSERT_TRUE(csv_value_is_number("0.30000000000000004", 19, &v));
+  EXPECT_EQ(v, 0.1 + 0.2);
+}
+
+TEST(CsvScan, SeparatorOfAFileFromItsFirstRecords) {
+  struct { const char *name, *text; int separator, first, second; } cases[] = {
+      {"commas", "a,b,c\n1,2,3\n", ',', 0, 0},
+      {"semicolons with decimal commas", "Name;Price\nApple;1,5\nPear;2,25\n", ';', 0, 0},
+      {"semicolons, commas quoted", "\"a,b\";c\n\"d,e\";f\n", ';', 0, 0},
+      {"commas, semicolons quoted", "\"a;b\",c\n\"x;y\",d\n", ',', 0, 0},
+      {"tabs in a .csv", "a\tb\n1,5\t2\n", '\t', 0, 0},
+      {"commas in prose beside semicolons", "note;n\nsay a, b;1\nc;2\n", ';', 0, 0},
+      {"a blank line and a byte order mark", "\xEF\xBB\xBF" "a;b\n\n1;2\n", ';', 0, 0},
+      {"ragged commas", "a,b,c\n1,2\n", ',', 0, 0},
+      {"ragged semicolons", "a;b;c\n1;2\n", ';', 0, 0},
+      {"one column", "a\nb\n", ',', 0, 0},
+      {"empty", "", ',', 0, 0},
+      {"both even: the text does not say", "1,5;2\n3,5;4\n", 0, ',', ';'},
+  };
+  for (auto &c : cases) {
+    int first = -1, second = -1;
+    EXPECT_EQ(csv_detect_separator(c.text, strlen(c.text), &first, &second), c.separator) << c.name;
+    if (c.separator == 0) {
+      EXPECT_EQ(first, c.first) << c.name;
+      EXPECT_EQ(second, c.second) << c.name;
+    }
+  }
+  EXPECT_EQ(csv_separator_named(";"), ';');
+  EXPECT_EQ(csv_separator_named("TAB"), '\t');
+  EXPECT_EQ(csv_separator_named("|"), '|');
+  for (const char *bad : {"", ";;", "\"", "a", "7", " ", "\n"})
+    EXPECT_EQ(csv_separator_named(bad), 0) << '"' << bad << '"';
+}
+
+TEST(CsvScan, NumbersWithADecimalComma) {
+  struct { const char *text; bool number; double value; } cases[] = {
+      {"1,5", true, 1.5},  {"-0,25", true, -0.25}, {"2,5e3", true, 2500}, {",5", true, 0.5},
+      {"1,5,0", false, 0}, {"1.234,5", false, 0},  {"15", false, 0},      {"a,b", false, 0},
+      {"0012,5", true, 12.5},
+  };
+  for (auto &c : cases) {
+    double v = -99;
+    EXPECT_EQ(csv_value_is_comma_number(c.text, strlen(c.text), &v), c.number) << c.text;
+    if (c.number) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
 }
 
 TEST(CsvScan, SeparatorOfPastedText) {
@@ -112,6 +182,8 @@ TEST(CsvScan, SeparatorOfPastedText) {
 
 // Every non-empty cell in row order: A0=3 (number), B0<'x' (left label),
 // B0>'x' (right), B0|'x' (centred); '#' marks a locked cell.
+std::string written(int row0, int col0, int row1, int col1, int separator);  // below
+
 std::string cells() {
   std::string out;
   for (int r = 0; r < table.alloc_rows; r++)
@@ -285,14 +357,20 @@ TEST_F(CsvFiles, AFailingGetLeavesTheSheetAsItWas) {
   EXPECT_EQ(load_failures, 2);
 }
 
-TEST_F(CsvFiles, ReportsLineBreaksMadeBlanksAndLockedCells) {
+// A line break inside a field stays in its label, and the save and the CSV
+// export give it back.
+TEST_F(CsvFiles, KeepsLineBreaksAndReportsLockedCells) {
   type_line("lock B0");
-  std::string path = file("notes.csv", "\"two\nlines\",x\n");
+  std::string path = file("notes.csv", "\"two\r\nlines\",x\n\"C:\\\n\"\"q\"\"\n\",1\n");
   load_file(path.c_str(), 0);
-  EXPECT_EQ(cells(), "A0<'two lines'");
-  EXPECT_EQ(fake_ui.messages,
-            (std::vector<std::string>{"1 line break inside fields of file \"" + path + "\" became blank",
-                                      "Cell B0 is locked"}));
+  EXPECT_EQ(cells(), "A0<'two\nlines' A1<'C:\\\n\"q\"\n' B1=1");
+  EXPECT_EQ(fake_ui.messages, std::vector<std::string>{"Cell B0 is locked"});
+  std::string csv = written(0, 0, 1, 1, ',');
+  EXPECT_EQ(csv, "\"two\nlines\",\n\"C:\\\n\"\"q\"\"\n\",1\n");
+  std::string before = cells(), text = database_text();
+  EXPECT_NE(text.find("leftstring A0 = \"two\"\\n\"lines\"\n"), std::string::npos) << text;
+  reload(text);
+  EXPECT_EQ(cells(), before);
 }
 
 // A file that is not UTF-8 is ISO 8859-1 from end to end: one invalid byte makes
@@ -302,7 +380,7 @@ TEST_F(CsvFiles, Latin1FilesAreConvertedWhole) {
     const char *name, *text, *want;
   } cases[] = {
       {"a Latin-1 file keeps its accents", "caf\xe9,1\nM\xfcnster,\"a\xa0\n\xbd\"\n",
-       "A0<'caf\xc3\xa9' B0=1 A1<'M\xc3\xbcnster' B1<'a\xc2\xa0 \xc2\xbd'"},
+       "A0<'caf\xc3\xa9' B0=1 A1<'M\xc3\xbcnster' B1<'a\xc2\xa0\n\xc2\xbd'"},
       {"a UTF-8 file stays as it is", "caf\xc3\xa9,\xe2\x82\xac\n",
        "A0<'caf\xc3\xa9' B0<'\xe2\x82\xac'"},
       {"one invalid byte makes the whole file Latin-1", "\xc3\xa9,\xe9\n",
@@ -400,64 +478,50 @@ TEST_F(CsvCells, WriterQuotesOnlyWhereNeeded) {
   EXPECT_EQ(written(0, 0, 0, 2, '\t'), "plain\ta,b\t\"tab\there\"\n");
 }
 
-TEST_F(CsvCells, TypedNumbersComeBackAsTyped) {
-  struct { const char *typed; const char *text; } cases[] = {
-      {"0.3", "0.3"}, {"0.1", "0.1"}, {"123.456", "123.456"}, {"1e20", "1e+20"},
-      {"-7", "-7"},   {"2.5e-3", "0.0025"}, {"1234567890123", "1234567890123"},
-      {"10", "10"},   {"-2e3", "-2000"},    {"990000", "990000"},
-      // read as a neighbour of the nearest double: the 16 digits are not "%.16g"'s
-      {"0.8474337369372327", "0.8474337369372327"},
+// The texts that other programs read back as the same double (the faults' own
+// values: a sum written as "0.3", 2^70 as a digit string the scanner wanted).
+TEST_F(CsvCells, NumbersAreWrittenForCorrectlyRoundingReaders) {
+  struct { const char *formula; const char *text; } cases[] = {
+      {"0.1+0.2", "0.30000000000000004"}, {"2^70", "1.1805916207174113e+21"},
+      {"481/324", "1.4845679012345678"},  {"1e20", "1e+20"},
+      {"-7", "-7"},                       {"10", "10"},
+      {"1234567890123", "1234567890123"}, {"999999999999999", "999999999999999"},
+      {"1000000000000000", "1e+15"},      {"1/8", "0.125"},
+      {"0-0", "0"},                       {"-(0)", "0"},
   };
   for (auto &c : cases) {
-    double v;
-    scan_number(c.typed, &v);
-    char text[CSV_NUMBER_TEXT_SIZE];
-    csv_number_text(v, text);
-    EXPECT_STREQ(text, c.text) << c.typed;
+    reset_sheet();
+    type_line(std::string("let A0 = ") + c.formula);
+    recalc();
+    EXPECT_EQ(written(0, 0, 0, 0, ','), std::string(c.text) + "\n") << c.formula;
   }
 }
 
-// Values from formulas and from typing alike read back through the language's
-// scanner to the same double, from 10^-60 to 2^53 in magnitude; elsewhere the
-// text reads back at least as near as the language's own search makes it, and
-// the rare value the scanner cannot reach gets the text that reads nearest.
+// Every finite double comes back through a written field as the same double,
+// whole numbers of 16 digits and more included (they take an exponent).
 TEST_F(CsvCells, NumberTextReadsBackExactly) {
   std::mt19937_64 random(18);
   std::vector<double> values = {1.0 / 3, 0.1 + 0.2, 2.0 / 3 * 1e-40, -1e-60, 9007199254740991.0,
-                                4503599627370495.5, -0.0, 123456.789e-20};
+                                4503599627370495.5, 123456.789e-20, 1e15, -1e300, 5e-324,
+                                1.7976931348623157e308};
   for (int i = 0; i < 20000; i++) {
-    double magnitude = std::pow(10.0, std::uniform_real_distribution<double>(-59, 15.9)(random));
-    values.push_back((i % 2 ? -1 : 1) * magnitude);
+    uint64_t bits = random();
+    double v;
+    memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v))
+      values.push_back(v);
+    values.push_back(std::floor(std::ldexp(double(random() >> 11), int(random() % 70) - 10)));
   }
   int wrong = 0;
   for (double v : values) {
-    char text[CSV_NUMBER_TEXT_SIZE];
-    csv_number_text(v, text);
-    double back;
-    const char *end = scan_number(text, &back);
-    bool ok = *end == '\0' && back == v && std::signbit(back) == std::signbit(v);
-    double as_field;
-    ok = ok && csv_value_is_number(text, strlen(text), &as_field) && as_field == back;
+    char text[EXCHANGE_NUMBER_SIZE];
+    exchange_number_text(v, text);
+    double back = -1;
+    bool ok = csv_value_is_number(text, strlen(text), &back) && back == v;
     if (!ok && wrong++ < 5)
       ADD_FAILURE() << "value " << v << " written " << text;
   }
   EXPECT_EQ(wrong, 0);
-  // Across the whole range: never farther than the language's own search.
-  for (int i = 0; i < 200; i++) {
-    double v = std::pow(10.0, std::uniform_real_distribution<double>(-300, 300)(random));
-    char text[CSV_NUMBER_TEXT_SIZE], searched[NUMBER_TEXT_SIZE];
-    csv_number_text(v, text);
-    number_text_searched(v, searched);
-    double back, searched_back;
-    scan_number(text, &back);
-    scan_number(searched, &searched_back);
-    EXPECT_LE(std::fabs(back - v), std::fabs(searched_back - v)) << v << " written " << text;
-  }
-  double unreachable = 1.9854679680228539e-38, back;
-  char text[CSV_NUMBER_TEXT_SIZE];
-  csv_number_text(unreachable, text);
-  scan_number(text, &back);
-  EXPECT_EQ(back, nextafter(unreachable, 0.0)) << text;
 }
 
 TEST_F(CsvCells, SheetRoundTrip) {
@@ -466,6 +530,8 @@ TEST_F(CsvCells, SheetRoundTrip) {
       "leftstring C0 = \" padded \"", "leftstring D0 = \"=not a formula\"",
       "let A1 = 1/3", "let B1 = -0.3", "let C1 = 1e15+0.5", "let D1 = 2^-100",
       "leftstring A2 = \"caf\xC3\xA9\"", "let C2 = 0",
+      "leftstring A3 = \" 4\"", "leftstring B3 = \"007\"", "leftstring C3 = \"4111111111111111\"",
+      "let D3 = 2^70", "leftstring A4 = \"two\"\\n\"lines\"",
   };
   for (const char *l : lines)
     type_line(l);

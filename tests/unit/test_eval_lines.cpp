@@ -159,7 +159,8 @@ TEST_F(EvalLines, DatesAndTimes) {
        {"@dts: invalid argument"}},
       {"@tts of a NaN hour", {"let A0 = @tts(@sqrt(-1),0,0)"}, {{0, 0, 0, EVAL_ERROR, nullptr}},
        {"@tts: Invalid argument"}},
-      {"@date beyond any time", {"label A0 = @date(1e300)"}, {{0, 0, 0, EVAL_ERROR, nullptr}}, {}},
+      // a constant that failed stays a formula, whose evaluation leaves an empty text
+      {"@date beyond any time", {"label A0 = @date(1e300)"}, {{0, 0, 0, EVAL_ERROR, ""}}, {}},
   });
 }
 
@@ -173,6 +174,12 @@ TEST_F(EvalLines, StringFormulas) {
        {{0, 0, 0, EVAL_OK, "AB1"}, {1, 0, 0, EVAL_OK, "O'Neil"}}, {}},
       {"@coltoa", {"label A0 = @coltoa(25)"}, {{0, 0, 0, EVAL_OK, "AA"}}, {}},
       {"@fmt", {"label A0 = @fmt(\"%.1f%%\", 12.34)"}, {{0, 0, 0, EVAL_OK, "12.3%"}}, {}},
+      {"@fmt of a number that failed is an error, not \"-nan\" or \"inf\"",
+       {"label A0 = @fmt(\"%5.1f\",@sqrt(-1))", "label A1 = @fmt(\"%5.1f\",1e308*10)",
+        "label A2 = @fmt(\"%g\",-1e308*10)", "let B0 = 0", "label A3 = @fmt(\"%.2f\",1/B0)"},
+       {{0, 0, 0, EVAL_ERROR, nullptr}, {1, 0, 0, EVAL_ERROR, nullptr},
+        {2, 0, 0, EVAL_ERROR, nullptr}, {3, 0, 0, EVAL_ERROR, "0.00"}},
+       {}},
       // once when assigned, then in both sweeps (the first finds the text new)
       {"@ext while disabled", {"label A0 = @ext(\"echo\", 1)"}, {{0, 0, 0, EVAL_OK, ""}},
        {"Warning: external functions disabled; using null value",

@@ -313,9 +313,22 @@ TEST_F(EvalNumber, ListMaximumAndMinimum) {
 
 TEST_F(EvalNumber, FinancialFunctions) {
   check_cases({
-      {"@pv", [] { return pv(OP_PV, n(100), n(0.1), n(2)); }, 100 * (1 - 1 / pow(1.1, 2)) / 0.1, EVAL_OK},
-      {"@fv", [] { return pv(OP_FV, n(100), n(0.1), n(2)); }, 100 * (pow(1.1, 2) - 1) / 0.1, EVAL_OK},
-      {"@pmt", [] { return pv(OP_PMT, n(1000), n(0.1), n(2)); }, 1000 * 0.1 / (1 - 1 / pow(1.1, 2)), EVAL_OK},
+      // the true values (to 50 digits, rounded), within 4 units in the last place
+      {"@pv", [] { return pv(OP_PV, n(100), n(0.1), n(2)); }, 173.55371900826447, EVAL_OK},
+      {"@fv", [] { return pv(OP_FV, n(100), n(0.1), n(2)); }, 210, EVAL_OK},
+      {"@pmt", [] { return pv(OP_PMT, n(1000), n(0.1), n(2)); }, 576.1904761904761, EVAL_OK},
+      // tiny rates keep their digits; a rate that is 0 but for rounding is near 0
+      {"@fv at 1e-9", [] { return pv(OP_FV, n(100), n(1e-9), n(12)); }, 1200.0000066, EVAL_OK},
+      {"@pv at 1e-9", [] { return pv(OP_PV, n(100), n(1e-9), n(12)); }, 1199.9999922, EVAL_OK},
+      {"@pmt at 1e-9", [] { return pv(OP_PMT, n(1200), n(1e-9), n(12)); }, 100.00000065, EVAL_OK},
+      {"@fv at 1e-15 over 360", [] { return pv(OP_FV, n(100), n(1e-15), n(360)); }, 36000.00000000646, EVAL_OK},
+      {"@fv at 1.1-1-0.1", [] { return pv(OP_FV, n(100), n(1.1 - 1 - 0.1), n(12)); }, 1200.0000000000005, EVAL_OK},
+      {"@pv at 1.1-1-0.1", [] { return pv(OP_PV, n(100), n(1.1 - 1 - 0.1), n(12)); }, 1199.9999999999993, EVAL_OK},
+      {"@pmt at 1.1-1-0.1", [] { return pv(OP_PMT, n(1200), n(1.1 - 1 - 0.1), n(12)); }, 100.00000000000006, EVAL_OK},
+      {"@pv at 0.5", [] { return pv(OP_PV, n(100), n(0.5), n(30)); }, 199.99895698098982, EVAL_OK},
+      {"@fv at 1", [] { return pv(OP_FV, n(100), n(1), n(10)); }, 102300, EVAL_OK},
+      {"@fv overflowing", [] { return pv(OP_FV, n(100), n(1), n(2000)); }, INFINITY, EVAL_ERROR},
+      {"@pv at a rate below -1", [] { return pv(OP_PV, n(100), n(-1.5), n(2)); }, 100 * (1 - 1 / 0.25) / -1.5, EVAL_OK},
       // at rate 0 the limits: n payments, or the principal spread over n
       {"@pv at rate 0", [] { return pv(OP_PV, n(100), n(0), n(2)); }, 200, EVAL_OK},
       {"@fv at rate 0", [] { return pv(OP_FV, n(100), n(0), n(2)); }, 200, EVAL_OK},

@@ -101,6 +101,9 @@ TEST_F(EvalString, Formats) {
       {"a length modifier is refused", [&] { return fmt("%Lf", 1); }, nullptr, EVAL_ERROR},
       {"a huge width is refused", [&] { return fmt("%99999999999f", 1); }, nullptr, EVAL_ERROR},
       {"a trailing percent is refused", [&] { return fmt("%f %", 1); }, nullptr, EVAL_ERROR},
+      {"NaN gives no text", [&] { return fmt("%5.1f", NAN); }, nullptr, EVAL_ERROR},
+      {"an infinity gives no text", [&] { return fmt("%5.1f", INFINITY); }, nullptr, EVAL_ERROR},
+      {"minus infinity gives no text", [&] { return fmt("%e", -INFINITY); }, nullptr, EVAL_ERROR},
       {"no format", [] { return fn2(OP_FMT, ref(9, 9), n(1)); }, nullptr, EVAL_OK},
   });
 }
@@ -127,6 +130,15 @@ TEST_F(EvalString, LetterCase) {
       {"@capital: digits belong to words", [] { return fn(OP_CAPITAL, s("4TH AVE")); }, "4th Ave", EVAL_OK},
       {"@capital of no text", [] { return fn(OP_CAPITAL, ref(9, 9)); }, nullptr, EVAL_OK},
       {"high bytes are left alone", [] { return fn(OP_UPPER, s("a\xe9z")); }, "A\xe9Z", EVAL_OK},
+      {"Vietnamese", [] { return fn(OP_UPPER, s("ph\xe1\xbb\x9f ng\xc6\xb0\xe1\xbb\x9di")); },
+       "PH\xe1\xbb\x9e NG\xc6\xaf\xe1\xbb\x9cI", EVAL_OK},  // phở người
+      {"final sigma in @lower", [] { return fn(OP_LOWER, s("\xce\xa3\xce\x91\xce\xa3 \xce\xa3")); },
+       "\xcf\x83\xce\xb1\xcf\x82 \xcf\x83", EVAL_OK},  // ΣΑΣ Σ -> σας σ
+      {"final sigma in @capital", [] { return fn(OP_CAPITAL, s("\xce\x9f\xce\x94\xce\xa5\xce\xa3\xce\xa3\xce\x95\xce\xa5\xce\xa3.")); },
+       "\xce\x9f\xce\xb4\xcf\x85\xcf\x83\xcf\x83\xce\xb5\xcf\x85\xcf\x82.", EVAL_OK},  // ΟΔΥΣΣΕΥΣ. -> Οδυσσευς.
+      {"digraphs take their title form", [] { return fn(OP_CAPITAL, s("\xc7\x86ungla \xc7\x89ubav")); },
+       "\xc7\x85ungla \xc7\x88ubav", EVAL_OK},  // ǆungla ǉubav -> ǅungla ǈubav
+      {"schwa and micro", [] { return fn(OP_UPPER, s("\xc9\x99 \xc2\xb5")); }, "\xc6\x8f \xce\x9c", EVAL_OK},
   });
 }
 

@@ -278,6 +278,7 @@ TEST_F(StatementTest, ErrorsExecuteNothing) {
     reset_sheet();
     define_range_name(zarnxstrdup("block"), 0, lookup_cell(0, 0), 0, lookup_cell(1, 1), 1);
     put_value(0, 0, 1);
+    modified = 0;
     EXPECT_EQ(run(c.line), 0) << c.name;
     EXPECT_EQ(fake_ui_last_message(), c.message) << c.name;
     EXPECT_EQ(at(0, 0)->value, 1) << c.name;

@@ -531,12 +531,17 @@ TEST_F(RowColTest, HidingThroughTheEndOfTheTableGrowsIt) {
   EXPECT_EQ(table.col_is_hidden[29], 1);
 }
 
-TEST_F(RowColTest, HideStatementFormsLeaveModifiedAlone) {
+// A save writes the hidden rows and columns: hiding one marks the sheet modified,
+// hiding it again does not.
+TEST_F(RowColTest, HideStatementFormsMarkTheSheetModified) {
   hide_row(3);
   hide_col(4);
-  EXPECT_EQ(modified, 0);
+  EXPECT_EQ(modified, 2);
   EXPECT_EQ(table.row_is_hidden[3], 1);
   EXPECT_EQ(table.col_is_hidden[4], 1);
+  hide_row(3);
+  hide_col(4);
+  EXPECT_EQ(modified, 2);
 }
 
 TEST_F(RowColTest, ShowLineNamesTheFirstRunOfHiddenOnes) {

@@ -148,26 +148,29 @@ std::string escaped(int style, const char *text, int delimiter) {
 }
 
 // Every character TeX would misread is written so that it prints as itself:
-// control symbols where the text font has the character, else the typewriter
-// font's character; ligatures broken; tbl's requests, rules and escape character
-// guarded; MIF's string quotes escaped. slatex writes '!' and '<' '>' for TeX's
-// escape character and braces.
+// in LaTeX by LaTeX's text commands, which every class knows (the KOMA-Script
+// ones refuse plain TeX's \tt); in plain TeX by control symbols where the text
+// font has the character, else the typewriter font's character; ligatures
+// broken; tbl's requests, rules and escape character guarded; MIF's string quotes
+// escaped. slatex writes '!' and '<' '>' for TeX's escape character and braces.
 TEST_F(TableExport, EscapesByStyle) {
   struct { const char *name; int style; const char *text; int delimiter; const char *out; } cases[] = {
-      {"latex specials", TBL_LATEX, "#$%{}[]&", '&', "\\#\\$\\%{\\tt\\char123}{\\tt\\char125}{[}]\\&"},
-      {"latex: the rest", TBL_LATEX, "a_b^c~d\\e<f>g|h\"i*", '&',
-       "a{\\tt\\char95}b{\\tt\\char94}c{\\tt\\char126}d{\\tt\\char92}e{\\tt\\char60}f"
-       "{\\tt\\char62}g{\\tt\\char124}h{\\tt\\char34}i{*}"},
+      {"latex specials", TBL_LATEX, "#$%{}[]&", '&', "\\#\\$\\%\\{\\}{[}]\\&"},
+      {"latex: the rest", TBL_LATEX, "a_b^c~d\\e<f>g|h\"i*!", '&',
+       "a\\textunderscore{}b\\textasciicircum{}c\\textasciitilde{}d\\textbackslash{}e\\textless{}f"
+       "\\textgreater{}g\\textbar{}h\\texttt{\\char34}i{*}!"},
+      {"tex keeps the typewriter characters", TBL_TEX, "a_b{c}\"", '&',
+       "a{\\tt\\char95}b{\\tt\\char123}c{\\tt\\char125}{\\tt\\char34}"},
       {"latex ligatures broken", TBL_LATEX, "a--b ``q'' !`", '&', "a-{}-b `{}`q'{}' !{}`"},
       {"latex sentence", TBL_LATEX, "50% & more", '&', "50\\% \\& more"},
       {"control characters become blanks", TBL_LATEX, "a\tb\x01", '&', "a b "},
       {"slatex", TBL_SLATEX, "a&b", '&', "a!&b"},
       {"slatex: its own escape and braces", TBL_SLATEX, "!<x>{_}", '&',
-       "<!tt!char33><!tt!char60>x<!tt!char62><!tt!char123><!tt!char95><!tt!char125>"},
+       "<!char33>!textless<>x!textgreater<>!textbraceleft<>!textunderscore<>!textbraceright<>"},
       {"tex", TBL_TEX, "$5", '&', "\\$5"},
       {"tex leaves a colon alone", TBL_TEX, "a:b", ':', "a:b"},
       {"repeat marker dropped", TBL_LATEX, "\\-", '&', "-"},
-      {"only the leading backslash is dropped", TBL_LATEX, "\\a\\b", '&', "a{\\tt\\char92}b"},
+      {"only the leading backslash is dropped", TBL_LATEX, "\\a\\b", '&', "a\\textbackslash{}b"},
       {"tbl sentence unchanged", TBL_TBL, "50% & more", ':', "50% & more"},
       {"tbl backslash", TBL_TBL, "C:\\new\\fB", ':', "C:\\(rsnew\\(rsfB"},
       {"tbl request guarded", TBL_TBL, ".so /etc/hostname", ':', "\\&.so /etc/hostname"},

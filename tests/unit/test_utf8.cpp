@@ -1,6 +1,9 @@
 // The UTF-8 text module: decoding with invalid bytes kept, display widths, cutting
 // to columns, columns and bytes, and letter case of Latin, Greek and Cyrillic.
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstdio>
+#include <vector>
 #include <cstring>
 #include <string>
 #include "text/utf8.h"
@@ -167,6 +170,96 @@ TEST(Utf8, Latin1ConvertsInPlace) {
   char ascii[8] = "plain";
   EXPECT_EQ(utf8_from_latin1(ascii, 5), 5u);
   EXPECT_STREQ(ascii, "plain");
+}
+
+// Every code point against the Unicode data itself (Debian's unicode-data): the
+// simple upper-, lower- and title-case fields, and category Ll for lower case.
+TEST(Utf8, CaseOfEveryCodePointIsTheUnicodeDatas) {
+  const char *path = "/usr/share/unicode/UnicodeData.txt";
+  FILE *in = fopen(path, "r");
+  if (!in)
+    GTEST_SKIP() << path << " is missing (package unicode-data)";
+  char line[512];
+  int checked = 0, wrong = 0, lgc_letters = 0;
+  while (fgets(line, sizeof line, in)) {
+    std::vector<std::string> f;
+    std::string field;
+    for (const char *p = line; *p && *p != '\n'; p++) {
+      if (*p == ';') {
+        f.push_back(field);
+        field.clear();
+      } else {
+        field += *p;
+      }
+    }
+    f.push_back(field);
+    ASSERT_GE(f.size(), 15u) << line;
+    unsigned cp = unsigned(strtoul(f[0].c_str(), nullptr, 16));
+    if (f[1].find(", First>") != std::string::npos || f[1].find(", Last>") != std::string::npos)
+      continue;  // ranges of ideographs and the like: no case
+    auto field_or = [&](int i, unsigned fallback) {
+      return f[i].empty() ? fallback : unsigned(strtoul(f[i].c_str(), nullptr, 16));
+    };
+    unsigned upper = field_or(12, cp), lower = field_or(13, cp), title = field_or(14, upper);
+    bool ok = utf8_upper(cp) == upper && utf8_lower(cp) == lower && utf8_title(cp) == title &&
+              utf8_is_lower(cp) == (f[2] == "Ll");
+    if (f[2][0] == 'L' && f[2] != "Lo" && f[2] != "Lm")
+      ok = ok && utf8_is_alnum(cp);
+    bool lgc = (cp >= 0x41 && cp <= 0x52F) || (cp >= 0x1E00 && cp <= 0x1FFF);
+    lgc_letters += lgc && (f[2] == "Lu" || f[2] == "Ll" || f[2] == "Lt");
+    if (!ok && wrong++ < 10)
+      ADD_FAILURE() << std::hex << "U+" << cp << " (" << f[1] << "): upper " << utf8_upper(cp)
+                    << " lower " << utf8_lower(cp) << " title " << utf8_title(cp);
+    checked++;
+  }
+  fclose(in);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(checked, 30000);
+  EXPECT_GT(lgc_letters, 1100);
+}
+
+// The letters a user meets, by name.
+TEST(Utf8, CasesThatWentWrong) {
+  struct { const char *name; unsigned cp, upper, lower, title; } cases[] = {
+      {"Vietnamese o horn", 0x1A1, 0x1A0, 0x1A1, 0x1A0}, {"Vietnamese u horn", 0x1B0, 0x1AF, 0x1B0, 0x1AF},
+      {"schwa", 0x259, 0x18F, 0x259, 0x18F},              {"open e", 0x25B, 0x190, 0x25B, 0x190},
+      {"open o", 0x254, 0x186, 0x254, 0x186},             {"hooked b", 0x253, 0x181, 0x253, 0x181},
+      {"hooked d", 0x257, 0x18A, 0x257, 0x18A},           {"hooked k", 0x199, 0x198, 0x199, 0x198},
+      {"micro sign", 0xB5, 0x39C, 0xB5, 0x39C},
+      {"dz with caron", 0x1C6, 0x1C4, 0x1C6, 0x1C5},      {"Dz with caron", 0x1C5, 0x1C4, 0x1C6, 0x1C5},
+      {"DZ with caron", 0x1C4, 0x1C4, 0x1C6, 0x1C5},      {"lj", 0x1C9, 0x1C7, 0x1C9, 0x1C8},
+      {"Lj", 0x1C8, 0x1C7, 0x1C9, 0x1C8},                 {"nj", 0x1CC, 0x1CA, 0x1CC, 0x1CB},
+      {"Nj", 0x1CB, 0x1CA, 0x1CC, 0x1CB},                 {"dz", 0x1F3, 0x1F1, 0x1F3, 0x1F2},
+      {"Dz", 0x1F2, 0x1F1, 0x1F3, 0x1F2},
+  };
+  for (auto &c : cases) {
+    EXPECT_EQ(utf8_upper(c.cp), c.upper) << c.name;
+    EXPECT_EQ(utf8_lower(c.cp), c.lower) << c.name;
+    EXPECT_EQ(utf8_title(c.cp), c.title) << c.name;
+    EXPECT_TRUE(utf8_is_alnum(c.cp)) << c.name;
+  }
+}
+
+// Valid sequences stay UTF-8; only the bytes that start none are ISO 8859-1.
+TEST(Utf8, MixedTextKeepsItsValidSequences) {
+  struct { const char *name, *text, *utf8; } cases[] = {
+      {"one stray byte after UTF-8", "caf\xc3\xa9 \xff", "caf\xc3\xa9 \xc3\xbf"},
+      {"all ISO 8859-1", "\xe9t\xe9 \xa0", "\xc3\xa9t\xc3\xa9 \xc2\xa0"},
+      {"valid UTF-8 unchanged", "\xe4\xb8\xad \xe2\x82\xac", "\xe4\xb8\xad \xe2\x82\xac"},
+      {"a cut sequence: its bytes one by one", "\xe4\xb8x", "\xc3\xa4\xc2\xb8x"},
+      {"an overlong form is no sequence", "\xc0\xaf", "\xc3\x80\xc2\xaf"},
+      {"a surrogate is no sequence", "\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},
+      {"ASCII", "plain", "plain"},
+      {"empty", "", ""},
+  };
+  for (auto &c : cases) {
+    size_t n = strlen(c.text);
+    char out[64];
+    EXPECT_EQ(utf8_mixed_size(c.text, n), strlen(c.utf8)) << c.name;
+    size_t m = utf8_from_mixed(c.text, n, out);
+    EXPECT_EQ(std::string(out, m), c.utf8) << c.name;
+    EXPECT_TRUE(utf8_valid(out, m)) << c.name;
+  }
 }
 
 }  // namespace

@@ -252,6 +252,22 @@ TEST_F(Utf8Files, LinesThatAreNotUtf8AreReadAsLatin1) {
   EXPECT_TRUE(fake_ui.messages.empty());
 }
 
+// One invalid byte in a line of UTF-8 does not make the rest of it ISO 8859-1,
+// and the next save writes what was read, not a growing damage.
+TEST_F(Utf8Files, AStrayByteLeavesTheLinesUtf8Alone) {
+  write_file(dir / "mixed.plx", "leftstring A0 = \"caf\xc3\xa9 \xff\"\n"
+                                "leftstring A1 = \"\xe2\x82\xac 5 \xb0" "C \xe4\xb8\xad\"\n");
+  load_file((dir / "mixed.plx").c_str(), 0);
+  EXPECT_EQ(label_at(0, 0), "caf\xc3\xa9 \xc3\xbf");
+  EXPECT_EQ(label_at(1, 0), "\xe2\x82\xac 5 \xc2\xb0" "C \xe4\xb8\xad");
+  std::string file = dir / "again.plx";
+  ASSERT_EQ(save_file(file.c_str(), 0, 0, table.last_row, table.last_col), 0);
+  reset_sheet();
+  load_file(file.c_str(), 0);
+  EXPECT_EQ(label_at(0, 0), "caf\xc3\xa9 \xc3\xbf");
+  EXPECT_TRUE(fake_ui.messages.empty()) << fake_ui_last_message();
+}
+
 TEST_F(Utf8Files, ALongLatin1LineConvertsWhole) {
   // 1500 accented letters: 1500 bytes in the file, 3000 once converted
   std::string e_acute;

@@ -91,7 +91,7 @@ TEST_F(ClipboardKeysTest, RefusedPastesChangeNothing) {
   };
   const Case cases[] = {
       {"a locked target", "lock B1", "x\ty\n", PASTE_OK, "Locked cells encountered. Nothing changed"},
-      {"an open quote", "", "x\t\"y\n", PASTE_OK, "Quoted field not closed (line 1 of the pasted text)"},
+      {"an open quote", "", "x,\"y\n", PASTE_OK, "Quoted field not closed (line 1 of the pasted text)"},
       {"no text at all", "", "", PASTE_OK, "Nothing to paste"},
       {"no owner", "", "", PASTE_NO_OWNER, "Nothing to paste"},
       {"no text target", "", "", PASTE_NO_TEXT, "The clipboard holds no text"},

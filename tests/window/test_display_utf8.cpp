@@ -70,6 +70,17 @@ TEST_F(DisplayUtf8, TheTopLineShowsTheLabel) {
   EXPECT_NE(fake_row_utf8(0).find("\"Caf\xc3\xa9 \xe2\x82\xac" "5\""), std::string::npos) << fake_row_utf8(0);
 }
 
+// A line break inside a label (read from a CSV file) shows as one mark, a column
+// wide, on the sheet and on the top line.
+TEST_F(DisplayUtf8, ALineBreakShowsAsItsMark) {
+  run_line("leftstring A0 = \"two\"\\n\"lines\"");
+  run_line("rightstring B1 = \"a\"\\n\"b\"");
+  redraw_screen();
+  EXPECT_EQ(sheet_row(4), "two\xe2\x86\xb5lines");
+  EXPECT_EQ(sheet_row(5), "                 a\xe2\x86\xb5" "b");
+  EXPECT_NE(fake_row_utf8(0).find("\"two\xe2\x86\xb5lines\""), std::string::npos) << fake_row_utf8(0);
+}
+
 // The edited line counts display columns: the block cursor covers the character at
 // the edit position whole (both columns of a wide one, a letter with its combining
 // mark), and the "_" follows the last column.
