@@ -1,5 +1,5 @@
 // Figures for the cell table and the lexer: lookup_cell against a raw two-level
-// array read, creating a million cells, tokenising a million formula lines, and a
+// array read (in a small table and in one of a million rows), creating a million cells, tokenising a million formula lines, and a
 // count of heap calls showing that re-entering formulas reuses freed records.
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -45,6 +45,25 @@ static void BM_RawTwoLevelRead(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_RawTwoLevelRead);
+
+// The same in a table of 10^6 rows x 10 columns, read at places spread over all
+// of it (the reads miss the caches, as a tall sheet's do).
+static void bench_tall_reads(benchmark::State &state, bool raw) {
+  reset_sheet();
+  enum { ROWS = 1000000, COLS = 10 };
+  bench_fill_block(ROWS, COLS);
+  unsigned i = 0;
+  for (auto _ : state) {
+    int r = int((i * 2654435761u) % ROWS), c = int(i % COLS);
+    Cell *cell = raw ? table.rows[r][c] : lookup_cell(r, c);
+    benchmark::DoNotOptimize(cell);
+    i++;
+  }
+}
+static void BM_LookupTallTable(benchmark::State &state) { bench_tall_reads(state, false); }
+static void BM_RawReadTallTable(benchmark::State &state) { bench_tall_reads(state, true); }
+BENCHMARK(BM_LookupTallTable);
+BENCHMARK(BM_RawReadTallTable);
 
 // --- creating a million cells ---
 

@@ -1,8 +1,8 @@
 // Key-to-screen latency of the window program under Xvfb: from the XTest key press
 // until the window's pixels show the result. A sheet of 10^6 formula cells with
 // automatic recalculation; entering a number that one formula reads (RETURN
-// executes it and the sheet recalculates) and moving the cursor one cell.
-// Reports medians over repetitions.
+// executes it and the sheet recalculates), moving the cursor one cell, and going to
+// the sheet's last row, A999999 (target <= 2 ms). Reports medians over repetitions.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -59,7 +59,8 @@ pid_t spawn(const std::vector<std::string> &argv, const char *display) {
 
 // 10^4 rows: column A holds numbers, columns B..CW each add one to the cell on
 // their left, so every value of a row depends on its A. Row 0 holds only A0 and
-// B0 = A0*2: the number entered into A0 has one reader.
+// B0 = A0*2: the number entered into A0 has one reader. A999999 makes the sheet a
+// million rows long.
 std::string write_sheet() {
   std::string path = "/tmp/plexa_latency_" + std::to_string(getpid()) + ".plx";
   FILE *f = fopen(path.c_str(), "w");
@@ -77,6 +78,7 @@ std::string write_sheet() {
       fprintf(f, "let %s%d = %s%d+1\n", name(c).c_str(), r, name(c - 1).c_str(), r);
     }
   }
+  fprintf(f, "let A999999 = 5\n");
   fclose(f);
   return path;
 }
@@ -227,10 +229,48 @@ void BM_MoveCursor(benchmark::State &state) {
   }
 }
 
+void type_text(const char *text) {
+  for (const char *p = text; *p; p++) {
+    if (*p >= '0' && *p <= '9')
+      key(digit_keysym(*p - '0'));
+    else if (*p >= 'A' && *p <= 'Z') {
+      KeyCode shift = XKeysymToKeycode(session.dpy, XK_Shift_L);
+      XTestFakeKeyEvent(session.dpy, shift, True, 0);
+      key(XK_a + (*p - 'A'));
+      XTestFakeKeyEvent(session.dpy, shift, False, 0);
+      XFlush(session.dpy);
+    } else
+      key(XK_a + (*p - 'a'));
+  }
+}
+
+// "goto A999999" typed: timed from RETURN until the first sheet row of the screen
+// shows the rows near the end; then back to A0, untimed.
+void BM_GotoLastRow(benchmark::State &state) {
+  if (!start_session()) {
+    state.SkipWithError("no window program or no Xvfb");
+    return;
+  }
+  for (auto _ : state) {
+    type_text("g");
+    type_text("A999999");
+    settle();
+    double t = time_until_changed(XK_Return, Box{0, 4 * session.char_h, 14 * session.char_w, session.char_h});
+    state.SetIterationTime(t < 0 ? 10.0 : t);
+    settle();
+    type_text("g");
+    type_text("A0");
+    key(XK_Return);
+    settle();
+    settle();
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_EnterNumber)->UseManualTime()->Iterations(1)->Repetitions(25)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveCursor)->UseManualTime()->Iterations(1)->Repetitions(51)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GotoLastRow)->UseManualTime()->Iterations(1)->Repetitions(25)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);

@@ -4,7 +4,8 @@
 // evaluation allocates nothing. Then the recalculation of only what changed:
 // one number with one reader in a sheet of 10^6 formulas (target <= 0.1 ms),
 // and one number that every one of 10^5 chained formulas depends on (target
-// <= 1.2 times one full sweep over them).
+// <= 1.2 times one full sweep over them), and one edit beside a chain of 10^6
+// formulas down a column, at row 9 and at row 999,999 (the same cost).
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -245,5 +246,23 @@ static void BM_InsertRow(benchmark::State &state) {
   recalc_full = 1;
 }
 BENCHMARK(BM_InsertRow)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A chain of 10^6 formulas down column A (each the one above plus 1), and at row
+// 9 or row 999,999 a number in B read by one formula in C: an edit of it costs the
+// same at either row (the index and the sweep go by place, not by row count).
+static void BM_EditInTallChain(benchmark::State &state) {
+  int row = static_cast<int>(state.range(0));
+  reset_sheet();
+  recalc_full = 0;
+  enum { CHAIN_ROWS = 1000000 };
+  bench_enter_number(lookup_cell(0, 0), 1);
+  for (int r = 1; r < CHAIN_ROWS; r++)
+    assign_formula(lookup_cell(r, 0), new_node(OP_ADD, bench_ref(r - 1, 0), new_number_node(OP_NUMBER, 1)));
+  Cell *number = lookup_cell(row, 1);
+  bench_enter_number(number, 1);
+  assign_formula(lookup_cell(row, 2), new_node(OP_MUL, bench_ref(row, 1), new_number_node(OP_NUMBER, 2)));
+  bench_time_edits(state, number);
+}
+BENCHMARK(BM_EditInTallChain)->Arg(9)->Arg(999999)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // Putting comma- or tab-separated text into cells: the whole text is checked
 // first (quoting, NUL bytes, the table's limits), then each non-empty field
 // becomes a number or a left-aligned label. Start at csv_put_text.
+#include <algorithm>
 #include <cstring>
 #include "files/csv.h"
 #include "files/files.h"
@@ -73,11 +74,25 @@ static int csv_fail(CsvResult *r, int error, int line) {
   return -1;
 }
 
-// Checks the whole text before anything changes; r->longest gets the length of the
-// longest field's raw bytes.
+// Grows the table once to the far corner of the fields, so that filling it needs
+// no growth; -1 when the table cannot hold them (the whole table is bounded, and
+// memory may run out), with nothing changed.
+static int csv_make_room(const CellRect &far, const char *text, size_t length, CsvResult *r) {
+  if (far.r2 < 0)
+    return 0;
+  int row = far.r2, col = far.c2;
+  check_bounds(&row, &col);
+  if (row == far.r2 && col == far.c2)
+    return 0;
+  return csv_fail(r, row != far.r2 ? CSV_TOO_LONG : CSV_TOO_WIDE, csv_line_at(text, length));
+}
+
+// Checks the whole text before anything changes (the table may grow to hold it);
+// r->longest gets the length of the longest field's raw bytes.
 static int csv_check(const char *text, size_t length, int separator, int row, int col,
                      CsvResult *r) {
   *r = CsvResult{};
+  CellRect far{-1, -1, -1, -1};  // the last row and column a non-empty field takes
   if (const void *nul = memchr(text, '\0', length))
     return csv_fail(r, CSV_NUL, csv_line_at(text, size_t(static_cast<const char *>(nul) - text)));
   CsvWalk w = csv_walk_start(text, length, separator);
@@ -93,10 +108,12 @@ static int csv_check(const char *text, size_t length, int separator, int row, in
       return csv_fail(r, CSV_TOO_LONG, w.line);
     if (col + w.field >= MAX_TABLE_COLS)
       return csv_fail(r, CSV_TOO_WIDE, w.line);
+    far.r2 = row + w.record;
+    far.c2 = std::max(far.c2, col + w.field);
     if (w.f.end - w.f.start > r->longest)
       r->longest = w.f.end - w.f.start;
   }
-  return 0;
+  return csv_make_room(far, text, length, r);
 }
 
 // --- placing ---

@@ -43,17 +43,11 @@ static FastStep *fast_step(FastPlan *plan, int op) {
 
 // --- reading ---
 
-// A row as the lexer reads it for a cell: at most five digits, up to 32767, with no
-// longer number or real after it. The position after it, or null.
+// A row as the lexer reads it for a cell (scan_row_number). The position after
+// it, or null, also for a row past the table's last: the parser says why.
 static const char *fast_row(const char *p, int *row) {
-  int r = 0, n = 0;
-  while (n < 5 && fast_is_digit(p[n]))
-    r = r * 10 + (p[n++] - '0');
-  char c = p[n];
-  if (n == 0 || r > 32767 || fast_is_digit(c) || c == '.' || c == 'e' || c == 'E')
-    return nullptr;
-  *row = r;
-  return p + n;
+  const char *end = scan_row_number(p, row);
+  return end && *row >= 0 ? end : nullptr;
 }
 
 // cell: ['$'] col ['$'] row, the column one or two capitals (a third letter makes

@@ -19,26 +19,21 @@
 static bool fast_is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 static bool fast_is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// "A12" or "BC7" followed by " = ": one or two capital letters and a row as
-// lex_row_number takes it with them (at most five digits, up to 32767, and no
-// longer number or real after it). Returns the position after the " = ", or null.
+// "A12" or "BC7" followed by " = ": one or two capitals and a row as the lexer
+// reads it with them (scan_row_number; not one past the table's last row, which
+// the parser refuses with its message). Returns the position after the " = ", or
+// null.
 static const char *fast_target(const char *p, int *row, int *col) {
   int letters = 0;
   while (letters < 2 && fast_is_upper(p[letters]))
     letters++;
-  if (letters == 0 || !fast_is_digit(p[letters]))
+  if (letters == 0)
     return nullptr;
-  int r = 0, end = letters;
-  while (end - letters < 5 && fast_is_digit(p[end]))
-    r = r * 10 + (p[end++] - '0');
-  char c = p[end];
-  if (r > 32767 || fast_is_digit(c) || c == '.' || c == 'e' || c == 'E')
+  const char *end = scan_row_number(p + letters, row);
+  if (!end || *row < 0 || end[0] != ' ' || end[1] != '=' || end[2] != ' ')
     return nullptr;
-  if (p[end] != ' ' || p[end + 1] != '=' || p[end + 2] != ' ')
-    return nullptr;
-  *row = r;
   *col = column_of_letters(p, letters);
-  return p + end + 3;
+  return end + 3;
 }
 
 // let CELL = number (digits first, as the lexer reads a number token) or a simple

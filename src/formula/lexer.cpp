@@ -98,6 +98,8 @@ static int lex_word(int first) {
 
 // --- numbers ---
 
+int lex_number_start = -1;
+
 static volatile double lex_partial;  // the integer part read so far, for a trap
 
 // Accumulates the digits at line_pos into lex_partial; returns the end position.
@@ -200,22 +202,22 @@ static int lex_number() {
   return TOK_REAL;
 }
 
-// The row number right after a column's letters: the TOK_INTEGER that next_token
-// would read at line_pos, when a digit stands there (no blank, no '$').
-int lex_row_number(int *row) {
+int lex_cell_row(int *row, int *fixed) {
   line_buf[line_buf_size - 1] = '\0';  // as in next_token
-  int start = line_pos;
-  if (start < 0 || start >= line_buf_size - 1 || !lex_is_digit(line_buf[start]))
+  if (line_pos < 0 || line_pos >= line_buf_size - 1)
     return 0;
-  int n = 0, end = start;
-  while (end - start < 5 && lex_is_digit(line_buf[end]))
-    n = n * 10 + (line_buf[end++] - '0');
-  char c = line_buf[end];
-  if (n > 32767 || lex_is_digit(c) || c == '.' || c == 'e' || c == 'E')
-    return 0;  // a longer number or a real: next_token reads it
-  *row = n;
-  line_pos = end;
-  return 1;
+  int i = line_pos;
+  while (lex_is_space(line_buf[i]))
+    i++;
+  *fixed = line_buf[i] == '$';
+  if (*fixed)
+    for (i++; lex_is_space(line_buf[i]);)
+      i++;
+  const char *end = scan_row_number(line_buf + i, row);
+  if (!end)
+    return 0;
+  line_pos = int(end - line_buf);
+  return *row < 0 ? -1 : 1;
 }
 
 // --- string literals ---
@@ -309,7 +311,7 @@ static __attribute__((noinline)) int lex_token_at(int i, int first) {
       case LEX_SPACE: i++; continue;
       case LEX_END: line_pos = i; return TOK_EOL;
       case LEX_LETTER: line_pos = i; return lex_word(first);
-      case LEX_NUMBER: line_pos = i; return lex_number();
+      case LEX_NUMBER: line_pos = lex_number_start = i; return lex_number();
       case LEX_QUOTE: line_pos = i; return lex_string();
       case LEX_HINT:
         line_pos = i;

@@ -84,10 +84,21 @@ extern const PlaceWord *lex_place_words;  // ended by a null word
 
 // Reads one token at line_pos and leaves line_pos just after it.
 int next_token();
-// When the token at line_pos is an integer that starts right there (a row number
-// after a column's letters), reads it into *row and returns 1; else returns 0
-// and leaves line_pos alone. A shortcut around next_token for cell names.
-int lex_row_number(int *row);
+// Where in line_buf the last number token began.
+extern int lex_number_start;
+// Reads the row number of a cell name at text: one or more digits, any number
+// of them, not followed by '.', 'e' or 'E' (that is a real number). Returns the
+// position after the digits, or null when no row number stands there; *row gets
+// the number, or -1 when it is past the table's last row (MAX_TABLE_ROWS - 1).
+// A number token keeps its own reading: only where a row is expected is it read
+// this way.
+const char *scan_row_number(const char *text, int *row);
+// The row of a cell name after its column's letters, at line_pos: blanks, an
+// optional '$' (then *fixed is 1, else 0), blanks, and a row number as
+// scan_row_number reads it. Returns 1 and leaves line_pos after it; -1 (line_pos
+// after it too) for a row past the table's last one; 0 when no row number
+// stands there, line_pos left alone.
+int lex_cell_row(int *row, int *fixed);
 // Reads a number the language's way (repeated multiplication, not strtod);
 // returns the position just past it.
 const char *scan_number(const char *text, double *out);

@@ -68,6 +68,7 @@ int parse_area(RangeRef *out);   // a range, or one cell as both corners
 RangeRef parser_highlighted_range();  // anchor to cursor, flags 0
 char *parse_name();             // a string literal, or a cell's label; null after an error
 int parse_integer(int *out);    // one TOK_INTEGER
+int parse_row(int *out);        // a row number: a TOK_INTEGER or a real written in digits
 int parse_signed_number(double *out);  // any number of '+'/'-' then an integer or real
 
 // --- formulas (parser_formula.cpp, parser_functions.cpp); null after a failure ---

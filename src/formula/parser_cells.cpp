@@ -3,7 +3,9 @@
 //   range: cell ':' cell | range-name
 //   area:  range | cell
 //   name:  string | cell          (a cell stands for its label text)
+#include "formula/formula.h"
 #include "formula/parser.h"
+#include "frontend.h"
 #include "sheet/cursor.h"
 #include "sheet/sheet.h"
 
@@ -21,7 +23,18 @@ static void parser_prefetch_slot(int row, int col) {
     __builtin_prefetch(table.rows[row] + col);
 }
 
+// A row number past the table's last row: the table cannot grow to it, and the
+// line is refused with nothing changed.
+static int parser_row_too_far() {
+  parse_error_count++;
+  show_error("The table can't be any longer");
+  parser.failed = PARSE_SYNTAX_ERROR;
+  return 0;
+}
+
 // cell: ['$'] col ['$'] row
+// The row is read with the letters, as digits of any length (lex_cell_row): a
+// number token would read a long one as a real.
 static int parse_cell_letters(CellRef *out) {
   int flags = 0;
   if (parser_accept('$'))
@@ -30,15 +43,20 @@ static int parse_cell_letters(CellRef *out) {
     parser_syntax_error();
     return 0;
   }
-  int col = parser.value.ival, row = 0;
-  if (lex_row_number(&row)) {  // "A12": the row is read with the letters
+  int col = parser.value.ival, row = 0, fixed = 0;
+  int got = lex_cell_row(&row, &fixed);
+  if (got < 0)
+    return parser_row_too_far();
+  if (got > 0) {
+    if (fixed)
+      flags |= FIXED_ROW;
     parser_prefetch_slot(row, col);
     parser_advance();
   } else {
     parser_advance();
     if (parser_accept('$'))
       flags |= FIXED_ROW;
-    if (!parse_integer(&row))
+    if (!parse_row(&row))
       return 0;
   }
   out->flags = flags;
@@ -108,6 +126,22 @@ int parse_integer(int *out) {
   *out = parser.value.ival;
   parser_advance();
   return 1;
+}
+
+// row: integer, or a longer number written in digits (a real token)
+int parse_row(int *out) {
+  if (!parser.failed && parser.tok == TOK_REAL && lex_number_start >= 0) {
+    int row;
+    const char *end = scan_row_number(line_buf + lex_number_start, &row);
+    if (end && end - line_buf == line_pos) {
+      if (row < 0)
+        return parser_row_too_far();
+      *out = row;
+      parser_advance();
+      return 1;
+    }
+  }
+  return parse_integer(out);
 }
 
 // number: { '+' | '-' } (integer | real)

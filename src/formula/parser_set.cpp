@@ -121,6 +121,8 @@ static int set_option(SetOption *o) {
     case P_TITLECOLS:
       parser_advance();
       *o = SetOption{w, 0};
+      if (w == K_ROWLIMIT)  // a row number, which may be long
+        return parser_expect('=') && parse_row(&o->value);
       return parser_expect('=') && parse_integer(&o->value);
     case K_TBLSTYLE:
       parser_advance();

@@ -101,7 +101,7 @@ static void stmt_show() {
       show_cols(first, last);
     return;
   }
-  if (parse_integer(&first) && parser_expect(':') && parse_integer(&last) && parser_at_end())
+  if (parse_row(&first) && parser_expect(':') && parse_row(&last) && parser_at_end())
     show_rows(first, last);
 }
 
@@ -113,7 +113,7 @@ static void stmt_hide() {
       hide_col(n);
     return;
   }
-  if (parse_integer(&n) && parser_at_end())
+  if (parse_row(&n) && parser_at_end())
     hide_row(n);
 }
 

@@ -285,7 +285,7 @@ static inline __attribute__((always_inline)) void sweep_pending_word(long k, uin
         int done = recalc_plain_cell(cell);
         bool again = (cell->error | message_shown) != 0;
         if (done & CELL_SEEN) {
-          int32_t h = readers.place_head[k];
+          int32_t h = readers_head(k);
           if (__builtin_expect(h + k == -3 && ((k + 1) & 63) != 0, 1)) {
             // Its one reader is the place after it, which is evaluated next.
             uint64_t after = uint64_t(1) << ((k + 1) & 63);

@@ -14,26 +14,29 @@
 
 // --- sets of places ---
 
+// The arrays are zeroed by the kernel (zarnxcalloc): the words of places no
+// formula is pending at are never touched.
 static void place_set_make(PlaceSet *set, long places) {
   set->words = places / 64 + 1;
   set->summary_words = set->words / 64 + 1;
-  set->bits = static_cast<uint64_t *>(zarnxmalloc(sizeof(uint64_t) * size_t(set->words)));
-  set->summary = static_cast<uint64_t *>(zarnxmalloc(sizeof(uint64_t) * size_t(set->summary_words)));
-  memset(set->bits, 0, sizeof(uint64_t) * size_t(set->words));
-  memset(set->summary, 0, sizeof(uint64_t) * size_t(set->summary_words));
+  set->top_words = set->summary_words / 64 + 1;
+  set->bits = static_cast<uint64_t *>(zarnxcalloc(sizeof(uint64_t) * size_t(set->words)));
+  set->summary = static_cast<uint64_t *>(zarnxcalloc(sizeof(uint64_t) * size_t(set->summary_words)));
+  set->top = static_cast<uint64_t *>(zarnxcalloc(sizeof(uint64_t) * size_t(set->top_words)));
 }
 
 static void place_set_remove(PlaceSet *set, long k) {
   long w = k >> 6;
   set->bits[w] &= ~(uint64_t(1) << (k & 63));
   if (!set->bits[w])
-    set->summary[w >> 6] &= ~(uint64_t(1) << (w & 63));
+    place_set_clear_summary(set, w);
 }
 
 static void place_set_release(PlaceSet *set) {
   if (set->bits) {
     zarnxfree(set->bits);
     zarnxfree(set->summary);
+    zarnxfree(set->top);
   }
   *set = PlaceSet{};
 }
@@ -91,15 +94,15 @@ static int32_t link_new(int32_t reader, int32_t next) {
 // The formula at place reader reads the slot at place; a place read by one
 // formula keeps it without a link.
 static void link_add(long place, long reader) {
-  int32_t h = readers.place_head[place];
+  int32_t h = readers_head(place);
   noted_count++;
   if (h == -1) {
-    readers.place_head[place] = head_for_one_reader(reader);
+    readers_set_head(place, head_for_one_reader(reader));
     return;
   }
   if (head_is_one_reader(h))
     h = link_new(int32_t(head_one_reader(h)), -1);
-  readers.place_head[place] = link_new(int32_t(reader), h);
+  readers_set_head(place, link_new(int32_t(reader), h));
 }
 
 static long tile_count() {
@@ -236,8 +239,7 @@ static void index_build() {
   readers.order = calc_order;
   readers.tile_cols = (readers.cols >> RANGE_TILE_COL_SHIFT) + 1;
   long slots = long(readers.rows) * readers.cols;
-  readers.place_head = static_cast<int32_t *>(zarnxmalloc(sizeof(int32_t) * size_t(slots > 0 ? slots : 1)));
-  memset(readers.place_head, 0xff, sizeof(int32_t) * size_t(slots > 0 ? slots : 1));
+  readers.place_head = static_cast<int32_t *>(zarnxcalloc(sizeof(int32_t) * size_t(slots > 0 ? slots : 1)));
   place_set_make(&readers.now, slots);
   place_set_make(&readers.next, slots);
   place_set_make(&readers.always, slots);
@@ -339,21 +341,27 @@ static inline int32_t head_moved(int32_t h) {
 // The heads of the places from open_from move by open_by (the last lines of the
 // table, which hold nothing, drop out), every reader's place follows, and the
 // opened places have no readers yet.
+// A head is written only when it changes: the places no formula reads stay
+// untouched zero pages.
+static void head_put(long p, int32_t h) {
+  if (readers_head(p) != h)
+    readers_set_head(p, h);
+}
+
 static void heads_open(long places) {
-  int32_t *head = readers.place_head;
   for (long p = 0; p < open_from; p++)
-    head[p] = head_moved(head[p]);
+    head_put(p, head_moved(readers_head(p)));
   for (long p = places - 1; p >= open_from + open_by; p--)
-    head[p] = head_moved(head[p - open_by]);
+    head_put(p, head_moved(readers_head(p - open_by)));
   for (long p = open_from; p < open_from + open_by && p < places; p++)
-    head[p] = -1;
+    head_put(p, -1);
   for (long i = 0; i < link_count; i++)
     readers.link_reader[i] = int32_t(place_moved(readers.link_reader[i]));
 }
 
 static void readers_of(long place, std::vector<long> *out) {
   out->clear();
-  int32_t h = readers.place_head[place];
+  int32_t h = readers_head(place);
   if (head_is_one_reader(h)) {
     out->push_back(head_one_reader(h));
     return;

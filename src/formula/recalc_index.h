@@ -11,18 +11,21 @@
 // --- sets of places ---
 
 // A set of places (keys in the sweep order) as bits, with one summary bit per
-// word, so that an empty or sparse set of a million places is crossed in a few
-// hundred steps.
+// word and one top bit per summary word, so that an empty or sparse set of tens
+// of millions of places (a sheet of a million rows) is crossed in a few hundred
+// steps.
 struct PlaceSet {
   uint64_t *bits;     // bit k: place k is a member
   uint64_t *summary;  // bit w: bits[w] is not 0
-  long words, summary_words;
+  uint64_t *top;      // bit s: summary[s] is not 0
+  long words, summary_words, top_words;
 };
 
 inline void place_set_add(PlaceSet *set, long k) {
   long w = k >> 6;
   set->bits[w] |= uint64_t(1) << (k & 63);
   set->summary[w >> 6] |= uint64_t(1) << (w & 63);
+  set->top[w >> 12] |= uint64_t(1) << ((w >> 6) & 63);
 }
 
 inline bool place_set_has(const PlaceSet *set, long k) {
@@ -37,19 +40,34 @@ inline long place_set_next_word(const PlaceSet *set, long w) {
     return w;
   long sw = w >> 6;
   uint64_t s = set->summary[sw] & (~uint64_t(0) << (w & 63));
-  while (!s) {
-    if (++sw >= set->summary_words)
+  if (s)
+    return (sw << 6) + __builtin_ctzll(s);
+  long tw = (sw + 1) >> 6;  // the summary words after sw, by their top bits
+  if (tw >= set->top_words)
+    return -1;
+  uint64_t t = set->top[tw] & (~uint64_t(0) << ((sw + 1) & 63));
+  while (!t) {
+    if (++tw >= set->top_words)
       return -1;
-    s = set->summary[sw];
+    t = set->top[tw];
   }
-  return (sw << 6) + __builtin_ctzll(s);
+  sw = (tw << 6) + __builtin_ctzll(t);
+  return (sw << 6) + __builtin_ctzll(set->summary[sw]);
+}
+
+// Clears the summary bit of word w, and the top bit when its summary word empties.
+inline void place_set_clear_summary(PlaceSet *set, long w) {
+  uint64_t &s = set->summary[w >> 6];
+  s &= ~(uint64_t(1) << (w & 63));
+  if (!s)
+    set->top[w >> 12] &= ~(uint64_t(1) << ((w >> 6) & 63));
 }
 
 // Takes the members of word w out of the set and gives them.
 inline uint64_t place_set_take_word(PlaceSet *set, long w) {
   uint64_t m = set->bits[w];
   set->bits[w] = 0;
-  set->summary[w >> 6] &= ~(uint64_t(1) << (w & 63));
+  place_set_clear_summary(set, w);
   return m;
 }
 
@@ -59,6 +77,7 @@ inline void place_set_put_word(PlaceSet *set, long w, uint64_t m) {
     return;
   set->bits[w] |= m;
   set->summary[w >> 6] |= uint64_t(1) << (w & 63);
+  set->top[w >> 12] |= uint64_t(1) << ((w >> 6) & 63);
 }
 
 // --- the index, read by the sweeps (built and patched in recalc_index.cpp) ---
@@ -71,6 +90,7 @@ struct BigRangeEntry {
   int32_t next;            // the next entry of the same tile, -1
 };
 enum { RANGE_TILE_ROW_SHIFT = 8, RANGE_TILE_COL_SHIFT = 4 };
+static_assert(holds_rows<decltype(BigRangeEntry::r1)> && holds_rows<decltype(BigRangeEntry::r2)>);
 
 // A place read by exactly one formula keeps that reader's place in its head, coded
 // below -1 so that it cannot be taken for a link: -2 - reader. These three are the
@@ -82,8 +102,8 @@ inline int32_t head_for_one_reader(long reader) { return int32_t(-2 - reader); }
 struct ReadersIndex {
   int rows, cols;  // the table's size when it was built
   int order;       // calc_order when it was built: the order of the places
-  // Per place: -1 when no formula reads it; head_for_one_reader(p) when the
-  // formula at place p is its one reader; otherwise its first link.
+  // Per place, its head (readers_head) plus one, so that the array is zero where
+  // no formula reads a place and the kernel's zeroed pages need no writing.
   int32_t *place_head;
   int32_t *link_next;    // per link: the next link of the same place, -1
   int32_t *link_reader;  // per link: the place of the formula cell that reads it
@@ -99,6 +119,11 @@ struct ReadersIndex {
   long sweep_at;  // the place being evaluated
 };
 extern ReadersIndex readers;
+
+// The head of a place: -1 when no formula reads it; head_for_one_reader(p) when
+// the formula at place p is its one reader; otherwise its first link.
+inline int32_t readers_head(long place) { return readers.place_head[place] - 1; }
+inline void readers_set_head(long place, int32_t head) { readers.place_head[place] = head + 1; }
 
 // Makes the index fit the table and the sweep order; after a change to the
 // layout (rows, columns, deletions, growth) it is built afresh and every
@@ -136,7 +161,7 @@ inline void readers_mark_list(int32_t h, long at, long word, uint64_t *left) {
 
 // The cell at (row, col), place `place`, changed what its readers see.
 inline void readers_mark(long place, int row, int col, long at, long word, uint64_t *left) {
-  int32_t h = readers.place_head[place];
+  int32_t h = readers_head(place);
   if (head_is_one_reader(h))
     readers_mark_one(head_one_reader(h), at, word, left);
   else

@@ -12,6 +12,8 @@ struct GraphRange {
   int end_row;    // last sheet row, >= start_row
   int column;     // 0-based column from the label
 };
+// Rows of the graph ranges are 32-bit like the table's (sheet.h's holds_rows).
+static_assert(sizeof(GraphRange::start_row) >= 4 && sizeof(GraphRange::end_row) >= 4);
 
 struct GraphSettings {
   char type;                      // 'L' line, 'B' bar, 'X' XY, 'S' stacked bar, 'P' pie

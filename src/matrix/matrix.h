@@ -8,6 +8,7 @@
 struct MatrixPos {
   int row, col;
 };
+static_assert(holds_rows<decltype(MatrixPos::row)> && holds_rows<decltype(CellRect::r1)>);
 
 enum {
   MULTIPLY_LIMIT = 25,      // rows and columns of each operand of a multiply

@@ -1,6 +1,8 @@
 // Reading the range answers of the matrix prompts: cell names of one or two
-// letters and one to four digits, separated by ':' (and blanks for a pair).
+// letters and a row number of the table (any number of digits), separated by ':'
+// (and blanks for a pair).
 #include <cctype>
+#include "formula/lexer.h"
 #include "matrix/matrix.h"
 
 // One cell name at *text; advances it. -1 when it is not one.
@@ -11,11 +13,11 @@ static int matrix_read_name(const char **text, MatrixPos *pos) {
     col = col * 26 + (toupper((unsigned char)*p) - 'A' + 1);
   if (letters == 0 || letters > 2)
     return -1;
-  int digits = 0, row = 0;
-  for (; isdigit((unsigned char)*p); p++, digits++)
-    row = row * 10 + (*p - '0');
-  if (digits == 0 || digits > 4)
+  int row;
+  const char *end = scan_row_number(p, &row);
+  if (!end || row < 0)
     return -1;
+  p = end;
   pos->row = row;
   pos->col = col - 1;
   *text = p;

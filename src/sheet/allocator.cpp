@@ -65,6 +65,23 @@ void *zarnxtry_realloc(void *ptr, size_t size) {
   return static_cast<char *>(block) + ALLOC_HEADER;
 }
 
+void *zarnxtry_calloc(size_t size) {
+  if (size > SIZE_MAX - ALLOC_HEADER)
+    return nullptr;
+  void *block = calloc(1, size + ALLOC_HEADER);
+  if (!block)
+    return nullptr;
+  alloc_write_header(block);
+  return static_cast<char *>(block) + ALLOC_HEADER;
+}
+
+void *zarnxcalloc(size_t size) {
+  void *block = zarnxtry_calloc(size);
+  if (!block)
+    fatal_error("zarnxmalloc: no memory");
+  return block;
+}
+
 void zarnxfree(void *ptr) {
   if (!ptr)
     fatal_error("zarnxfree: NULL");

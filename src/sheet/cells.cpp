@@ -54,7 +54,7 @@ Cell *cell_create_at(int row, int col) {
   cell->label = nullptr;
   cell->expr = nullptr;
   cell->flags = 0;
-  cell->row = static_cast<int16_t>(row);
+  cell->row = static_cast<int32_t>(row);
   cell->col = static_cast<int16_t>(col);
   cell->next = nullptr;
   cell->format = nullptr;

@@ -15,7 +15,7 @@ static void row_renumber(int r) {
   int end = std::min(table.last_col, table.alloc_cols - 1);
   for (int c = 0; c <= end; c++)
     if (vec[c])
-      vec[c]->row = (int16_t)r;
+      vec[c]->row = int32_t(r);
 }
 
 // Makes sure row `need` exists in the table; 0 when the table cannot grow that far

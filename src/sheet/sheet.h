@@ -29,8 +29,8 @@ struct Cell {
   char *label;     // owned label text or null; for a string expression its last result
   ExprNode *expr;  // owned formula or null
   uint16_t flags;  // CELL_* bits
-  int16_t row;     // slot at which the record currently sits
-  int16_t col;
+  int16_t col;     // slot at which the record currently sits
+  int32_t row;
   Cell *next;      // link in free_cells or pull_buffer; null while in the table
   char *format;    // owned picture format string or null
   uint8_t error;   // EVAL_* of the last recalculation
@@ -41,10 +41,21 @@ enum { TABLE_CREATE = 1, TABLE_ADD_ROWS = 2, TABLE_ADD_COLS = 3, TABLE_ADD_BOTH 
 enum {
   DEFAULT_COL_WIDTH = 10,
   DEFAULT_COL_PRECISION = 2,
-  MAX_TABLE_COLS = 702,  // columns A..ZZ
-  MAX_TABLE_ROWS = 32768,  // Cell::row is 16-bit signed
-  TABLE_GROW_STEP = 30,
+  MAX_TABLE_COLS = 702,       // columns A..ZZ
+  MAX_TABLE_ROWS = 1 << 24,   // rows 0..16777215
+  // Slots of the allocated table in all (rows x columns): the recalculation index
+  // numbers them in 32 bits. 64 columns reach the last row; all 702 row 1529430.
+  MAX_TABLE_SLOTS = 1 << 30,
+  TABLE_GROW_STEP = 30,       // columns (and rows at least) added beyond a request
 };
+
+// Whether a type holds every row number and every count of rows: each place that
+// stores a row asserts it of its field, so that none is left narrower.
+template <typename T>
+constexpr bool holds_rows = T(MAX_TABLE_ROWS) == MAX_TABLE_ROWS && T(-1) < T(0);
+template <typename T>
+constexpr bool holds_cols = T(MAX_TABLE_COLS) == MAX_TABLE_COLS;
+static_assert(holds_rows<decltype(Cell::row)> && holds_cols<decltype(Cell::col)>);
 
 // The one table. Callers read and write these items directly; a slot is read with
 // cell_peek, or directly (table.rows[r][c]) by a loop over a part known to lie
@@ -98,6 +109,8 @@ inline Cell *cell_peek(int row, int col) {
 }
 void check_bounds(int *row, int *col);
 int grow_table(int mode, int row, int col);
+// Frees the table's arrays (not the cells in it) and leaves it empty, not created.
+void table_release();
 void clear_cell(Cell *cell);
 void set_label(Cell *cell, const char *text, int align);
 void copy_cell(Cell *dst, const Cell *src, int drow, int dcol);
@@ -130,6 +143,11 @@ void *zarnxrealloc(void *ptr, size_t size);
 // The same as zarnxrealloc, but null when the memory cannot be had, the block then
 // left as it was: for growth that can be refused (the cell table).
 void *zarnxtry_realloc(void *ptr, size_t size);
+// Zeroed memory, checked as zarnxmalloc: failure is fatal.
+void *zarnxcalloc(size_t size);
+// Zeroed memory, or null when it cannot be had. A large block comes straight from
+// the kernel, whose pages take memory only when first written.
+void *zarnxtry_calloc(size_t size);
 void zarnxfree(void *ptr);
 char *zarnxstrdup(const char *text);  // copy of text from zarnxmalloc
 // Asks the kernel to back the whole 2 MiB pages inside a large block with huge pages

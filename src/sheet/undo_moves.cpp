@@ -121,7 +121,7 @@ static void rows_renumber(int first, int last) {
     Cell **vec = table.rows[r];
     for (int c = 0; c <= end; c++)
       if (vec[c])
-        vec[c]->row = int16_t(r);
+        vec[c]->row = int32_t(r);
   }
 }
 

@@ -68,6 +68,10 @@ struct UndoRecord {
   } u;
 };
 
+static_assert(holds_rows<decltype(UndoRecord::u.move.at)> && holds_rows<decltype(UndoRecord::u.move.n)> &&
+              holds_rows<decltype(UndoRecord::u.move.last_row)> && holds_rows<decltype(UndoRecord::u.move.end)> &&
+              holds_rows<decltype(UndoRecord::u.attrs.first)>);
+
 // Options that the saved sheet carries ("set", "mdir"), compared around a step.
 struct UndoOptions {
   int autocalc, iterations, calc_order, numeric_mode, extfun, cell_cursor, show_top_line;

@@ -55,8 +55,9 @@ case_named "a refused growth of the table or a copy past its edge is exit status
 run -e "let A0 = 1" -e "copy ZZ0:ZZ0 A0:B0"
 expect_status 1
 expect_line "The table can't be any wider" "$ERR"
-run -e "let A0 = 1" -e "let A99999 = 2"
+run -e "let A0 = 1" -e "let A16777216 = 2"
 expect_status 1
+expect_line "The table can't be any longer" "$ERR"
 run -e "let A0 = 1" -e "copy A1:A1 A0:A0"
 expect_status 0
 

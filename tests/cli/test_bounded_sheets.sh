@@ -53,11 +53,17 @@ expect_eq "$ERR" "File \"$WORK/a.plx\" is already being loaded, not read again"
 expect_line "let B0 = 1" "$OUT"
 expect_line "let B1 = 2" "$OUT"
 
-case_named "a cell in the last slot of the table, and one past it"
-run -e "let ZZ32767 = 7" -e "let A0 = @sum(B0:ZZ32767)" -e "let A1 = ZZ32768"
+# At the last row the table is at most 64 columns wide (its slots are bounded):
+# a column past them is refused, and the cell lands in the last column there is.
+case_named "a cell in the last row of the table, and one past it"
+run -e "let B16777215 = 7" -e "let A0 = @sum(B0:B16777215)" -e "let A1 = B16777216" \
+  -e "let ZZ32767 = 5"
 expect_status 1
-expect_line "let ZZ32767 = 7" "$OUT"
-expect_line "let A0 = @sum(B0:ZZ32767)" "$OUT"
-expect_line "syntax error: let A1 = ZZ32768<=" "$ERR"
+expect_line "let B16777215 = 7" "$OUT"
+expect_line "let A0 = @sum(B0:B16777215)" "$OUT"
+expect_line "The table can't be any longer" "$ERR"
+expect_no_line "let A1 = B16777216" "$OUT"
+expect_line "The table can't be any wider" "$ERR"
+expect_line "let AD32767 = 5" "$OUT"
 
 finish

@@ -8,8 +8,9 @@
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 
+// Only the used rows hold cells: a table can be millions of rows long.
 void engine_drop_table() {
-  for (int r = 0; r < table.alloc_rows; r++) {
+  for (int r = 0; r < table.alloc_rows && r <= table.last_row; r++)
     for (int c = 0; c < table.alloc_cols; c++) {
       Cell *cell = table.rows[r][c];
       if (!cell)
@@ -18,14 +19,7 @@ void engine_drop_table() {
       cell->next = free_cells;
       free_cells = cell;
     }
-    zarnxfree(table.rows[r]);
-  }
-  void *arrays[] = {table.rows, table.row_is_hidden, table.col_is_hidden,
-                    table.col_width, table.col_precision, table.col_format};
-  for (void *a : arrays)
-    if (a)
-      zarnxfree(a);
-  table = CellTable{};
+  table_release();
 }
 
 void engine_reset_options() {

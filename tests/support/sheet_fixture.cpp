@@ -1,6 +1,7 @@
 // reset_sheet, reload and check_table_invariants for the unit tests (see
 // sheet_fixture.h).
 #include "sheet_fixture.h"
+#include <algorithm>
 #include <set>
 #include "database_text.h"
 #include "engine_reset.h"
@@ -104,7 +105,11 @@ std::string check_table_invariants() {
   if (!fault.empty())
     return fault;
   std::set<const Cell *> seen;
-  for (int r = 0; r < table.alloc_rows; r++)
+  // A table may be millions of rows long, nearly all of them never touched: the
+  // rows past the used extent are looked at only as far as a cell left there by
+  // a move would be.
+  int rows = int(std::min(long(table.alloc_rows), long(table.last_row) + 1 + 4096));
+  for (int r = 0; r < rows; r++)
     for (int c = 0; c < table.alloc_cols; c++)
       if (const Cell *cell = table.rows[r][c])
         if (!(fault = fixture_check_slot(cell, r, c, seen)).empty() ||

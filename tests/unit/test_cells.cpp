@@ -60,9 +60,7 @@ TEST_F(CellTest, CreateSizeFollowsTheWindow) {
     reset_sheet();
     screen_lines = c.lines;
     screen_cols = c.cols;
-    // Rebuild from nothing at the new window size.
-    for (int r = 0; r < table.alloc_rows; r++)
-      zarnxfree(table.rows[r]);
+    // Rebuild from nothing at the new window size (the fixture's cells go too).
     ASSERT_EQ(grow_table(TABLE_CREATE, 7, 9), 1);
     EXPECT_EQ(table.alloc_rows, c.rows) << c.lines;
     EXPECT_EQ(table.alloc_cols, c.columns) << c.cols;
@@ -132,7 +130,8 @@ TEST_F(CellTest, RecycledRecordIsReinitialised) {
 
 TEST_F(CellTest, GrowthOfRowsAndColumns) {
   struct { const char *what; int row, col, rows, cols; } cases[] = {
-      {"row 100 adds a step", 100, 0, 130, 30},
+      {"row 100 doubles the rows", 100, 0, 200, 30},
+      {"row 199 grows past the request", 199, 0, 229, 30},
       {"row 500 grows past the request", 500, 0, 530, 30},
       {"column 40 grows past the request", 0, 40, 100, 70},
       {"both at once", 200, 50, 230, 80},
@@ -193,7 +192,7 @@ TEST_F(CellTest, BothDimensionsGrowInOneStep) {
   int redraws = redraw_all;
   lookup_cell(120, 45);
   EXPECT_EQ(redraw_all, redraws + 1);
-  EXPECT_EQ(table.alloc_rows, 150);
+  EXPECT_EQ(table.alloc_rows, 200);
   EXPECT_EQ(table.alloc_cols, 75);
 }
 
@@ -213,24 +212,77 @@ TEST_F(CellTest, ColumnGrowthRequestBeyondZZWithRowsGrowsToZZ) {
   EXPECT_EQ(c->row, 200);
 }
 
-TEST_F(CellTest, RowsStopAt32767) {
-  Cell *c = lookup_cell(40000, 2);
+// Filling a sheet downward one row at a time: each growth at least doubles the
+// rows, so a million rows take 14 growths, not 33,000.
+TEST_F(CellTest, FillingDownwardGrowsGeometrically) {
+  int growths = 0;
+  for (int r = 0, rows = table.alloc_rows; r < 1000000; r++) {
+    int row = r, col = 0;
+    check_bounds(&row, &col);  // lookup_cell's growth, without a million cells
+    ASSERT_EQ(row, r);
+    if (table.alloc_rows != rows) {
+      EXPECT_GE(table.alloc_rows, 2 * rows) << r;
+      rows = table.alloc_rows;
+      growths++;
+    }
+  }
+  EXPECT_EQ(growths, 14);
+  EXPECT_EQ(table.alloc_rows, 100 << 14);
+  EXPECT_EQ(check_table_invariants(), "");
+}
+
+TEST_F(CellTest, RowsPast32767KeepTheirNumbers) {
+  for (int row : {32766, 32767, 32768, 65535, 65536, 999999, 1000000}) {
+    Cell *c = lookup_cell(row, 3);
+    EXPECT_EQ(c->row, row);
+    EXPECT_EQ(c->col, 3);
+    EXPECT_EQ(table.rows[row][3], c);
+  }
+  EXPECT_EQ(table.last_row, 1000000);
+  EXPECT_TRUE(fake_ui.messages.empty());
+  EXPECT_EQ(check_table_invariants(), "");
+}
+
+TEST_F(CellTest, RowsStopAtTheLimit) {
+  Cell *a = lookup_cell(5, 1);
+  Cell *c = lookup_cell(MAX_TABLE_ROWS + 40000, 2);
   EXPECT_EQ(fake_ui_last_message(), "The table can't be any longer");
-  EXPECT_EQ(table.alloc_rows, 100);
+  EXPECT_EQ(table.alloc_rows, 100) << "nothing grew";
   EXPECT_EQ(c->row, 99);
   EXPECT_EQ(c->col, 2);
   fake_ui_reset();
-  c = lookup_cell(32767, 0);
-  EXPECT_EQ(c->row, 32767);
-  EXPECT_EQ(table.alloc_rows, 32768) << "capped at the 16-bit limit";
+  c = lookup_cell(MAX_TABLE_ROWS - 1, 0);
+  EXPECT_EQ(c->row, MAX_TABLE_ROWS - 1);
+  EXPECT_EQ(table.alloc_rows, MAX_TABLE_ROWS) << "capped at the limit";
   EXPECT_TRUE(fake_ui.messages.empty());
-  c = lookup_cell(32768, 1);
-  EXPECT_EQ(c->row, 32767);
+  c = lookup_cell(MAX_TABLE_ROWS, 1);
+  EXPECT_EQ(c->row, MAX_TABLE_ROWS - 1);
+  EXPECT_EQ(fake_ui_last_message(), "The table can't be any longer");
+  EXPECT_EQ(table.rows[5][1], a);
+  EXPECT_EQ(check_table_invariants(), "");
+}
+
+// The slots of the whole table are bounded (the recalculation index numbers them
+// in 32 bits): at the last row the table is at most 64 columns wide, and a wide
+// table stops lengthening earlier.
+TEST_F(CellTest, TheTableHoldsAtMostMaxSlots) {
+  lookup_cell(MAX_TABLE_ROWS - 1, 63);
+  EXPECT_EQ(table.alloc_cols, 64) << "70 would pass the bound";
+  EXPECT_TRUE(fake_ui.messages.empty());
+  Cell *c = lookup_cell(0, 64);
+  EXPECT_EQ(c->col, 63);
+  EXPECT_EQ(fake_ui_last_message(), "The table can't be any wider");
+  reset_sheet();
+  lookup_cell(0, 701);
+  int most = MAX_TABLE_SLOTS / MAX_TABLE_COLS;
+  EXPECT_EQ(lookup_cell(most - 1, 0)->row, most - 1);
+  EXPECT_EQ(table.alloc_rows, most);
+  EXPECT_EQ(lookup_cell(most, 0)->row, most - 1);
   EXPECT_EQ(fake_ui_last_message(), "The table can't be any longer");
 }
 
 TEST_F(CellTest, RowAndColumnBothRefusedClampToTheCorner) {
-  Cell *c = lookup_cell(40000, 40);
+  Cell *c = lookup_cell(MAX_TABLE_ROWS + 40000, 40);
   EXPECT_EQ(c->row, 99);
   EXPECT_EQ(c->col, 29);
   EXPECT_EQ(fake_ui_last_message(), "The table can't be any longer");
@@ -290,6 +342,35 @@ void limit_memory(long headroom_mb) {
   number_cell(rows - 1, cols - 1, 5);  // the table is still usable
   fputs(problems.c_str(), stderr);
   _exit(problems.empty() ? 0 : 1);
+}
+
+// In a child process: a growth whose doubling cannot be had takes the rows the
+// request needs instead, with no message.
+[[noreturn]] void grow_short_of_doubling(int row) {
+  limit_memory(48);
+  fake_ui_reset();
+  Cell *c = lookup_cell(row, 0);
+  std::string problems;
+  if (!fake_ui.messages.empty())
+    problems += "message: " + fake_ui_last_message() + "\n";
+  if (table.alloc_rows != row + 1)
+    problems += "rows " + std::to_string(table.alloc_rows) + "\n";
+  if (c->row != row)
+    problems += "not the cell asked for\n";
+  std::string broken = check_table_invariants();
+  if (!broken.empty())
+    problems += broken + "\n";
+  fputs(problems.c_str(), stderr);
+  _exit(problems.empty() ? 0 : 1);
+}
+
+TEST_F(CellTest, GrowthWithoutMemoryForDoublingTakesWhatItNeeds) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space limit";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  lookup_cell(9000, 701);  // 702 columns, 9030 rows: doubling them would take 51 MB more
+  EXPECT_EXIT(grow_short_of_doubling(9030), ::testing::ExitedWithCode(0), "^$");
 }
 
 TEST_F(CellTest, GrowthWithoutMemoryIsRefusedAndTheProgramGoesOn) {

@@ -297,8 +297,8 @@ TEST_F(CsvCells, AnErrorChangesNothing) {
 }
 
 TEST_F(CsvCells, EmptyFieldsPastTheEdgeAreNoError) {
-  ASSERT_EQ(put("a,,,\n\n\n", MAX_TABLE_ROWS - 1, MAX_TABLE_COLS - 1), 0);
-  EXPECT_EQ(cells(), "ZZ32767<'a'");
+  ASSERT_EQ(put("a,,,\n\n\n", MAX_TABLE_ROWS - 1, MAX_TABLE_SLOTS / MAX_TABLE_ROWS - 1), 0);
+  EXPECT_EQ(cells(), "BL16777215<'a'");
 }
 
 // --- files ---

@@ -1,98 +1,127 @@
-// The row-number shortcut of the lexer (lex_row_number) against next_token: it
-// must read exactly the TOK_INTEGER that next_token reads at the same place, and
-// leave everything else (blanks, reals, long numbers, other tokens) to it.
+// The row number of a cell name: scan_row_number on text, and lex_cell_row on
+// line_buf after a column's letters, against next_token: below 32768 it reads
+// the TOK_INTEGER next_token reads there, above it the same digits that
+// next_token reads as a real, and it leaves reals and other tokens alone.
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
 #include "formula/lexer.h"
+#include "sheet/sheet.h"
 
 namespace {
 
 struct RowRead {
   int found;
   int row;
+  int fixed;
   int pos;
 };
 
-RowRead shortcut_read(const char *text) {
+RowRead cell_row_read(const char *text) {
   strcpy(line_buf, text);
   line_pos = 0;
-  RowRead r{0, -1, 0};
-  r.found = lex_row_number(&r.row);
+  RowRead r{0, -1, 0, 0};
+  r.found = lex_cell_row(&r.row, &r.fixed);
   r.pos = line_pos;
   return r;
 }
 
-// What next_token makes of the same text, in the shortcut's terms.
-RowRead token_read(const char *text) {
-  strcpy(line_buf, text);
-  line_pos = 0;
-  RowRead r{0, -1, 0};
-  if (next_token() == TOK_INTEGER && !(text[0] == ' ' || text[0] == '\t')) {
-    r.found = 1;
-    r.row = token_value.ival;
-    r.pos = line_pos;
-  } else {
-    r.pos = 0;
-  }
-  return r;
-}
-
-TEST(LexerRowNumber, ReadsWhatNextTokenReads) {
-  struct { const char *name, *text; int found, row, pos; } cases[] = {
-      {"one digit", "5", 1, 5, 1},
-      {"row zero", "0+1", 1, 0, 1},
-      {"before an operator", "12*2", 1, 12, 2},
-      {"before a colon", "7:B9", 1, 7, 1},
-      {"leading zeros", "007)", 1, 7, 3},
-      {"largest integer token", "32767", 1, 32767, 5},
-      {"past the integer tokens", "32768", 0, -1, 0},
-      {"six digits", "123456", 0, -1, 0},
-      {"five digits past the limit", "99999", 0, -1, 0},
-      {"a real", "1.5", 0, -1, 0},
-      {"an exponent", "1e3", 0, -1, 0},
-      {"a capital exponent", "2E1", 0, -1, 0},
-      {"a blank first", " 5", 0, -1, 0},
-      {"a dollar first", "$5", 0, -1, 0},
-      {"a letter", "A5", 0, -1, 0},
-      {"end of line", "", 0, -1, 0},
-      {"a word after", "5x", 1, 5, 1},
-      {"a blank after", "42 ", 1, 42, 2},
+TEST(LexerRowNumber, ScannerReadsDigitsOfAnyLength) {
+  struct { const char *name, *text; int consumed, row; } cases[] = {
+      {"one digit", "5", 1, 5},
+      {"row zero", "0+1", 1, 0},
+      {"leading zeros", "007)", 3, 7},
+      {"largest integer token", "32767", 5, 32767},
+      {"first row past 16 bits", "32768", 5, 32768},
+      {"six digits", "999999:", 6, 999999},
+      {"a million", "1000000", 7, 1000000},
+      {"the last row", "16777215", 8, MAX_TABLE_ROWS - 1},
+      {"past the last row", "16777216", 8, -1},
+      {"far past it", "99999999999999999999999", 23, -1},
+      {"many leading zeros", "0000000000000000012", 19, 12},
+      {"a word after", "5x", 1, 5},
+      {"a real", "1.5", -1, 0},
+      {"an exponent", "1e3", -1, 0},
+      {"a capital exponent", "2E1", -1, 0},
+      {"a long real", "123456789.5", -1, 0},
+      {"no digit", "x5", -1, 0},
+      {"a blank first", " 5", -1, 0},
+      {"end of text", "", -1, 0},
   };
   for (const auto &c : cases) {
-    RowRead got = shortcut_read(c.text);
-    EXPECT_EQ(got.found, c.found) << c.name;
-    EXPECT_EQ(got.row, c.row) << c.name;
-    EXPECT_EQ(got.pos, c.pos) << c.name;
-    RowRead lexed = token_read(c.text);
-    EXPECT_EQ(got.found, lexed.found) << c.name << ": next_token disagrees";
-    EXPECT_EQ(got.row, lexed.row) << c.name << ": next_token disagrees";
-    EXPECT_EQ(got.pos, lexed.pos) << c.name << ": next_token disagrees";
+    int row = -7;
+    const char *end = scan_row_number(c.text, &row);
+    if (c.consumed < 0) {
+      EXPECT_EQ(end, nullptr) << c.name;
+      EXPECT_EQ(row, -7) << c.name << ": nothing stored";
+      continue;
+    }
+    ASSERT_NE(end, nullptr) << c.name;
+    EXPECT_EQ(end - c.text, c.consumed) << c.name;
+    EXPECT_EQ(row, c.row) << c.name;
   }
 }
 
-TEST(LexerRowNumber, EveryRowOfTheTableAgreesWithNextToken) {
-  char text[16];
-  for (int row = 0; row < 40000; row += 7) {
-    snprintf(text, sizeof text, "%d)", row);
-    RowRead got = shortcut_read(text), lexed = token_read(text);
-    ASSERT_EQ(got.found, lexed.found) << text;
-    ASSERT_EQ(got.row, lexed.row) << text;
-    ASSERT_EQ(got.pos, lexed.pos) << text;
+TEST(LexerRowNumber, CellRowTakesBlanksAndDollar) {
+  struct { const char *name, *text; int found, row, fixed, pos; } cases[] = {
+      {"digits", "12*2", 1, 12, 0, 2},
+      {"a blank first", " 5", 1, 5, 0, 2},
+      {"a dollar first", "$5", 1, 5, 1, 2},
+      {"blanks round the dollar", " $ 40000)", 1, 40000, 1, 8},
+      {"a long row", "999999", 1, 999999, 0, 6},
+      {"past the last row", "$16777216+1", -1, -1, 1, 9},
+      {"a real", "1.5", 0, -1, 0, 0},
+      {"a dollar then a real", "$1e3", 0, -1, 1, 0},
+      {"a letter", "A5", 0, -1, 0, 0},
+      {"end of line", "", 0, -1, 0, 0},
+  };
+  for (const auto &c : cases) {
+    RowRead got = cell_row_read(c.text);
+    EXPECT_EQ(got.found, c.found) << c.name;
+    if (c.found > 0) {
+      EXPECT_EQ(got.row, c.row) << c.name;
+    }
+    if (c.found != 0) {
+      EXPECT_EQ(got.fixed, c.fixed) << c.name;
+    }
+    EXPECT_EQ(got.pos, c.pos) << c.name;
+  }
+}
+
+// Every row read in a cell name is the number next_token reads from the same
+// digits: an integer token below 32768, a real of the same value above.
+TEST(LexerRowNumber, AgreesWithNextTokenAcrossTheRows) {
+  char text[24];
+  for (long row = 0; row < MAX_TABLE_ROWS; row = row < 70000 ? row + 7 : row * 3 + 1) {
+    snprintf(text, sizeof text, "%ld)", row);
+    RowRead got = cell_row_read(text);
+    ASSERT_EQ(got.found, 1) << text;
+    ASSERT_EQ(got.row, row) << text;
+    strcpy(line_buf, text);
+    line_pos = 0;
+    int tok = next_token();
+    ASSERT_EQ(got.pos, line_pos) << text;
+    if (row <= 32767) {
+      ASSERT_EQ(tok, TOK_INTEGER) << text;
+      ASSERT_EQ(token_value.ival, row) << text;
+    } else {
+      ASSERT_EQ(tok, TOK_REAL) << text << ": a number literal keeps its reading";
+      ASSERT_EQ(token_value.fval, double(row)) << text;
+    }
   }
 }
 
 TEST(LexerRowNumber, StopsAtTheEndOfTheBuffer) {
   memset(line_buf, '9', line_buf_size);
   line_pos = line_buf_size - 3;
-  int row = -1;
-  EXPECT_EQ(lex_row_number(&row), 1) << "the last byte is the end of the line";
+  int row = -1, fixed = 0;
+  EXPECT_EQ(lex_cell_row(&row, &fixed), 1) << "the last byte is the end of the line";
   EXPECT_EQ(row, 99);
   EXPECT_EQ(line_pos, line_buf_size - 1);
   line_pos = line_buf_size - 1;
-  EXPECT_EQ(lex_row_number(&row), 0);
+  EXPECT_EQ(lex_cell_row(&row, &fixed), 0);
   line_pos = -1;
-  EXPECT_EQ(lex_row_number(&row), 0);
+  EXPECT_EQ(lex_cell_row(&row, &fixed), 0);
 }
 
 }  // namespace

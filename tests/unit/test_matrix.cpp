@@ -32,7 +32,8 @@ const ParseCase pair_cases[] = {
     {"two_separators", "A1::B2", -1, {}},
     {"blank_then_colon", "A1 :B2", -1, {}},
     {"three_letters", "ABC1", -1, {}},
-    {"five_digits", "A12345", -1, {}},
+    {"row past the table's last", "A16777216:B2", -1, {}},
+    {"a real for a row", "A1.5:B2", -1, {}},
     {"no_digits", "A:B2", -1, {}},
     {"no_letters", "12:B2", -1, {}},
     {"other_character", "A1;B2", -1, {}},
@@ -43,6 +44,8 @@ const ParseCase pair_cases[] = {
 const ParseCase range_cases[] = {
     {"one_range", "A1:B2", 0, {{1, 0}, {2, 1}}},
     {"one_cell", "C7", 0, {{7, 2}, {0, 0}}},
+    {"rows past 16 bits", "A32768:ZZ999999", 0, {{32768, 0}, {999999, 701}}},
+    {"the last row", "B16777215", 0, {{MAX_TABLE_ROWS - 1, 1}, {0, 0}}},
     {"blank_is_no_separator", "A1 B2", -1, {}},
     {"three_names", "A1:B2:C3", -1, {}},
     {"trailing_colon", "A1:", -1, {}},

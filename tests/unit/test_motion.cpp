@@ -76,7 +76,7 @@ TEST_F(MotionTest, MovingPastTheFarEdgeGrowsTheTable) {
   EXPECT_EQ(table.alloc_cols, 60);
   EXPECT_EQ(cursor_col, 30);
   move_down(2);
-  EXPECT_EQ(table.alloc_rows, 130);
+  EXPECT_EQ(table.alloc_rows, 200);
   EXPECT_EQ(cursor_row, 101);
 }
 
@@ -98,7 +98,7 @@ TEST_F(MotionTest, MovingPastTheLimitsStopsWithTheTablesMessage) {
   move_right(20);
   EXPECT_EQ(cursor_col, MAX_TABLE_COLS - 1);
   EXPECT_EQ(fake_ui.messages, std::vector<std::string>{"The table can't be any wider"});
-  fake_ui_reset();
+  reset_sheet();
   lookup_cell(MAX_TABLE_ROWS - 3, 0);  // lengthens the table to its limit
   cursor_at(MAX_TABLE_ROWS - 3, 0);
   move_down(5);

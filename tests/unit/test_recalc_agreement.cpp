@@ -6,6 +6,7 @@
 // state, flags), on the number of sweeps, the position functions' state and every
 // message. (@now is left out: the two runs happen at different times.)
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -25,6 +26,10 @@ namespace {
 // --- random lines ---
 
 enum { SHEET_ROWS = 12, SHEET_COLS = 6 };
+// The first row of the random sheets: 0, or far down to cross row 32768 or to lie
+// near the table's last row. The merged file and the matrix operations stay at
+// the top.
+int row_base = 0;
 
 struct Rng {
   std::mt19937 gen;
@@ -39,14 +44,18 @@ std::string cell_text(Rng &rng) {
   s += char('A' + rng(SHEET_COLS));
   if (rng(6) == 0) s += "$";
   if (rng(30) == 0)  // far down, in another part of the large ranges below
-    return s + std::to_string(600 + rng(2));
-  return s + std::to_string(rng(SHEET_ROWS));
+    return s + std::to_string(row_base + 600 + int(rng(2)));
+  return s + std::to_string(row_base + int(rng(SHEET_ROWS)));
 }
 
 std::string range_text(Rng &rng) {
   if (rng(12) == 0) {  // more cells than the index keeps one by one
-    const char *const large[] = {"A0:F230", "C2:D700", "B300:C900", "$E$601:A4"};
-    return rng.pick(large);
+    struct { const char *first; int row1; const char *second; int row2; } large[] = {
+        {"A", 0, ":F", 230}, {"C", 2, ":D", 700}, {"B", 300, ":C", 900}, {"$E$", 601, ":A", 4}};
+    const auto &l = large[rng(4)];
+    int top = MAX_TABLE_ROWS - 1 - row_base;  // a range cut at the table's last row
+    return l.first + std::to_string(row_base + std::min(l.row1, top)) + l.second +
+           std::to_string(row_base + std::min(l.row2, top));
   }
   if (rng(10) == 0)
     return "tot";      // a range name, when it is defined
@@ -129,7 +138,7 @@ std::vector<Step> random_steps(unsigned seed, int count, const std::string &merg
   Rng rng{std::mt19937(seed)};
   std::vector<Step> steps;
   for (int i = 0; i < count; i++) {
-    Step s{"", 0, int(rng(SHEET_ROWS)), int(rng(SHEET_COLS)), int(1 + rng(2))};
+    Step s{"", 0, row_base + int(rng(SHEET_ROWS)), int(rng(SHEET_COLS)), int(1 + rng(2))};
     if (rng(8) == 0)
       s.command = int(rng(COMMANDS));
     else
@@ -175,7 +184,8 @@ std::string sheet_state(int recalc_result) {
                   " position " + std::to_string(my_row) + "," + std::to_string(my_col) + " extent " +
                   std::to_string(table.last_row) + "," + std::to_string(table.last_col) + " changed " +
                   std::to_string(changed_count) + "\n";
-  for (int r = 0; r <= table.last_row; r++)
+  // The top (the merged file, the matrices) and the random sheet's rows.
+  for (int r = 0; r <= table.last_row; r = r == 40 && row_base > 40 ? row_base : r + 1)
     for (int c = 0; c <= table.last_col; c++)
       if (const Cell *cell = table.rows[r][c])
         s += std::string(column_name(c)) + std::to_string(r) + " " + cell_state(cell) + "\n";
@@ -286,6 +296,27 @@ TEST_P(RecalcAgreement, UndoAndRedoGiveTheSameSheetInBothModes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RecalcAgreement, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
+
+// The random sheets far down: across row 32768, where rows left 16 bits, and at
+// the table's last rows, where growth is refused.
+TEST_F(RecalcAgreement, RandomSheetsAgreeAcrossRow32768AndNearTheLastRow) {
+  struct { int base, steps; unsigned seed; } cases[] = {
+      {32760, 300, 11}, {32768 - SHEET_ROWS / 2, 300, 12}, {MAX_TABLE_ROWS - 650, 12, 13}};
+  for (const auto &c : cases) {
+    row_base = c.base;
+    std::vector<Step> steps = random_steps(c.seed, c.steps, merge_file);
+    std::vector<std::string> expected;
+    start(1);
+    for (const Step &s : steps)
+      expected.push_back(run_step(s));
+    start(0);
+    for (size_t i = 0; i < steps.size(); i++) {
+      std::string got = run_step(steps[i]);
+      ASSERT_EQ(expected[i], got) << "base " << c.base << " step " << i << ": " << step_text(steps[i]);
+    }
+  }
+  row_base = 0;
+}
 
 // Sheets where skipping a formula would be easy to get wrong, each line followed
 // by the recalculation; both modes must agree after every line.

@@ -142,7 +142,7 @@ TEST_F(RowColTest, InsertingRowsNeedsRoomBelowTheUsedRowsAndGrows) {
   put_number(99, 0, 5);
   cursor_row = 0;
   insert_rows(1);
-  EXPECT_EQ(table.alloc_rows, 130);
+  EXPECT_EQ(table.alloc_rows, 200);
   EXPECT_EQ(slot(100, 0)->value, 5);
 }
 
@@ -523,7 +523,7 @@ TEST_F(RowColTest, HidingThroughTheEndOfTheTableGrowsIt) {
   cursor_row = 95;
   hide_rows(5);
   EXPECT_TRUE(fake_ui.messages.empty());
-  EXPECT_EQ(table.alloc_rows, 130);
+  EXPECT_EQ(table.alloc_rows, 200);
   EXPECT_EQ(table.row_is_hidden[99], 1);
   EXPECT_EQ(table.row_is_hidden[100], 0);
   hide_col(29);

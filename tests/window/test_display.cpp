@@ -186,6 +186,42 @@ TEST_F(DisplayTest, TheRowMarginWidensToTheLargestRowNumberShown) {
   EXPECT_EQ(fake_inverse_row(4), std::string(14, '#'));  // 4 wide past 1000 rows, then A
 }
 
+// Past 16 bits and up to the table's last row: the margin holds the digits and a
+// blank, and the cells, the header, the cursor box and clicks follow it.
+TEST_F(DisplayTest, TheRowMarginHoldsRowNumbersOfAnyLength) {
+  struct { int row, margin; } cases[] = {{32768, 6}, {999950, 7}, {MAX_TABLE_ROWS - 1, 9}};
+  for (const auto &c : cases) {
+    reset_window_session();
+    std::string name = std::to_string(c.row);
+    run_line(("let A" + name + " = 7").c_str());
+    cursor_row = c.row;
+    redraw_screen();
+    ASSERT_LE(top_row, c.row) << name;
+    int text_row = 4 + c.row - top_row;
+    std::string number = name + std::string(size_t(c.margin) - name.size(), ' ');
+    EXPECT_EQ(fake_row(text_row), number + "      7.00") << name;
+    EXPECT_EQ(fake_inverse_row(text_row), std::string(size_t(c.margin) + 10, '#')) << name;
+    EXPECT_EQ(fake_row(3).substr(0, size_t(c.margin) + 6), std::string(size_t(c.margin) + 5, ' ') + "A")
+        << name;
+    // A click counts to a column up to one text column right of it: A runs to
+    // text column margin + 10 and B starts after it.
+    fake_click(text_row, c.margin + 10);
+    fake_run_loop();
+    EXPECT_EQ(cursor_col, 0) << name;
+    fake_keys("\x1b");
+    fake_click(text_row, c.margin + 11);
+    fake_run_loop();
+    EXPECT_EQ(cursor_col, 1) << name;
+    fake_keys("\x1b");
+    fake_run_loop();
+    cursor_row = 0;
+    cursor_col = 0;
+    update_screen(0);
+    EXPECT_EQ(fake_row(3).substr(0, 15), "         A     ") << name;
+    EXPECT_EQ(fake_inverse_row(4), std::string(14, '#')) << name << ": 4 wide past 1000 rows, then A";
+  }
+}
+
 // The line being edited keeps its "%c> %s_" text; the character at the edit
 // position is shown inverse, the "_" when the position is the end.
 TEST_F(DisplayTest, TheEditPositionShowsAsABlockCursor) {

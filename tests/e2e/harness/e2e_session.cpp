@@ -311,9 +311,22 @@ bool E2eSession::inverse_at(int row, int col) {
   return row >= 0 && row < screen.rows && col >= 0 && col < screen.cols && screen.inverse[row][col];
 }
 
+// The row-number margin is as wide as the shortest run of inverse text that
+// starts a sheet row (4, or more for long row numbers): on the cursor's row the
+// box joins it when the cursor is in the first column shown.
 bool E2eSession::find_cursor(int *row, int *col) {
+  int margin = screen.cols;
+  for (int r = 4; r < screen.rows; r++) {
+    int n = 0;
+    while (n < screen.cols && screen.inverse[r][n])
+      n++;
+    if (n > 0 && n < margin)
+      margin = n;
+  }
+  if (margin == screen.cols)
+    margin = 4;
   for (int r = 4; r < screen.rows; r++)
-    for (int c = 4; c < screen.cols; c++)
+    for (int c = margin; c < screen.cols; c++)
       if (screen.inverse[r][c]) {
         *row = r;
         *col = c;
