@@ -10,7 +10,7 @@
 #include "files/workbook_cells.h"
 #include "sheet/sheet.h"
 
-long workbook_max_cells = long(MAX_TABLE_ROWS) * MAX_TABLE_COLS;
+long workbook_max_cells = long(MAX_TABLE_SLOTS);  // the most cells the table can hold
 size_t workbook_max_part = size_t(512) << 20;
 
 // --- the archive ---

@@ -141,7 +141,7 @@ TEST_F(WorkbookFormula, SaysWhyAFormulaIsKept) {
       {"UPPER of a number", "UPPER(A1)", "kept: arguments without a faithful form"},
       {"a range in arithmetic", "A1:A2+1", "kept: arguments without a faithful form"},
       {"beyond the last column", "XFD1", "kept: references beyond the table"},
-      {"beyond the last row", "A40000", "kept: references beyond the table"},
+      {"beyond the last row", "A16777217", "kept: references beyond the table"},
       {"an open call", "SUM(A1", "kept: unreadable formulas"},
       {"trailing text", "A1 B1", "kept: unreadable formulas"},
       {"an error literal", "#DIV/0!", "kept: unreadable formulas"},
