@@ -165,7 +165,7 @@ static bool table_grow_cols(int newcols) {
 // A refused growth: counted (sheet_refusals) and said; 0 for grow_table to return.
 static int table_refuse(const char *message) {
   sheet_refusals++;
-  show_error(message);
+  show_error("%s", message);
   return 0;
 }
 
