@@ -1,5 +1,5 @@
 // Fixed drawing data of the plots: the six point symbols. (The twenty fill patterns
-// are the window's: src/x11/x11_stipples.cpp.)
+// are the screens', beside window.h: src/session/fill_patterns.cpp.)
 #include "graphs/graphs.h"
 
 // Symbols: the first point is relative to the data point, every further point to

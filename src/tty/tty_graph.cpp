@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "session/fill_patterns.h"
 #include "text/utf8.h"
-#include "x11/x11_stipples.h"  // the fill patterns are the same data in both screens
 #include "tty/tty_curses.h"
 #include "tty/tty_private.h"
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include "graphs/graphs.h"
+#include "session/fill_patterns.h"
 #include "x11/x11_private.h"
-#include "x11/x11_stipples.h"
 
 Window graph_window;
 Atom graph_wm_delete;

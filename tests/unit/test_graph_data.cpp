@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include "graphs/graphs.h"
-#include "x11/x11_stipples.h"
+#include "session/fill_patterns.h"
 
 TEST(GraphSettings, ResetGivesStartUpValues) {
   graph.type = 'P';

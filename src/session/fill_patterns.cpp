@@ -1,7 +1,7 @@
 // The twenty fill patterns of the bar and pie plots, as X bitmaps (rows padded to
 // whole bytes, least significant bit = leftmost pixel). The bar plots use patterns
-// 1..6 for ranges A..F. X-free data, so the tests read it without a display.
-#include "x11/x11_stipples.h"
+// 1..6 for ranges A..F. Plain data: the X window and the terminal read the same bits.
+#include "session/fill_patterns.h"
 
 static const unsigned char pie1[] = {0x01};
 static const unsigned char pie2[] = {0x01, 0x02};
