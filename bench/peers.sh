@@ -21,17 +21,7 @@ runs=${PEER_RUNS:-3}
 work=$(mktemp -d /tmp/plexa-peers-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-now() { date +%s.%N; }
-elapsed() { awk -v s="$1" -v e="$2" 'BEGIN { printf "%.3f", e - s }'; }
-
-# median COMMAND...: runs it $runs times and prints the median wall-clock seconds.
-median() {
-  local i s e
-  for i in $(seq "$runs"); do
-    s=$(now); "$@" >/dev/null 2>&1 || true; e=$(now)
-    elapsed "$s" "$e"; echo
-  done | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
-}
+. bench/timing.sh
 
 ours_run() { "$batch" -t csv "$1" > "$2"; }
 

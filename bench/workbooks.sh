@@ -20,17 +20,7 @@ runs=${PEER_RUNS:-3}
 work=$(mktemp -d /tmp/plexa-workbooks-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-now() { date +%s.%N; }
-elapsed() { awk -v s="$1" -v e="$2" 'BEGIN { printf "%.3f", e - s }'; }
-
-# median COMMAND...: the median wall-clock seconds of $runs runs.
-median() {
-  local i s e
-  for i in $(seq "$runs"); do
-    s=$(now); "$@" >/dev/null 2>&1 || true; e=$(now)
-    elapsed "$s" "$e"; echo
-  done | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
-}
+. bench/timing.sh
 ours_convert() { "$batch" "$1" -t "$2" -o "$3"; }
 csv_values() { tr ',' '\n' < "$1" | awk 'NF { printf "%.2f\n", $1 }'; }
 our_values() { tr ':' '\n' < "$1" | awk 'NF { printf "%.2f\n", $1 }'; }

@@ -23,3 +23,17 @@ void database_load_text(const std::string &text) {
   load_stream(in, "saved");
   fclose(in);
 }
+
+std::string table_layout_text() {
+  std::string s;
+  for (int c = 0; c < table.alloc_cols; c++)
+    if (table.col_width[c] != DEFAULT_COL_WIDTH || table.col_precision[c] != DEFAULT_COL_PRECISION ||
+        table.col_format[c] != 0 || table.col_is_hidden[c])
+      s += "col " + std::to_string(c) + " " + std::to_string(table.col_width[c]) + " " +
+           std::to_string(table.col_precision[c]) + " " + std::to_string(table.col_format[c]) + " " +
+           std::to_string(table.col_is_hidden[c]) + "\n";
+  for (int r = 0; r < table.alloc_rows; r++)
+    if (table.row_is_hidden[r])
+      s += "hidden row " + std::to_string(r) + "\n";
+  return s;
+}

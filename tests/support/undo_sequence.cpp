@@ -282,15 +282,7 @@ std::string undo_sequence_state() {
     for (int c = 0; c <= table.last_col && c < table.alloc_cols; c++)
       if (const Cell *p = table.rows[r][c]; p && !seq_blank(p))
         s += seq_cell_text(p);
-  for (int c = 0; c < table.alloc_cols; c++)
-    if (table.col_width[c] != DEFAULT_COL_WIDTH || table.col_precision[c] != DEFAULT_COL_PRECISION ||
-        table.col_format[c] != 0 || table.col_is_hidden[c])
-      s += "col " + std::to_string(c) + " " + std::to_string(table.col_width[c]) + " " +
-           std::to_string(table.col_precision[c]) + " " + std::to_string(table.col_format[c]) + " " +
-           std::to_string(table.col_is_hidden[c]) + "\n";
-  for (int r = 0; r < table.alloc_rows; r++)
-    if (table.row_is_hidden[r])
-      s += "hidden row " + std::to_string(r) + "\n";
+  s += table_layout_text();
   for (const RangeName *n = range_names; n; n = n->next)
     s += std::string("name ") + n->name + " " + seq_ref(n->range.first) + ":" + seq_ref(n->range.second) + "\n";
   s += "-- pull\n";

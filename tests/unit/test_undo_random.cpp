@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "database_text.h"
 #include "fake_ui.h"
 #include "files/files.h"
 #include "formula/formula.h"
@@ -93,15 +94,7 @@ std::string sheet_state() {
       s += std::string(p->label && !(p->flags & CELL_STREXPR) ? p->label : "-") + " " +
            (p->format ? p->format : "-") + " " + expr_shape(p->expr) + "\n";
     }
-  for (int c = 0; c < table.alloc_cols; c++)
-    if (table.col_width[c] != DEFAULT_COL_WIDTH || table.col_precision[c] != DEFAULT_COL_PRECISION ||
-        table.col_format[c] != 0 || table.col_is_hidden[c])
-      s += "col " + std::to_string(c) + " " + std::to_string(table.col_width[c]) + " " +
-           std::to_string(table.col_precision[c]) + " " + std::to_string(table.col_format[c]) + " " +
-           std::to_string(table.col_is_hidden[c]) + "\n";
-  for (int r = 0; r < table.alloc_rows; r++)
-    if (table.row_is_hidden[r])
-      s += "hidden row " + std::to_string(r) + "\n";
+  s += table_layout_text();
   for (const RangeName *n = range_names; n; n = n->next)
     s += std::string("name ") + n->name + " " + at(n->range.first) + ":" + at(n->range.second) + " " +
          std::to_string(n->is_range) + "\n";
