@@ -9,8 +9,8 @@
 // MiB): a node is never returned to the heap (free_expr recycles it), so a block
 // is never freed, and a million-cell sheet saves the header and malloc overhead of
 // each. A block's nodes are handed out in order and touched only then, so the
-// unused rest costs no memory. Blocks after the first take huge pages where the
-// kernel gives them.
+// unused rest costs no memory. Blocks after the first are faulted in ahead by a
+// helper thread.
 enum { EXPR_NODES_PER_BLOCK = 1 << 18 };
 static ExprNode *expr_fresh, *expr_fresh_end;  // the nodes of the last block not yet used
 static int expr_blocks;                        // blocks taken so far
@@ -19,7 +19,7 @@ static void expr_new_block() {
   expr_fresh = static_cast<ExprNode *>(zarnxmalloc(sizeof(ExprNode) * EXPR_NODES_PER_BLOCK));
   expr_fresh_end = expr_fresh + EXPR_NODES_PER_BLOCK;
   if (expr_blocks++ > 0)
-    alloc_advise_huge(expr_fresh, sizeof(ExprNode) * EXPR_NODES_PER_BLOCK);
+    alloc_prefault(expr_fresh, sizeof(ExprNode) * EXPR_NODES_PER_BLOCK);
 }
 
 // A node from free_expr_nodes, else the next fresh one.

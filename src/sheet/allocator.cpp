@@ -2,7 +2,11 @@
 // ALLOC_MAGIC just before the address the caller sees. Running out of memory and
 // releasing storage that did not come from here are fatal, except for
 // zarnxtry_realloc, whose caller can do without the memory.
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <unistd.h>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -97,18 +101,71 @@ char *zarnxstrdup(const char *text) {
   return copy;
 }
 
-enum : uintptr_t { HUGE_PAGE = uintptr_t(2) << 20 };
+// --- faulting large blocks in ahead of their use ---
+// A fresh process pays the kernel for every page it first touches (zeroing it and,
+// on a virtual machine, the host's own fault): some 1.5 us a 4 KiB page, as much
+// as the load's own work for a cell and its formula. alloc_prefault has a helper
+// thread ask the kernel to fault a block's pages in, a chunk at a time from its
+// start, while the caller fills the block behind it; the thread ends with the
+// block. MADV_POPULATE_WRITE leaves the contents alone (the caller may already be
+// writing them), the thread takes no lock and no signal, so a fork or an exit at
+// any moment is safe. Huge-page advice on the same blocks was measured against
+// it: a few seconds after the last process ended the kernel has handed its free
+// memory back to the host, and then a huge page costs more per byte than small
+// ones (a flat sheet of 2*10^6 cells loaded in 0.66 s instead of 0.25).
+enum { PREFAULT_THREADS = 4, PREFAULT_CHUNK = 1 << 20 };
+struct PrefaultRange {
+  char *start;  // page-aligned
+  size_t size;  // whole pages
+};
+static std::atomic<int> prefault_running;  // helper threads at work
 
-void alloc_advise_huge(void *block, size_t size) {
-#ifdef MADV_HUGEPAGE
-  uintptr_t start = (reinterpret_cast<uintptr_t>(block) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-  uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(HUGE_PAGE - 1);
-  if (end > start)
-    madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
-#else
-  (void)block;
-  (void)size;
+static void *prefault_main(void *arg) {
+  PrefaultRange range = *static_cast<PrefaultRange *>(arg);
+  free(arg);
+#ifdef MADV_POPULATE_WRITE
+  for (size_t done = 0; done < range.size; done += PREFAULT_CHUNK) {
+    size_t n = range.size - done < PREFAULT_CHUNK ? range.size - done : size_t(PREFAULT_CHUNK);
+    if (madvise(range.start + done, n, MADV_POPULATE_WRITE) != 0)
+      break;  // an older kernel, or memory short: the caller's own faults do it
+  }
 #endif
+  prefault_running--;
+  return nullptr;
+}
+
+// Starts a detached helper for the range with every signal blocked, so that
+// signals reach the program's own thread; false when no thread can be had.
+static bool prefault_start(PrefaultRange *range) {
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  pthread_t thread;
+  bool started = pthread_create(&thread, nullptr, prefault_main, range) == 0;
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (started)
+    pthread_detach(thread);
+  return started;
+}
+
+int alloc_prefault_running() { return prefault_running; }
+
+void alloc_prefault(void *block, size_t size) {
+  uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  uintptr_t start = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+  uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(page - 1);
+  // A block of less than a chunk is not worth a thread.
+  if (end <= start || end - start < PREFAULT_CHUNK || prefault_running >= PREFAULT_THREADS)
+    return;
+  auto *range = static_cast<PrefaultRange *>(malloc(sizeof(PrefaultRange)));
+  if (!range)
+    return;
+  *range = {reinterpret_cast<char *>(start), size_t(end - start)};
+  prefault_running++;
+  if (!prefault_start(range)) {
+    prefault_running--;
+    free(range);
+  }
 }
 
 // --- the reserve ---

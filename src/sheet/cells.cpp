@@ -15,7 +15,7 @@
 // a block is never freed, and a million cells save the header and malloc overhead
 // of each. A block's records are handed out in order and touched only then, so
 // the unused rest of the last block costs no memory. Blocks after the first (a
-// sheet of more than 2^18 cells) take huge pages where the kernel gives them.
+// sheet of more than 2^18 cells) are faulted in ahead by a helper thread.
 enum { CELLS_PER_BLOCK = 1 << 18 };
 static Cell *cells_fresh, *cells_fresh_end;  // the records of the last block not yet used
 static int cell_blocks;                      // blocks taken so far
@@ -24,7 +24,7 @@ static void cell_new_block() {
   cells_fresh = static_cast<Cell *>(zarnxmalloc(sizeof(Cell) * CELLS_PER_BLOCK));
   cells_fresh_end = cells_fresh + CELLS_PER_BLOCK;
   if (cell_blocks++ > 0)
-    alloc_advise_huge(cells_fresh, sizeof(Cell) * CELLS_PER_BLOCK);
+    alloc_prefault(cells_fresh, sizeof(Cell) * CELLS_PER_BLOCK);
 }
 
 // A record from the free list, else the next fresh one.

@@ -150,10 +150,12 @@ void *zarnxcalloc(size_t size);
 void *zarnxtry_calloc(size_t size);
 void zarnxfree(void *ptr);
 char *zarnxstrdup(const char *text);  // copy of text from zarnxmalloc
-// Asks the kernel to back the whole 2 MiB pages inside a large block with huge pages
-// where it gives them: one fault per 2 MiB instead of per 4 KiB when a big sheet is
-// loaded. Only advice: nothing changes when the kernel declines.
-void alloc_advise_huge(void *block, size_t size);
+// Has the pages of a large block, about to be filled from its start, faulted in by
+// a helper thread while the caller works (a fresh process pays the kernel for each
+// page it first touches). Nothing changes when the kernel or the thread declines.
+void alloc_prefault(void *block, size_t size);
+// The helper threads of alloc_prefault still at work (for tests).
+int alloc_prefault_running();
 // Gives back the few megabytes held since start-up, for fatal_error's emergency save.
 void alloc_release_reserve();
 

@@ -78,6 +78,12 @@ static int table_new_cols(int mode, int row, int col) {
 
 // --- the row vectors ---
 
+// Slot blocks up to this size are faulted in ahead (alloc_prefault): a slot is read
+// before it is written, so a page not faulted in would be the kernel's zero page
+// first and a copy of it next. A larger block, whose rows a long sheet fills only
+// in part, keeps its pages untouched until used.
+enum : size_t { TABLE_PREFAULT_MAX = size_t(32) << 20 };
+
 // A zeroed block of n slots, kept in slot_blocks; null without memory.
 static Cell **table_new_block(long n) {
   Cell ***list = static_cast<Cell ***>(
@@ -85,9 +91,12 @@ static Cell **table_new_block(long n) {
   if (!list)
     return nullptr;
   slot_blocks = list;
-  Cell **block = static_cast<Cell **>(zarnxtry_calloc(sizeof(Cell *) * size_t(n > 0 ? n : 1)));
+  size_t bytes = sizeof(Cell *) * size_t(n > 0 ? n : 1);
+  Cell **block = static_cast<Cell **>(zarnxtry_calloc(bytes));
   if (block)
     slot_blocks[slot_block_count++] = block;
+  if (block && bytes <= TABLE_PREFAULT_MAX)
+    alloc_prefault(block, bytes);
   return block;
 }
 

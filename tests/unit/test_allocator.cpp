@@ -1,6 +1,14 @@
-// The checked allocator: the header in front of every block, reallocation, and the
-// fatal paths (no memory, foreign or null pointers, a failed operator new).
+// The checked allocator: the header in front of every block, reallocation, the
+// fatal paths (no memory, foreign or null pointers, a failed operator new), and
+// the helper that faults large blocks in ahead.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <chrono>
+#include <thread>
+#include <vector>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -103,6 +111,90 @@ TEST_F(AllocatorDeathTest, FailedOperatorNewIsFatal) {
       },
       ::testing::ExitedWithCode(1), "^zarnxmalloc: no memory\n$");
 #endif
+}
+
+
+// --- faulting blocks in ahead ---
+
+// Waits (10 s at most) until no helper thread is at work.
+bool prefault_finished() {
+  for (int i = 0; i < 1000 && alloc_prefault_running() > 0; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return alloc_prefault_running() == 0;
+}
+
+// The number of the block's whole pages the kernel has in memory.
+size_t resident_pages(const char *block, size_t size) {
+  size_t page = size_t(sysconf(_SC_PAGESIZE));
+  uintptr_t start = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+  size_t n = (reinterpret_cast<uintptr_t>(block) + size - start) / page;
+  std::vector<unsigned char> in(n);
+  if (mincore(reinterpret_cast<void *>(start), n * page, in.data()) != 0)
+    return 0;
+  size_t resident = 0;
+  for (unsigned char c : in)
+    resident += c & 1;
+  return resident;
+}
+
+TEST(AllocatorPrefault, FaultsTheBlockInAndKeepsWhatIsWritten) {
+  const size_t size = size_t(16) << 20;
+  char *block = static_cast<char *>(zarnxmalloc(size));
+  memset(block, 'a', 4096);
+  alloc_prefault(block, size);
+  for (size_t i = 4096; i < size / 2; i += 512)  // written while the helper works
+    block[i] = 'b';
+  ASSERT_TRUE(prefault_finished());
+  size_t page = size_t(sysconf(_SC_PAGESIZE));
+  EXPECT_GE(resident_pages(block, size), size / page - 2) << "every whole page faulted in";
+  size_t wrong = 0;
+  for (size_t i = 0; i < size; i++) {
+    char want = i < 4096 ? 'a' : i < size / 2 && i % 512 == 0 ? 'b' : 0;
+    wrong += block[i] != want;
+  }
+  EXPECT_EQ(wrong, 0u);
+  zarnxfree(block);
+}
+
+TEST(AllocatorPrefault, SmallBlocksGetNoThread) {
+  char *block = static_cast<char *>(zarnxmalloc(64 << 10));
+  alloc_prefault(block, 64 << 10);
+  EXPECT_EQ(alloc_prefault_running(), 0);
+  zarnxfree(block);
+}
+
+pthread_t usr1_thread;
+volatile sig_atomic_t usr1_count;
+void note_usr1(int) {
+  usr1_thread = pthread_self();
+  usr1_count = usr1_count + 1;
+}
+
+// A signal for the process while the program's thread blocks it waits for that
+// thread: the helper takes none.
+TEST(AllocatorPrefault, SignalsReachTheProgramsThread) {
+  struct sigaction act = {}, old = {};
+  act.sa_handler = note_usr1;
+  sigemptyset(&act.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &act, &old), 0);
+  sigset_t usr1, before;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  const size_t size = size_t(256) << 20;
+  char *block = static_cast<char *>(zarnxmalloc(size));
+  usr1_count = 0;
+  pthread_sigmask(SIG_BLOCK, &usr1, &before);
+  alloc_prefault(block, size);
+  ASSERT_EQ(alloc_prefault_running(), 1);
+  kill(getpid(), SIGUSR1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(usr1_count, 0) << "taken by the helper";
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  EXPECT_EQ(usr1_count, 1);
+  EXPECT_TRUE(pthread_equal(usr1_thread, pthread_self()));
+  ASSERT_TRUE(prefault_finished());
+  sigaction(SIGUSR1, &old, nullptr);
+  zarnxfree(block);
 }
 
 }  // namespace
