@@ -3,6 +3,7 @@
 // FILE_LINE_MAX), the commonest lines on their fast path, skipping "#" lines,
 // refusing the statements that write files, asking before a file may switch
 // external functions on, and reading a line that is not UTF-8 as ISO 8859-1.
+#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -49,13 +50,44 @@ static bool load_refill(FILE *in, LoadBlock *b) {
   return b->end > 0;
 }
 
+// The length of the text at s (n bytes) before its first newline or NUL byte, n
+// when it holds neither; *plain gets whether every byte before that is ASCII. One
+// pass reads eight bytes at a time: a byte is zero when subtracting one borrows
+// into its high bit and it had none, and the lowest such byte is exact.
+static size_t load_scan_line(const char *s, size_t n, bool *plain) {
+  const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  const uint64_t newlines = ones * '\n';
+  uint64_t seen = 0;
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t word, nl;
+      memcpy(&word, s + i, 8);
+      nl = word ^ newlines;
+      uint64_t stop = (((word - ones) & ~word) | ((nl - ones) & ~nl)) & highs;
+      if (stop) {
+        int at = std::countr_zero(stop) / 8;
+        *plain = ((seen | (word & ((uint64_t(1) << (8 * at)) - 1))) & highs) == 0;
+        return i + size_t(at);
+      }
+      seen |= word;
+    }
+  }
+  for (; i < n && s[i] != '\n' && s[i] != '\0'; i++)
+    seen |= static_cast<unsigned char>(s[i]);
+  *plain = (seen & highs) == 0;
+  return i;
+}
+
 // Reads the next line into line_buf without its newline, growing line_buf to hold
-// it, and its length into *length. LINE_END_OF_INPUT at the end of the input with
-// nothing read; a line past load_line_max bytes, one that memory cannot hold, one
-// holding a NUL byte (not text: the sign of a write cut short) and a file past
-// load_size_max bytes (an endless one) end the reading, the rest not read.
-static LineRead load_read_line(FILE *in, LoadBlock *b, size_t *length) {
+// it, its length into *length and whether it is all ASCII into *plain.
+// LINE_END_OF_INPUT at the end of the input with nothing read; a line past
+// load_line_max bytes, one that memory cannot hold, one holding a NUL byte (not
+// text: the sign of a write cut short) and a file past load_size_max bytes (an
+// endless one) end the reading, the rest not read.
+static LineRead load_read_line(FILE *in, LoadBlock *b, size_t *length, bool *plain) {
   size_t n = 0;
+  *plain = true;
   for (;;) {
     if (b->start == b->end && !load_refill(in, b)) {
       line_buf[n] = '\0';
@@ -65,10 +97,12 @@ static LineRead load_read_line(FILE *in, LoadBlock *b, size_t *length) {
     if (b->total > load_size_max)
       return FILE_TOO_BIG;
     const char *from = b->data + b->start;
-    const char *newline = static_cast<const char *>(memchr(from, '\n', b->end - b->start));
-    size_t piece = newline ? size_t(newline - from) : b->end - b->start;
-    if (const char *nul = static_cast<const char *>(memchr(from, '\0', piece))) {
-      b->nul_at = b->total - (b->end - size_t(nul - b->data));
+    size_t avail = b->end - b->start;
+    bool piece_plain;
+    size_t piece = load_scan_line(from, avail, &piece_plain);
+    *plain = *plain && piece_plain;
+    if (piece < avail && from[piece] == '\0') {
+      b->nul_at = b->total - (b->end - (b->start + piece));
       return LINE_HAS_NUL;
     }
     if (n + piece > load_line_max)
@@ -78,7 +112,7 @@ static LineRead load_read_line(FILE *in, LoadBlock *b, size_t *length) {
     memcpy(line_buf + n, from, piece);
     n += piece;
     b->start += piece;
-    if (newline) {
+    if (piece < avail) {  // at the newline
       b->start++;
       line_buf[n] = '\0';
       *length = n;
@@ -87,30 +121,12 @@ static LineRead load_read_line(FILE *in, LoadBlock *b, size_t *length) {
   }
 }
 
-// Whether the n bytes at s are all ASCII and none of them NUL, read eight at a
-// time (a byte is NUL when subtracting one borrows into its high bit).
-static bool load_is_plain_ascii(const char *s, size_t n) {
-  const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-  uint64_t found = 0;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t word;
-    memcpy(&word, s + i, 8);
-    found |= word | ((word - ones) & ~word);
-  }
-  for (; i < n; i++)
-    found |= s[i] == 0 ? highs : static_cast<unsigned char>(s[i]);
-  return (found & highs) == 0;
-}
-
 // A line that is not valid UTF-8 was written, wholly or in part, as ISO 8859-1
 // (an older file, or a label pasted from one): its valid sequences stay as they
 // are and every other byte is read as ISO 8859-1, converted in place, line_buf
 // growing to hold it. n is the length read (the line holds no NUL byte). False
 // when memory cannot hold the converted line.
 static bool load_convert_latin1(size_t n) {
-  if (load_is_plain_ascii(line_buf, n))
-    return true;
   size_t m = utf8_mixed_size(line_buf, n);
   if (m == n)
     return true;
@@ -260,8 +276,9 @@ bool load_lines(FILE *in, const char *name) {
   LineRead got;
   size_t length;
   loading_depth++;
-  while ((got = load_read_line(in, &block, &length)) == LINE_READ) {
-    if (!load_convert_latin1(length)) {
+  bool plain;
+  while ((got = load_read_line(in, &block, &length, &plain)) == LINE_READ) {
+    if (!plain && !load_convert_latin1(length)) {
       got = LINE_NO_MEMORY;
       break;
     }
