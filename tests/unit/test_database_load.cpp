@@ -424,6 +424,33 @@ TEST_F(LoadTest, NulByteStopsTheLoadAtItsLine) {
   EXPECT_EQ(load_failures, 1);
 }
 
+// The reader looks at eight bytes at a time: a newline, a NUL byte or a byte past
+// ASCII is found at every place in the word and across the words of a line.
+TEST_F(LoadTest, EveryPlaceOfNewlineNulAndAccentInTheWord) {
+  for (int k = 0; k < 20; k++) {
+    SCOPED_TRACE(k);
+    std::string pad(size_t(k), 'p');
+    std::string text = "label A0 = \"" + pad + "\xe9\"\n" +   // ISO 8859-1, converted
+                       "label A1 = \"" + pad + "\xc3\xa9\"\n" +  // UTF-8, kept
+                       "label A2 = \"" + pad + "\"\nlet A3 = " + std::to_string(k) + "\n";
+    reset_sheet();
+    load_file(file("places", text).c_str(), 0);
+    EXPECT_EQ(label_at(0, 0), pad + "\xc3\xa9");
+    EXPECT_EQ(label_at(1, 0), pad + "\xc3\xa9");
+    EXPECT_EQ(label_at(2, 0), pad);
+    EXPECT_EQ(value_at(3, 0), k);
+    std::string name = file("nul", "let A0 = 1\nlabel A1 = \"" + pad + std::string(1, '\0') + "\"\nlet A2 = 2\n");
+    reset_sheet();
+    load_failures = 0;
+    load_file(name.c_str(), 0);
+    EXPECT_EQ(fake_ui_last_message(), "Line 2 of file \"" + name + "\" holds a NUL byte, the rest of the file is not read");
+    EXPECT_EQ(value_at(0, 0), 1);
+    EXPECT_EQ(cell_at(1, 0), nullptr);
+    EXPECT_EQ(cell_at(2, 0), nullptr);
+    EXPECT_EQ(load_failures, 1);
+  }
+}
+
 TEST_F(LoadTest, RandomBytesAroundGoodLines) {
   std::mt19937 rng(4711);
   std::string text;
