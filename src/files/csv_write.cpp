@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include "files/block_writer.h"
 #include "files/csv.h"
 #include "files/export.h"
 #include "files/exchange_number.h"
@@ -17,50 +18,62 @@
 // with a blank, which a reader drops around an unquoted number (" 4").
 static bool csv_is_blank(char c) { return c == ' ' || c == '\t'; }
 
-static void csv_write_field(FILE *out, const char *text, int separator) {
+static bool csv_needs_quotes(const char *text, size_t n, int separator) {
+  if (strncmp(text, "\xEF\xBB\xBF", 3) == 0 || (n > 0 && (csv_is_blank(text[0]) || csv_is_blank(text[n - 1]))))
+    return true;
+  for (size_t i = 0; i < n; i++)
+    if (text[i] == separator || text[i] == '"' || text[i] == '\n' || text[i] == '\r')
+      return true;
+  return false;
+}
+
+static void csv_write_text(BlockWriter *w, const char *text, int separator) {
   size_t n = strlen(text);
-  bool quote = strncmp(text, "\xEF\xBB\xBF", 3) == 0 ||
-               (n > 0 && (csv_is_blank(text[0]) || csv_is_blank(text[n - 1])));
-  for (const char *p = text; *p && !quote; p++)
-    quote = *p == separator || *p == '"' || *p == '\n' || *p == '\r';
-  if (!quote) {
-    fputs(text, out);
+  if (!csv_needs_quotes(text, n, separator)) {
+    block_put(w, text, n);
     return;
   }
-  putc('"', out);
+  block_putc(w, '"');
   for (const char *p = text; *p; p++) {
     if (*p == '"')
-      putc('"', out);
-    putc(*p, out);
+      block_putc(w, '"');
+    block_putc(w, *p);
   }
-  putc('"', out);
+  block_putc(w, '"');
 }
 
 // The field of a slot: its number (a formula's value), else its label; empty for
-// an empty slot, an error and a value that is not finite.
-static const char *csv_cell_text(const Cell *cell, char *buf) {
+// an empty slot, an error and a value that is not finite. A number's text goes
+// straight into the block: it never needs quotes.
+static void csv_write_cell(BlockWriter *w, const Cell *cell, int separator) {
   if (!cell)
-    return "";
+    return;
   if (cell->flags & CELL_VALID) {
     if (cell->error || !std::isfinite(cell->value))
-      return "";
-    exchange_number_text(cell->value, buf);
-    return buf;
+      return;
+    char *room = block_room(w, EXCHANGE_NUMBER_SIZE);
+    block_commit(w, size_t(exchange_number_text(cell->value, room)));
+    return;
   }
-  return cell->label ? cell->label : "";
+  if (cell->label)
+    csv_write_text(w, cell->label, separator);
 }
 
+// The records go to the stream through one block (no call of the stream per field).
 void csv_write_range(FILE *out, int row0, int col0, int row1, int col1, int separator) {
   export_clip(&row0, &col0, &row1, &col1);
-  char number[EXCHANGE_NUMBER_SIZE];
+  BlockWriter *w = static_cast<BlockWriter *>(zarnxmalloc(sizeof(BlockWriter)));
+  block_start(w, out);
   for (int r = row0; r <= row1; r++) {
     for (int c = col0; c <= col1; c++) {
       if (c > col0)
-        putc(separator, out);
-      csv_write_field(out, csv_cell_text(cell_peek(r, c), number), separator);
+        block_putc(w, char(separator));
+      csv_write_cell(w, cell_peek(r, c), separator);
     }
-    putc('\n', out);
+    block_putc(w, '\n');
   }
+  block_finish(w);
+  zarnxfree(w);
 }
 
 char *csv_range_text(int row0, int col0, int row1, int col1, int separator, size_t *length) {
