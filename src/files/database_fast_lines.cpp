@@ -7,7 +7,6 @@
 // changed by the assignments the statements call (a number without the
 // expression node). Any other line, or one with anything unusual before the
 // formula (other case, blanks, '$', an escape, a trailing word), goes to parse_line.
-#include <cfenv>
 #include "files/files.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
@@ -88,9 +87,6 @@ static bool fast_word(const char *line, const char *word, int n) {
 }
 
 bool load_fast_line(char *line) {  // line is line_buf
-  // A number or a label cannot trap, but the parser's trap messages would differ.
-  if (!load_fast_lines || fegetexcept() != 0)
-    return false;
   switch (line[0]) {
   case 'l':
     if (fast_word(line, "let ", 4))

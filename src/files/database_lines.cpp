@@ -5,6 +5,7 @@
 // external functions on, and reading a line that is not UTF-8 as ISO 8859-1.
 #include <bit>
 #include <cctype>
+#include <cfenv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +21,10 @@ struct LoadState {
   const char *name;
   int line;            // number of the line being executed, from 1
   int extfun_allowed;  // the user already agreed for this file
+  bool fast;           // load_fast_line may run: load_fast_lines set, traps off
 };
+
+static bool load_fast_allowed() { return load_fast_lines && fegetexcept() == 0; }
 
 // --- reading ---
 
@@ -223,7 +227,7 @@ static void load_execute_line(LoadState *st) {
   line_pos = 0;
   if (report_each_line)
     message_shown = 0;
-  if (line_buf[0] == '#' || load_fast_line(line_buf))
+  if (line_buf[0] == '#' || (st->fast && load_fast_line(line_buf)))
     return;
   const char *refused = load_refused_statement(line_buf);
   if (refused) {
@@ -233,6 +237,7 @@ static void load_execute_line(LoadState *st) {
   }
   int extfun_before = extfun;
   parse_line();
+  st->fast = load_fast_allowed();  // as the line left them
   if (!extfun_before && extfun)
     load_check_extfun(st);
 }
@@ -271,7 +276,7 @@ static void load_report_stop(LineRead got, const char *name, int line, unsigned 
 }
 
 bool load_lines(FILE *in, const char *name) {
-  LoadState st = {name, 1, 0};
+  LoadState st = {name, 1, 0, load_fast_allowed()};
   LoadBlock block = {static_cast<char *>(zarnxmalloc(LOAD_BLOCK_SIZE)), 0, 0, 0, 0};
   LineRead got;
   size_t length;

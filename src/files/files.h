@@ -151,13 +151,16 @@ bool load_lines(FILE *in, const char *name);
 // "dir/#base~", the backup beside path; false when it does not fit in size.
 bool backup_name_of(const char *path, char *out, size_t size);
 // Executes the line when it is one of the commonest kinds (database_fast_lines.cpp)
-// exactly as parse_line would; false, with nothing done, for any other line.
+// exactly as parse_line would; false, with nothing done, for any other line. Only
+// while floating-point traps are off (fegetexcept() == 0: the parser's trap
+// messages would differ), which load_lines checks before it and after every line
+// the parser runs.
 bool load_fast_line(char *line);
 extern int load_fast_lines;  // 1 (the default): use it; 0: every line to parse_line
 // The tree of a simple formula (cells, numbers, + - * /, signs, parentheses, the
 // range functions of one range) that the parser would build from text, built as it
 // would; null, with nothing done, for anything else (database_fast_formula.cpp).
-// Floating-point traps must be off, as load_fast_line makes sure.
+// Floating-point traps must be off, as for load_fast_line.
 struct ExprNode;
 ExprNode *load_fast_formula(const char *text);
 // 1 (the default): the table export of the plain style goes through the block
