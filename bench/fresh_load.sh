@@ -12,7 +12,7 @@
 # give the median, minimum and maximum; FRESH_OUTPUT=csv writes the values as CSV
 # to /dev/null instead of nothing, so that the export is in the figure too.
 # FRESH_BASE names a second plexa-batch run in turn with the first (A B A B ...),
-# with the median of the ratios pair by pair.
+# with the median of the ratios (this one / the second) pair by pair.
 # Targets: flat 10^6 <= 60 ns a line, chain 10^6 <= 80 ns a line.
 set -eu
 cd "$(dirname "$0")/.."
@@ -26,16 +26,21 @@ pause=${FRESH_PAUSE:-3}
 output=${FRESH_OUTPUT:-none}
 work=$(mktemp -d /tmp/plexa-fresh-XXXXXX)
 trap 'rm -rf "$work"' EXIT
+. bench/timing.sh
 
-# one PROGRAM SHEET: "SECONDS KB" of one run after the pause.
+# one PROGRAM SHEET: "SECONDS KB" of one run after the pause (the wall clock read
+# around the run, the peak resident memory from /usr/bin/time).
 one() {
+  local s e
   sleep "$pause"
+  s=$(now)
   if [ "$output" = csv ]; then
-    /usr/bin/time -f "%e %M" -o "$work/time" "$1" -t csv "$2" >/dev/null 2>&1 || echo "fail" >>"$work/time"
+    /usr/bin/time -f "%M" -o "$work/time" "$1" -t csv "$2" >/dev/null 2>&1 || echo "fail" >>"$work/time"
   else
-    /usr/bin/time -f "%e %M" -o "$work/time" "$1" -n "$2" >/dev/null 2>&1 || echo "fail" >>"$work/time"
+    /usr/bin/time -f "%M" -o "$work/time" "$1" -n "$2" >/dev/null 2>&1 || echo "fail" >>"$work/time"
   fi
-  tail -n 1 "$work/time"
+  e=$(now)
+  echo "$(elapsed "$s" "$e") $(tail -n 1 "$work/time")"
 }
 
 # stats FILE COLUMN: "median min max" of the column.
@@ -43,7 +48,7 @@ stats() {
   sort -g -k"$2,$2" "$1" | awk -v c="$2" '{ t[NR] = $c } END { print t[int((NR + 1) / 2)], t[1], t[NR] }'
 }
 
-printf '%-6s %8s %9s %16s %8s %7s' sheet lines median_s "(min-max)" ns/line B/cell
+printf '%-6s %8s %9s %17s %8s %7s' sheet lines median_s "(min-max)" ns/line B/cell
 [ -n "$base" ] && printf ' %9s %7s' base_s ratio
 echo
 for n in $sizes; do
@@ -58,7 +63,7 @@ for n in $sizes; do
     done
     read -r med lo hi < <(stats "$work/ours" 1)
     read -r kb _ _ < <(stats "$work/ours" 2)
-    printf '%-6s %8d %9s %16s %8.0f %7.0f' "$kind" "$lines" "$med" "($lo-$hi)" \
+    printf '%-6s %8d %9s %17s %8.0f %7.0f' "$kind" "$lines" "$med" "($lo-$hi)" \
       "$(awk -v t="$med" -v n="$lines" 'BEGIN { print t * 1e9 / n }')" \
       "$(awk -v k="$kb" -v n="$lines" 'BEGIN { print k * 1024 / n }')"
     if [ -n "$base" ]; then
