@@ -20,8 +20,8 @@ int exchange_number_text(double value, char *buf) {
   double magnitude = std::fabs(value);
   if (magnitude >= EXCHANGE_PLAIN_LIMIT)
     r = std::to_chars(buf, end, value, std::chars_format::scientific);
-  else if (value == std::floor(value))
-    r = std::to_chars(buf, end, value, std::chars_format::fixed);
+  else if (value == std::floor(value))  // the same digits as the fixed form, faster
+    r = std::to_chars(buf, end, static_cast<long long>(value));
   else
     r = std::to_chars(buf, end, value);
   *r.ptr = '\0';

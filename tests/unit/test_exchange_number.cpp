@@ -2,6 +2,7 @@
 // read, and both ways against the C library's strtod, which rounds correctly
 // (glibc) and so stands for Python's float() and Gnumeric's reader.
 #include <gtest/gtest.h>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -156,6 +157,25 @@ TEST(ExchangeNumberText, EveryDoubleComesBackAndNoShorterTextDoes) {
     }
     ASSERT_EQ(significant_digits(t), shortest_digits(v)) << t;
   }
+}
+
+// A whole number is written from its integer: the very text of the double's
+// fixed form, for every size up to the plain limit and both signs.
+TEST(ExchangeNumberText, WholeNumbersAsTheFixedFormWritesThem) {
+  std::mt19937_64 rng(33);
+  for (int i = 0; i < 100000; i++) {
+    double v = std::floor(std::ldexp(double(rng() >> 11), -int(rng() % 64)));
+    if (v >= EXCHANGE_PLAIN_LIMIT)
+      v = std::fmod(v, EXCHANGE_PLAIN_LIMIT);
+    if (v == 0)
+      continue;  // written "0" for both signs (above)
+    if (rng() & 1)
+      v = -v;
+    char fixed[EXCHANGE_NUMBER_SIZE];
+    *std::to_chars(fixed, fixed + sizeof fixed - 1, v, std::chars_format::fixed).ptr = '\0';
+    ASSERT_EQ(text_of(v), fixed);
+  }
+  EXPECT_EQ(text_of(-999999999999999.0), "-999999999999999");
 }
 
 // Decimal texts of 15 to 20 significant digits, as other programs write them:
