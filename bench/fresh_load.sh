@@ -54,7 +54,10 @@ echo
 for n in $sizes; do
   for kind in $kinds; do
     sheet="$work/$kind.zarn"
-    python3 "$gen" "$kind" "$n" "$work/$kind"
+    if ! python3 "$gen" "$kind" "$n" "$work/$kind"; then
+      printf '%-6s %8s  the generator failed (out of memory?): not measured\n' "$kind" "$n"
+      continue
+    fi
     lines=$(grep -c '^let ' "$sheet")
     : >"$work/ours" && : >"$work/base"
     for i in $(seq "$runs"); do

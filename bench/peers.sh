@@ -98,7 +98,10 @@ printf '%-6s %8s %9s %7s %6s %11s %10s %8s  %s\n' sheet cells plexa_s ns/cell B/
 for n in $sizes; do
 for kind in $kinds; do
   base="$work/$kind"
-  python3 "$gen" "$kind" "$n" "$base"
+  if ! python3 "$gen" "$kind" "$n" "$base"; then  # the sums at 10^7 want more than 24 GiB
+    printf '%-6s %8s  the generator failed (out of memory?): not measured\n' "$kind" "$n"
+    continue
+  fi
   ncells=$(cells "$base")
   ours=$(ours_median "$base.zarn" "$work/ours.csv")
   ours_agree=$(check "$work/ours.csv" "$base.expect")
