@@ -137,7 +137,23 @@ size_t resident_pages(const char *block, size_t size) {
   return resident;
 }
 
+// Whether this kernel faults pages in on request (Linux 5.14 and later).
+bool kernel_populates() {
+#ifdef MADV_POPULATE_WRITE
+  size_t page = size_t(sysconf(_SC_PAGESIZE));
+  void *p = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  bool works = p != MAP_FAILED && madvise(p, page, MADV_POPULATE_WRITE) == 0;
+  if (p != MAP_FAILED)
+    munmap(p, page);
+  return works;
+#else
+  return false;
+#endif
+}
+
 TEST(AllocatorPrefault, FaultsTheBlockInAndKeepsWhatIsWritten) {
+  if (!kernel_populates())
+    GTEST_SKIP() << "the kernel does not fault pages in on request";
   const size_t size = size_t(16) << 20;
   char *block = static_cast<char *>(zarnxmalloc(size));
   memset(block, 'a', 4096);
@@ -183,8 +199,8 @@ TEST(AllocatorPrefault, SignalsReachTheProgramsThread) {
   const size_t size = size_t(256) << 20;
   char *block = static_cast<char *>(zarnxmalloc(size));
   usr1_count = 0;
+  alloc_prefault(block, size);  // the helper starts while the caller takes SIGUSR1
   pthread_sigmask(SIG_BLOCK, &usr1, &before);
-  alloc_prefault(block, size);
   ASSERT_EQ(alloc_prefault_running(), 1);
   kill(getpid(), SIGUSR1);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
