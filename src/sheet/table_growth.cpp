@@ -20,7 +20,7 @@ enum { ROW_BLOCK_SLOTS = 1 << 20, ROW_SIZES = 11 };  // blocks of 8 MiB; vectors
 static_assert(MAX_TABLE_COLS < (1 << (ROW_SIZES - 1)), "the widest row fits the largest vector");
 static_assert(sizeof(RowHead) == sizeof(Cell *), "a row's head takes one slot");
 static Cell **slots_fresh, **slots_fresh_end;  // the unused rest of the newest block
-static Cell **rows_free[ROW_SIZES];  // vectors of 2^k slots for reuse, linked through slot 1
+static Cell **rows_free[ROW_SIZES];  // vectors of 2^k slots for reuse, linked through their first cell
 
 // The head of every row without a vector: no slot.
 static const RowHead row_empty_head[1] = {};
@@ -116,14 +116,13 @@ static void table_free_blocks() {
 // The size class of a vector of n slots: the largest k with 2^k <= n.
 static int row_size_class(int n) { return 31 - __builtin_clz(unsigned(n)); }
 
-// A zeroed vector of 2^k slots (fewer when the table is narrower), its head set:
-// from the free list of its size, else cut from the newest block.
+// A zeroed vector of 2^k slots, its head set: from the free list of its size,
+// else cut from the newest block.
 static Cell **row_vec_new(int k) {
-  int slots = std::min(1 << k, table.alloc_cols + 1);
-  Cell **vec = rows_free[row_size_class(slots)];
-  if (vec && row_vec_head(vec)->slots >= slots) {
-    rows_free[row_size_class(slots)] = reinterpret_cast<Cell **>(vec[0]);
-    slots = row_vec_head(vec)->slots;
+  int slots = 1 << k;
+  Cell **vec = rows_free[k];
+  if (vec) {
+    rows_free[k] = reinterpret_cast<Cell **>(vec[0]);
     std::fill(vec, vec + slots - 1, nullptr);
   } else {
     if (slots_fresh_end - slots_fresh < slots)
@@ -137,7 +136,7 @@ static Cell **row_vec_new(int k) {
   return vec;
 }
 
-// Puts an outgrown vector on the free list of the largest size it can serve.
+// Puts an outgrown vector on the free list of its size.
 static void row_vec_free(Cell **vec) {
   int k = row_size_class(row_vec_head(vec)->slots);
   vec[0] = reinterpret_cast<Cell *>(rows_free[k]);
@@ -150,6 +149,10 @@ Cell **table_row_widen(int row, int cols) {
   if (cols <= have || have >= table.alloc_cols)
     return old;
   cols = std::min(cols, table.alloc_cols);
+  if (have > 0 && cols < row_vec_head(old)->slots) {  // the table widened since
+    row_vec_head(old)->cols = std::min(row_vec_head(old)->slots - 1, table.alloc_cols);
+    return old;
+  }
   int k = row_size_class(cols) + 1;  // 2^k - 1 >= cols
   if (have > 0)                      // at least twice the slots
     k = std::max(k, row_size_class(row_vec_head(old)->slots) + 1);
