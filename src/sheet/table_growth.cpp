@@ -143,11 +143,23 @@ static void row_vec_free(Cell **vec) {
   rows_free[k] = vec;
 }
 
+// The columns up to the last cell of row: where rows are filled one after the
+// other (a load), the next row most often needs as many.
+static int row_used_cols(int row) {
+  Cell *const *vec = table.rows[row];
+  int n = row_vec_cols(vec);
+  while (n > 0 && !vec[n - 1])
+    n--;
+  return n;
+}
+
 Cell **table_row_widen(int row, int cols) {
   Cell **old = table.rows[row];
   int have = row_vec_cols(old);
   if (cols <= have || have >= table.alloc_cols)
     return old;
+  if (have == 0 && row > 0)  // a row's first vector: as wide as the row above is used
+    cols = std::max(cols, row_used_cols(row - 1));
   cols = std::min(cols, table.alloc_cols);
   if (have > 0 && cols < row_vec_head(old)->slots) {  // the table widened since
     row_vec_head(old)->cols = std::min(row_vec_head(old)->slots - 1, table.alloc_cols);

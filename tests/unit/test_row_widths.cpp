@@ -56,9 +56,28 @@ TEST_F(RowWidths, AWideningRowAtLeastDoublesItsSlots) {
     ASSERT_EQ(cell_peek(7, c)->col, c);
 }
 
+// Rows filled one after the other get their width at once from the row above, but
+// only as far as that row is used: one wide row does not widen every row below.
+TEST_F(RowWidths, ANewRowTakesTheUsedWidthOfTheRowAbove) {
+  for (int c = 0; c < 10; c++)
+    lookup_cell(0, c);
+  lookup_cell(1, 0);
+  Cell *const *first = table.rows[1];
+  for (int c = 1; c < 10; c++)
+    lookup_cell(1, c);
+  EXPECT_EQ(table.rows[1], first) << "no widening after the first cell";
+  lookup_cell(5, 29);
+  lookup_cell(6, 0);
+  EXPECT_EQ(table_row_cols(6), table.alloc_cols);
+  for (int r = 7; r < 12; r++) {
+    lookup_cell(r, 0);
+    EXPECT_EQ(table_row_cols(r), 1) << r;
+  }
+}
+
 TEST_F(RowWidths, OutgrownVectorsServeOtherRows) {
-  for (int r = 0; r < 100; r++)
-    for (int c = 0; c < 8; c++)
+  for (int c = 0; c < 8; c++)
+    for (int r = 0; r < 100; r++)
       put_number(r, c, r * 10 + c);  // each row outgrows vectors of 1, 3 and 7 slots
   for (int r = 0; r < 100; r++)
     for (int c = 0; c < 8; c++)
