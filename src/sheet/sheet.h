@@ -43,8 +43,9 @@ enum {
   DEFAULT_COL_PRECISION = 2,
   MAX_TABLE_COLS = 702,       // columns A..ZZ
   MAX_TABLE_ROWS = 1 << 24,   // rows 0..16777215
-  // Slots of the allocated table in all (rows x columns): the recalculation index
-  // numbers them in 32 bits. 64 columns reach the last row; all 702 row 1529430.
+  // Places of the allocated table in all (rows x columns): the recalculation index
+  // numbers them in 32 bits. 64 columns reach the last row; all 702 row 1529545.
+  // A row vector takes slots only for the columns its cells need.
   MAX_TABLE_SLOTS = 1 << 30,
   TABLE_GROW_STEP = 30,       // columns (and rows at least) added beyond a request
 };

@@ -8,19 +8,22 @@
 #include "sheet/sheet.h"
 
 // The row vectors are cut from a few large zeroed blocks (slot_blocks) instead of
-// one allocation each, and each row is only as wide as its cells need: a vector of
-// 2^k slots holds its RowHead and 2^k - 1 cells, so a tall, narrow sheet pays for
-// the columns it uses, not for the table's width. A row with no vector yet points
-// at row_empty, which has no slot. A vector outgrown (or the whole table created
-// afresh) goes to a free list of its size for the next row that needs one. Rows move
-// by swapping their pointers, and their widths go with them.
+// one allocation each, and each row is only as wide as its cells need: a vector
+// holds its RowHead and the slots of columns 0..cols-1, so a tall, narrow sheet pays
+// for the columns it uses, not for the table's width. Its size is a power of two,
+// or the table's width and the head when that is less. A row with no vector yet
+// points at row_empty, which has no slot. An outgrown vector goes to the free list
+// of its size class for the next row that needs one. Rows move by swapping their
+// pointers, and their widths go with them.
 static Cell ***slot_blocks;  // zarnxcalloc'ed blocks, slot_block_count of them
 static int slot_block_count;
-enum { ROW_BLOCK_SLOTS = 1 << 20, ROW_SIZES = 11 };  // blocks of 8 MiB; vectors of 2..1024 slots
+enum { ROW_BLOCK_SLOTS = 1 << 20, ROW_SIZES = 11 };  // blocks of 8 MiB; vectors of 2..1023 slots
 static_assert(MAX_TABLE_COLS < (1 << (ROW_SIZES - 1)), "the widest row fits the largest vector");
 static_assert(sizeof(RowHead) == sizeof(Cell *), "a row's head takes one slot");
 static Cell **slots_fresh, **slots_fresh_end;  // the unused rest of the newest block
-static Cell **rows_free[ROW_SIZES];  // vectors of 2^k slots for reuse, linked through their first cell
+// Vectors for reuse, linked through their first cell: those of 2^k slots or more,
+// less than 2^(k+1), in rows_free[k].
+static Cell **rows_free[ROW_SIZES];
 
 // The head of every row without a vector: no slot.
 static const RowHead row_empty_head[1] = {};
@@ -116,13 +119,14 @@ static void table_free_blocks() {
 // The size class of a vector of n slots: the largest k with 2^k <= n.
 static int row_size_class(int n) { return 31 - __builtin_clz(unsigned(n)); }
 
-// A zeroed vector of 2^k slots, its head set: from the free list of its size,
-// else cut from the newest block.
-static Cell **row_vec_new(int k) {
-  int slots = 1 << k;
+// A zeroed vector of `slots` slots or more, its head set: from the free list of
+// its size class, else cut from the newest block.
+static Cell **row_vec_new(int slots) {
+  int k = row_size_class(slots);
   Cell **vec = rows_free[k];
-  if (vec) {
+  if (vec && row_vec_head(vec)->slots >= slots) {
     rows_free[k] = reinterpret_cast<Cell **>(vec[0]);
+    slots = row_vec_head(vec)->slots;
     std::fill(vec, vec + slots - 1, nullptr);
   } else {
     if (slots_fresh_end - slots_fresh < slots)
@@ -136,7 +140,7 @@ static Cell **row_vec_new(int k) {
   return vec;
 }
 
-// Puts an outgrown vector on the free list of its size.
+// Puts an outgrown vector on the free list of its size class.
 static void row_vec_free(Cell **vec) {
   int k = row_size_class(row_vec_head(vec)->slots);
   vec[0] = reinterpret_cast<Cell *>(rows_free[k]);
@@ -165,10 +169,11 @@ Cell **table_row_widen(int row, int cols) {
     row_vec_head(old)->cols = std::min(row_vec_head(old)->slots - 1, table.alloc_cols);
     return old;
   }
-  int k = row_size_class(cols) + 1;  // 2^k - 1 >= cols
-  if (have > 0)                      // at least twice the slots
-    k = std::max(k, row_size_class(row_vec_head(old)->slots) + 1);
-  Cell **vec = row_vec_new(k);
+  // At least twice the slots, rounded up to a power of two, but no wider than the
+  // table: a row that widens with the table follows its steps.
+  int want = std::max(cols + 1, have > 0 ? 2 * row_vec_head(old)->slots : 2);
+  int slots = std::min(1 << (32 - __builtin_clz(unsigned(want - 1))), table.alloc_cols + 1);
+  Cell **vec = row_vec_new(slots);
   if (have > 0) {
     std::copy(old, old + have, vec);
     row_vec_free(old);

@@ -44,16 +44,29 @@ TEST_F(RowWidths, ARowTakesSlotsOnlyForItsCells) {
   EXPECT_EQ(table_row_cols(5), table.alloc_cols) << "never wider than the table";
 }
 
+// Widening at least doubles a row's slots up to the table's width, which a row
+// that widens with the table follows step by step.
 TEST_F(RowWidths, AWideningRowAtLeastDoublesItsSlots) {
-  std::set<Cell *const *> vectors;
-  for (int c = 0; c < MAX_TABLE_COLS; c++) {
-    lookup_cell(7, c);
-    vectors.insert(table.rows[7]);
+  struct { const char *name; bool table_first; size_t most; } cases[] = {
+      {"in a table already 702 wide", true, 10},       // 2, 4, ... 512, 703 slots
+      {"in a table that widens with the row", false, 30},  // and each 30-column step
+  };
+  for (const auto &k : cases) {
+    reset_sheet();
+    if (k.table_first)
+      lookup_cell(0, MAX_TABLE_COLS - 1);
+    std::set<Cell *const *> vectors;
+    for (int c = 0; c < MAX_TABLE_COLS; c++) {
+      lookup_cell(7, c);
+      const RowHead *head = reinterpret_cast<const RowHead *>(table.rows[7]) - 1;
+      ASSERT_LE(head->slots, table.alloc_cols + 1) << k.name << ": no wider than the table";
+      vectors.insert(table.rows[7]);
+    }
+    EXPECT_LE(vectors.size(), k.most) << k.name;
+    EXPECT_EQ(table_row_cols(7), MAX_TABLE_COLS) << k.name;
+    for (int c = 0; c < MAX_TABLE_COLS; c++)
+      ASSERT_EQ(cell_peek(7, c)->col, c) << k.name;
   }
-  EXPECT_LE(vectors.size(), 11u) << "702 columns in vectors of 2, 4, ... 1024 slots";
-  EXPECT_EQ(table_row_cols(7), MAX_TABLE_COLS);
-  for (int c = 0; c < MAX_TABLE_COLS; c++)
-    ASSERT_EQ(cell_peek(7, c)->col, c);
 }
 
 // Rows filled one after the other get their width at once from the row above, but
