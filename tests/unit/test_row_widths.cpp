@@ -7,6 +7,7 @@
 #include <string>
 #include "database_text.h"
 #include "fake_ui.h"
+#include "files/csv.h"
 #include "formula/formula.h"
 #include "sheet/cursor.h"
 #include "sheet/sheet.h"
@@ -108,11 +109,12 @@ const char *const MIXED =
     "let C0 = A0+B0\n"
     "let H0 = @sum(A1:A3)\n"
     "let A1 = 3\n"
-    "let A2 = H0+1\n"
+    "let A2 = 5\n"
     "label B2 = \"two\"\n"
     "let A3 = 1\n"
     "let G4 = A3*2\n"
     "let A5 = 2\n"
+    "let B5 = H0+1\n"
     "define \"far\" G4:H5\n";
 
 // Every row of the used extent and a few beyond as wide as the table.
@@ -189,6 +191,23 @@ TEST_F(RowWidths, UndoAndRedoOfCommandsOnMixedWidths) {
     EXPECT_EQ(check_table_invariants(), "") << c.name;
     undo_enable(0);
   }
+}
+
+// The CSV writer reads a rectangle wider than most of its rows.
+TEST_F(RowWidths, CsvOfMixedWidthsIsTheFullWidthText) {
+  std::string texts[2];
+  for (int wide = 0; wide < 2; wide++) {
+    reload(MIXED);
+    if (wide)
+      widen_every_row();
+    recalc();
+    size_t n;
+    char *text = csv_range_text(0, 0, 6, 9, ',', &n);
+    texts[wide].assign(text, n);
+    zarnxfree(text);
+  }
+  EXPECT_EQ(texts[0], texts[1]);
+  EXPECT_EQ(texts[0].substr(0, texts[0].find('\n')), "4,10,14,,,,,9,,");
 }
 
 // A cell deleted from a short row goes to the pull buffer and comes back into a
