@@ -242,7 +242,8 @@ void rebind_refs() {
   recalc_note_layout();
   rebind_range_names();
   for (int r = 0; r <= table.last_row; r++) {
-    for (int c = 0; c < table_row_cols(r); c++) {  // re-read: lookup_cell may widen the row
+    // The width is read afresh: lookup_cell may widen the row.
+    for (int c = 0; c <= table.last_col && c < table_row_cols(r); c++) {
       Cell *cell = table.rows[r][c];
       if (cell && cell->expr) {
         rebind_owner = cell;
