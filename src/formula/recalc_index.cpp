@@ -64,6 +64,12 @@ ReadersIndex readers;
 // numeric formula lies after it and it must be looked for from there downwards.
 static long last_numeric = -1;
 static bool last_numeric_unknown;
+// The formulas that read a cell deleted since the last rebind_refs: they alone
+// may point at records that left the table. rebind_exact: every such formula is
+// in rebind_cells (false after a change the index could not follow).
+static std::vector<Cell *> rebind_cells;
+static bool rebind_exact;
+static bool formula_reads_outside;  // index_expr met a record not in its slot
 
 static inline long place_of(int row, int col) {
   return readers.order == ORDER_BY_COLS ? long(col) * readers.rows + row : long(row) * readers.cols + col;
@@ -158,7 +164,7 @@ static void index_range(const RangeRef *range, long reader) {
   if (b.r1 < 0 || b.c1 < 0 || b.r1 > b.r2 || b.c1 > b.c2)
     return;
   if (!cell_in_index(range->first.cell) || !cell_in_index(range->second.cell))
-    index_unmovable = true;
+    index_unmovable = formula_reads_outside = true;
   long area = long(b.r2 - b.r1 + 1) * (b.c2 - b.c1 + 1);
   if (area > RANGE_LINK_LIMIT || link_count + 2 * area >= INT32_MAX) {
     if (!big_range_add(b, reader))
@@ -184,8 +190,11 @@ static void index_expr(const ExprNode *node, long reader, bool string_formula) {
   case OP_REF:
     if (cell_in_index(node->e.v.cell) && link_count + 2 < INT32_MAX)
       link_add(place_of(node->e.v.cell->row, node->e.v.cell->col), reader);
-    else if (node->e.v.cell)
+    else if (node->e.v.cell) {
       place_set_add(&readers.always, reader);
+      if (!cell_in_index(node->e.v.cell))
+        formula_reads_outside = true;
+    }
     return;
   // The time, the outside world, the sweep number, and cells found by a key
   // or by a computed name.
@@ -208,8 +217,11 @@ static void index_expr(const ExprNode *node, long reader, bool string_formula) {
   index_expr(node->e.o.right, reader, string_formula);
 }
 
-static void index_formula(const Cell *cell, long place) {
+static void index_formula(Cell *cell, long place) {
+  formula_reads_outside = false;
   index_expr(cell->expr, place, (cell->flags & CELL_STREXPR) != 0);
+  if (formula_reads_outside)
+    rebind_cells.push_back(cell);
   if (cell_is_numeric_formula(cell) && place > last_numeric)
     last_numeric = place;
 }
@@ -250,7 +262,7 @@ static void index_build() {
   last_numeric_unknown = false;
   for (int r = 0; r <= table.last_row && r < readers.rows; r++)
     for (int c = 0; c <= table.last_col && c < readers.cols; c++) {
-      const Cell *cell = table.rows[r][c];
+      Cell *cell = table.rows[r][c];
       if (!cell || !cell->expr)
         continue;
       long place = place_of(r, c);
@@ -273,7 +285,10 @@ void readers_invalidate() { index_stale = true; }
 
 // --- what the sheet's commands report ---
 
-void recalc_note_layout() { index_stale = true; }
+void recalc_note_layout() {
+  index_stale = true;
+  rebind_exact = false;
+}
 
 void recalc_note_cell(Cell *cell) {
   if (index_stale)
@@ -396,19 +411,24 @@ static void gap_link_ranges(long line, long n, long per_line) {
 
 // The large ranges move with their corners and are noted again in their tiles;
 // those across the opening are evaluated again.
-static void big_ranges_open(bool rows, int at, int n) {
-  std::vector<BigRangeEntry> ranges;
+// Takes the large ranges out of the tiles, each once, to be noted again.
+static void big_ranges_distinct(std::vector<BigRangeEntry> *ranges) {
   for (long e = 0; e < big_count; e++) {
     BigRangeEntry b = readers.big[e];
-    if (!ranges.empty()) {
-      const BigRangeEntry &l = ranges.back();
+    if (!ranges->empty()) {
+      const BigRangeEntry &l = ranges->back();
       if (l.r1 == b.r1 && l.c1 == b.c1 && l.r2 == b.r2 && l.c2 == b.c2 && l.reader == b.reader)
         continue;  // the same range in another tile
     }
-    ranges.push_back(b);
+    ranges->push_back(b);
   }
   big_count = 0;
   memset(readers.tile_head, 0xff, sizeof(int32_t) * size_t(tile_count()));
+}
+
+static void big_ranges_open(bool rows, int at, int n) {
+  std::vector<BigRangeEntry> ranges;
+  big_ranges_distinct(&ranges);
   for (BigRangeEntry b : ranges) {
     int32_t &lo = rows ? b.r1 : b.c1, &hi = rows ? b.r2 : b.c2;
     long reader = place_moved(b.reader);
@@ -454,6 +474,263 @@ static void index_open_lines(bool rows, int at, int n) {
 void recalc_note_rows_opened(int row, int n) { index_open_lines(true, row, n); }
 
 void recalc_note_cols_opened(int col, int n) { index_open_lines(false, col, n); }
+
+// --- cells leaving the table ---
+
+// The formula at place reader reads a cell that leaves the table: it is to be
+// re-resolved by the next rebind_refs.
+static void rebind_note_reader(long reader) {
+  int row, col;
+  readers_place_cell(reader, &row, &col);
+  Cell *cell = table.rows[row][col];
+  if (cell && cell->expr)
+    rebind_cells.push_back(cell);
+}
+
+void recalc_note_deleted(Cell *cell) {
+  if (index_stale || recalc_full || !cell_in_index(cell)) {
+    index_stale = true;
+    rebind_exact = false;
+    return;
+  }
+  long place = place_of(cell->row, cell->col);
+  int32_t h = readers_head(place);
+  if (head_is_one_reader(h))
+    rebind_note_reader(head_one_reader(h));
+  for (; h >= 0; h = readers.link_next[h])
+    rebind_note_reader(readers.link_reader[h]);
+  if (readers.tile_head) {
+    int tile = (cell->row >> RANGE_TILE_ROW_SHIFT) * readers.tile_cols + (cell->col >> RANGE_TILE_COL_SHIFT);
+    for (int32_t e = readers.tile_head[tile]; e >= 0; e = readers.big[e].next) {
+      const BigRangeEntry *b = &readers.big[e];
+      if (cell->row >= b->r1 && cell->row <= b->r2 && cell->col >= b->c1 && cell->col <= b->c2)
+        rebind_note_reader(b->reader);
+    }
+  }
+  recalc_note_cell_leaving(cell);
+}
+
+// The list handed to rebind_refs, apart from rebind_cells, which may grow while
+// the formulas are indexed again.
+static std::vector<Cell *> rebind_taken;
+static Cell *no_cells[1];
+
+Cell *const *recalc_rebind_targets(long *count) {
+  if (!rebind_exact)
+    return nullptr;
+  rebind_taken.swap(rebind_cells);
+  rebind_cells.clear();
+  std::sort(rebind_taken.begin(), rebind_taken.end());
+  rebind_taken.erase(std::unique(rebind_taken.begin(), rebind_taken.end()), rebind_taken.end());
+  std::erase_if(rebind_taken, [](const Cell *cell) {
+    return !cell->expr || unsigned(cell->row) >= unsigned(table.alloc_rows) ||
+           unsigned(cell->col) >= unsigned(table.alloc_cols) || table.rows[cell->row][cell->col] != cell;
+  });
+  *count = long(rebind_taken.size());
+  return rebind_taken.empty() ? no_cells : rebind_taken.data();
+}
+
+void recalc_rebind_done() {
+  rebind_cells.clear();
+  rebind_taken.clear();
+  rebind_exact = true;
+}
+
+// --- rows or columns closed ---
+
+// Closing n lines (rows or columns) at `at`: those before stay, the closed ones
+// go, the later ones move back by n. The lines of the sweep (rows when it goes by
+// rows) are runs of places, which move as a block; closed the other way, places
+// move within each line of the sweep.
+static bool close_rows;      // rows were closed, else columns
+static bool close_major;     // the closed lines are lines of the sweep
+static int close_at, close_n;
+static long close_per_line;  // places in one line of the sweep
+static double close_inverse; // 1 / close_per_line
+
+static inline int line_closed(int x) { return x < close_at ? x : x < close_at + close_n ? -1 : x - close_n; }
+
+// Where a range's corner in a closed line is found again: rebind_refs gives it
+// the cell that came to its coordinates.
+static inline int corner_closed(int x) { return x >= close_at + close_n ? x - close_n : x; }
+
+// The place a place moves to; -1 for one of the closed lines.
+static inline long place_closed(long p) {
+  if (close_major) {
+    long from = long(close_at) * close_per_line, by = long(close_n) * close_per_line;
+    return p < from ? p : p < from + by ? -1 : p - by;
+  }
+  long line = long(double(p) * close_inverse);
+  long x = p - line * close_per_line;
+  if (x < 0) {
+    line--;
+    x += close_per_line;
+  } else if (x >= close_per_line) {
+    line++;
+    x -= close_per_line;
+  }
+  int y = line_closed(int(x));
+  return y < 0 ? -1 : line * close_per_line + y;
+}
+
+// A head after the close: readers in the closed lines drop out, the others
+// follow their places.
+static int32_t head_closed(int32_t h) {
+  if (head_is_one_reader(h)) {
+    long r = place_closed(head_one_reader(h));
+    return r < 0 ? -1 : head_for_one_reader(r);
+  }
+  int32_t first = -1, *tail = &first;
+  for (; h >= 0; h = readers.link_next[h]) {
+    long r = place_closed(readers.link_reader[h]);
+    if (r < 0)
+      continue;
+    readers.link_reader[h] = int32_t(r);
+    *tail = h;
+    tail = &readers.link_next[h];
+  }
+  *tail = -1;
+  return first;
+}
+
+// Each place takes the head of the place that moves to it, in increasing order
+// (a place only moves back); the lines that come in at the end are read by none.
+static void heads_close(long places) {
+  if (close_major) {
+    long from = long(close_at) * close_per_line, by = long(close_n) * close_per_line;
+    for (long p = 0; p < from; p++)
+      head_put(p, head_closed(readers_head(p)));
+    for (long p = from; p + by < places; p++)
+      head_put(p, head_closed(readers_head(p + by)));
+    for (long p = std::max(from, places - by); p < places; p++)
+      head_put(p, -1);
+    return;
+  }
+  long lines = places / close_per_line;
+  for (long l = 0; l < lines; l++) {
+    long base = l * close_per_line;
+    for (long x = 0; x < close_per_line; x++) {
+      int y = line_closed(int(x));
+      if (y >= 0)
+        head_put(base + y, head_closed(readers_head(base + x)));
+    }
+    for (long y = close_per_line - close_n; y < close_per_line; y++)
+      head_put(base + y, -1);
+  }
+}
+
+static void readers_of_append(long place, std::vector<long> *out) {
+  int32_t h = readers_head(place);
+  if (head_is_one_reader(h))
+    out->push_back(head_one_reader(h));
+  for (; h >= 0; h = readers.link_next[h])
+    out->push_back(readers.link_reader[h]);
+}
+
+// The readers of the closed places: a range across them reads other cells now.
+static void readers_of_closed(std::vector<long> *out) {
+  if (close_major) {
+    long from = long(close_at) * close_per_line, by = long(close_n) * close_per_line;
+    for (long p = from; p < from + by; p++)
+      readers_of_append(p, out);
+    return;
+  }
+  long lines = long(readers.rows) * readers.cols / close_per_line;
+  for (long l = 0; l < lines; l++)
+    for (int x = close_at; x < close_at + close_n; x++)
+      readers_of_append(l * close_per_line + x, out);
+}
+
+static void place_set_close(PlaceSet *set) {
+  long start = close_major ? long(close_at) * close_per_line : 0;
+  std::vector<long> members;
+  for (long w = place_set_next_word(set, start >> 6); w >= 0; w = place_set_next_word(set, w + 1)) {
+    uint64_t m = set->bits[w];
+    if (w == start >> 6)
+      m &= ~uint64_t(0) << (start & 63);
+    for (; m; m &= m - 1)
+      members.push_back((w << 6) + __builtin_ctzll(m));
+  }
+  for (long k : members)
+    place_set_remove(set, k);
+  for (long k : members)
+    if (long to = place_closed(k); to >= 0)
+      place_set_add(set, to);
+}
+
+// The large ranges of formulas that stay are noted again where their corners
+// are now; those that met the closed lines read other cells and are evaluated again.
+static void big_ranges_close() {
+  std::vector<BigRangeEntry> ranges;
+  big_ranges_distinct(&ranges);
+  for (BigRangeEntry b : ranges) {
+    long reader = place_closed(b.reader);
+    if (reader < 0)
+      continue;
+    int32_t &lo = close_rows ? b.r1 : b.c1, &hi = close_rows ? b.r2 : b.c2;
+    if (lo < close_at + close_n && hi >= close_at)
+      place_set_add(&readers.now, reader);
+    int a = corner_closed(lo), z = corner_closed(hi);
+    lo = std::min(a, z);
+    hi = std::max(a, z);
+    if (!big_range_add(CellRect{b.r1, b.c1, b.r2, b.c2}, reader))
+      place_set_add(&readers.always, reader);
+  }
+}
+
+// Where the last numeric formula is after the close: where it moved, else (it was
+// closed) a place no numeric formula lies after, from which it is looked for.
+static void last_numeric_close() {
+  if (last_numeric < 0)
+    return;
+  long to = place_closed(last_numeric);
+  if (to >= 0) {
+    last_numeric = to;
+    return;
+  }
+  last_numeric = close_major ? long(close_at) * close_per_line - 1
+                             : (last_numeric / close_per_line + 1) * close_per_line - 1;
+  last_numeric_unknown = true;
+}
+
+static void index_close_lines(bool rows, int at, int n) {
+  if (index_stale)
+    return;
+  int size = rows ? readers.rows : readers.cols;
+  if (recalc_full || index_unmovable || readers.in_sweep || table.alloc_rows != readers.rows ||
+      table.alloc_cols != readers.cols || n < 1 || at < 0 || at + n > size) {
+    index_stale = true;
+    return;
+  }
+  close_rows = rows;
+  close_major = rows == (readers.order == ORDER_BY_ROWS);
+  close_per_line = readers.order == ORDER_BY_ROWS ? readers.cols : readers.rows;
+  close_inverse = 1.0 / double(close_per_line);
+  close_at = at;
+  close_n = n;
+  long places = long(readers.rows) * readers.cols;
+  std::vector<long> touched;
+  readers_of_closed(&touched);
+  heads_close(places);
+  place_set_close(&readers.now);
+  place_set_close(&readers.next);
+  place_set_close(&readers.always);
+  place_set_close(&readers.wants_position);
+  place_set_close(&readers.reads_position);
+  for (long r : touched)
+    if (long to = place_closed(r); to >= 0)
+      place_set_add(&readers.now, to);
+  last_numeric_close();
+  if (readers.tile_head)
+    big_ranges_close();
+  const PlaceSet *moved = &readers.reads_position;
+  for (long w = place_set_next_word(moved, 0); w >= 0; w = place_set_next_word(moved, w + 1))
+    place_set_put_word(&readers.now, w, moved->bits[w]);
+}
+
+void recalc_note_rows_closed(int row, int n) { index_close_lines(true, row, n); }
+
+void recalc_note_cols_closed(int col, int n) { index_close_lines(false, col, n); }
 
 // --- one sweep ---
 
