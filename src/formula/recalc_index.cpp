@@ -59,6 +59,7 @@ static bool index_unmovable;
 static long link_count, link_capacity;
 static long big_count, big_capacity;
 static long noted_count, noted_at_build;  // readers noted (links, single readers, tile entries)
+static long formulas_at_build, builds;
 ReadersIndex readers;
 // Place of the last unlocked numeric formula, -1 for none; when unknown, no
 // numeric formula lies after it and it must be looked for from there downwards.
@@ -246,6 +247,8 @@ static void index_release() {
 // Every formula cell is indexed and pending.
 static void index_build() {
   index_release();
+  builds++;
+  formulas_at_build = 0;
   readers.rows = table.alloc_rows;
   readers.cols = table.alloc_cols;
   readers.order = calc_order;
@@ -268,6 +271,7 @@ static void index_build() {
       long place = place_of(r, c);
       index_formula(cell, place);
       place_set_add(&readers.now, place);
+      formulas_at_build++;
     }
   noted_at_build = noted_count;
   index_stale = false;
@@ -283,12 +287,60 @@ void readers_prepare() {
 
 void readers_invalidate() { index_stale = true; }
 
+// --- what the index costs ---
+
+// Bytes of the pages of an array that hold anything but zeros.
+static long touched_bytes(const void *array, long bytes) {
+  const unsigned char *p = static_cast<const unsigned char *>(array);
+  long touched = 0;
+  for (long at = 0; at < bytes; at += 4096) {
+    long n = std::min(bytes - at, 4096L);
+    for (long i = 0; i < n; i++)
+      if (p[at + i]) {
+        touched += n;
+        break;
+      }
+  }
+  return touched;
+}
+
+static void place_set_size(const PlaceSet *set, ReadersIndexSize *size) {
+  long words = set->words + set->summary_words + set->top_words;
+  size->bytes += 8 * words;
+  size->touched_bytes += touched_bytes(set->bits, 8 * set->words) + touched_bytes(set->summary, 8 * set->summary_words) +
+                         touched_bytes(set->top, 8 * set->top_words);
+}
+
+ReadersIndexSize readers_index_size() {
+  ReadersIndexSize size{formulas_at_build, 0, 0};
+  if (!readers.place_head)
+    return size;
+  long slots = long(readers.rows) * readers.cols;
+  size.bytes = 4 * slots + 8 * link_capacity;
+  size.touched_bytes = touched_bytes(readers.place_head, 4 * slots) + 8 * link_count;
+  if (readers.tile_head) {
+    long tiles = 4 * tile_count() + long(sizeof(BigRangeEntry)) * big_capacity;
+    size.bytes += tiles;
+    size.touched_bytes += tiles;
+  }
+  for (const PlaceSet *set : {&readers.now, &readers.next, &readers.always, &readers.wants_position,
+                              &readers.reads_position})
+    place_set_size(set, &size);
+  return size;
+}
+
+long readers_index_builds() { return builds; }
+
 // --- what the sheet's commands report ---
 
+// The layout changed in a way the index does not follow: it is built afresh, and
+// the next rebind_refs visits every formula (a cell may have left its slot).
 void recalc_note_layout() {
   index_stale = true;
   rebind_exact = false;
 }
+
+void recalc_note_table_grown() { index_stale = true; }
 
 void recalc_note_cell(Cell *cell) {
   if (index_stale)

@@ -125,6 +125,16 @@ extern ReadersIndex readers;
 inline int32_t readers_head(long place) { return readers.place_head[place] - 1; }
 inline void readers_set_head(long place, int32_t head) { readers.place_head[place] = head + 1; }
 
+// What the index holds and costs, for the benchmarks: the formula cells it
+// indexed at its last build, the bytes it took from the heap and those of them
+// touched (pages holding anything but zeros).
+struct ReadersIndexSize {
+  long formulas;
+  long bytes, touched_bytes;
+};
+ReadersIndexSize readers_index_size();
+long readers_index_builds();  // builds from nothing since start-up
+
 // Makes the index fit the table and the sweep order; after a change to the
 // layout (rows, columns, deletions, growth) it is built afresh and every
 // formula cell is pending.

@@ -192,6 +192,7 @@ void erase_database() {
   table.last_row = table.last_col = 0;
   table.rows_all_deleted = table.cols_all_deleted = false;
   recalc_note_layout();
+  recalc_rebind_done();  // no formula is left to point at a deleted cell
   clear_range_names();
   redraw_all++;
 }

@@ -131,6 +131,8 @@ void recalc_note_cell(Cell *cell);
 void recalc_note_cell_leaving(Cell *cell);
 void recalc_note_formula(Cell *cell);
 void recalc_note_layout();
+// The table grew: no cell moved or left it.
+void recalc_note_table_grown();
 // n rows (columns) were opened at row (col); those from there moved by n.
 void recalc_note_rows_opened(int row, int n);
 void recalc_note_cols_opened(int col, int n);
