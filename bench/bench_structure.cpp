@@ -128,8 +128,11 @@ static void bench_edit(BenchKind kind, BenchEdit edit, int i) {
   case EDIT_COPY_BLOCK:  // 100 rows of columns B and C to D and E
     copy_range(lookup_cell(100, 3), lookup_cell(199, 4), lookup_cell(100, 1), lookup_cell(199, 2));
     break;
-  case EDIT_FILL:  // numbers of the flat sheet (the even columns of row 40), or links of the chain
-    fill_range(lookup_cell(40, kind == KIND_FLAT ? 0 : 10), lookup_cell(40, kind == KIND_FLAT ? 0 : 59), 5 + i, 1);
+  case EDIT_FILL:  // 1000 numbers of the flat sheet (column A), or 50 links of the chain
+    if (kind == KIND_FLAT)
+      fill_range(lookup_cell(40, 0), lookup_cell(1039, 0), 5 + i, 1);
+    else
+      fill_range(lookup_cell(40, 10), lookup_cell(40, 59), 5 + i, 1);
     break;
   }
 }

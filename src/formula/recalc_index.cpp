@@ -647,24 +647,49 @@ static int32_t head_closed(int32_t h) {
 
 // Each place takes the head of the place that moves to it, in increasing order
 // (a place only moves back); the lines that come in at the end are read by none.
+// A head of a place read by one formula, as place_head keeps it (head plus one),
+// when the lines move as blocks: the commonest head, taken without a call.
+static inline int32_t one_reader_moved(int32_t stored, long from, long by) {
+  long reader = head_one_reader(stored - 1);
+  if (reader < from)
+    return stored;
+  return reader < from + by ? 0 : head_for_one_reader(reader - by) + 1;
+}
+
 static void heads_close(long places) {
   if (close_major) {
     long from = long(close_at) * close_per_line, by = long(close_n) * close_per_line;
-    for (long p = 0; p < from; p++)
-      head_put(p, head_closed(readers_head(p)));
-    for (long p = from; p + by < places; p++)
-      head_put(p, head_closed(readers_head(p + by)));
+    int32_t *heads = readers.place_head;
+    for (long p = 0; p + (p < from ? 0 : by) < places; p++) {
+      int32_t stored = heads[p < from ? p : p + by];
+      if (stored < 0)
+        stored = one_reader_moved(stored, from, by);
+      else if (stored > 0)
+        stored = head_closed(stored - 1) + 1;
+      if (heads[p] != stored)
+        heads[p] = stored;
+    }
     for (long p = std::max(from, places - by); p < places; p++)
       head_put(p, -1);
     return;
   }
   long lines = places / close_per_line;
+  int32_t *heads = readers.place_head;
   for (long l = 0; l < lines; l++) {
     long base = l * close_per_line;
     for (long x = 0; x < close_per_line; x++) {
       int y = line_closed(int(x));
-      if (y >= 0)
-        head_put(base + y, head_closed(readers_head(base + x)));
+      if (y < 0)
+        continue;
+      int32_t stored = heads[base + x];
+      if (stored < 0) {
+        long to = place_closed(head_one_reader(stored - 1));
+        stored = to < 0 ? 0 : head_for_one_reader(to) + 1;
+      } else if (stored > 0) {
+        stored = head_closed(stored - 1) + 1;
+      }
+      if (heads[base + y] != stored)
+        heads[base + y] = stored;
     }
     for (long y = close_per_line - close_n; y < close_per_line; y++)
       head_put(base + y, -1);
