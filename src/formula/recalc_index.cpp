@@ -254,7 +254,9 @@ static void index_build() {
   readers.order = calc_order;
   readers.tile_cols = (readers.cols >> RANGE_TILE_COL_SHIFT) + 1;
   long slots = long(readers.rows) * readers.cols;
-  readers.place_head = static_cast<int32_t *>(zarnxcalloc(sizeof(int32_t) * size_t(slots > 0 ? slots : 1)));
+  size_t head_bytes = sizeof(int32_t) * size_t(slots > 0 ? slots : 1);
+  readers.place_head = static_cast<int32_t *>(zarnxcalloc(head_bytes));
+  alloc_advise_huge(readers.place_head, head_bytes);  // fewer faults where the kernel gives them
   place_set_make(&readers.now, slots);
   place_set_make(&readers.next, slots);
   place_set_make(&readers.always, slots);
