@@ -1,5 +1,5 @@
 // Figures for the reader index of the recalculation that evaluates only what
-// changed. First its build at a load, against the recalculation it is part of, on
+// changed. First its build at a load, as a part of the recalculation (target <= 25%), on
 // the three sheets of the peer benchmarks at 10^6 (flat: a number and a formula
 // reading it, chain: each formula the one before plus 1, sums: @sum of ten
 // numbers), with the index's bytes per formula. Then structural edits on sheets
@@ -79,24 +79,26 @@ static double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// The index built afresh with every formula pending, then the sweeps that
-// evaluate them: the two parts of a load's recalculation.
+// A load's recalculation evaluates every formula in its first sweep, which also
+// builds the index: timed against one full sweep without it (the values already
+// current in both, so each is one sweep), the difference is the index's part.
 static void bench_index_build(benchmark::State &state, BenchKind kind) {
   bench_load_sheet(kind, state.range(0));
-  double build = 0, sweeps = 0;
+  double full = 0, building = 0;
   for (auto _ : state) {
-    readers_invalidate();
+    recalc_full = 1;
     auto t0 = std::chrono::steady_clock::now();
-    readers_prepare();
-    build += seconds_since(t0);
+    benchmark::DoNotOptimize(recalc());
+    full += seconds_since(t0);
+    recalc_full = 0;
     auto t1 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(recalc());
-    sweeps += seconds_since(t1);
+    building += seconds_since(t1);
   }
   double n = double(state.iterations());
-  state.counters["build_ms"] = build * 1e3 / n;
-  state.counters["sweeps_ms"] = sweeps * 1e3 / n;
-  state.counters["build_share"] = build / (build + sweeps);
+  state.counters["full_sweep_ms"] = full * 1e3 / n;
+  state.counters["indexing_sweep_ms"] = building * 1e3 / n;
+  state.counters["build_share"] = (building - full) / building;
   ReadersIndexSize size = readers_index_size();
   state.counters["formulas"] = double(size.formulas);
   state.counters["bytes_per_formula"] = double(size.bytes) / double(size.formulas);

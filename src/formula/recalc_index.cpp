@@ -4,8 +4,10 @@
 // cover instead), and the sets of cells still to be evaluated. The sheet's commands
 // report their changes through the recalc_note_* functions of sheet.h: one cell
 // changed (its readers become pending), one cell got a formula (its references
-// join the index), or the layout changed (the index is built afresh at the next
-// recalculation, every formula pending). Start at readers_prepare.
+// join the index), or the layout changed (the index is built afresh by the first
+// sweep of the next recalculation, which evaluates every formula). Rows and
+// columns opened or closed, deleted cells and copies are followed in place.
+// Start at readers_prepare.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -244,8 +246,8 @@ static void index_release() {
   noted_count = 0;
 }
 
-// Every formula cell is indexed and pending.
-static void index_build() {
+// An empty index of the table's size, to be filled by the first sweep.
+static void index_begin() {
   index_release();
   builds++;
   formulas_at_build = 0;
@@ -265,26 +267,26 @@ static void index_build() {
   index_unmovable = false;
   last_numeric = -1;
   last_numeric_unknown = false;
-  for (int r = 0; r <= table.last_row && r < readers.rows; r++)
-    for (int c = 0; c <= table.last_col && c < readers.cols; c++) {
-      Cell *cell = table.rows[r][c];
-      if (!cell || !cell->expr)
-        continue;
-      long place = place_of(r, c);
-      index_formula(cell, place);
-      place_set_add(&readers.now, place);
-      formulas_at_build++;
-    }
+}
+
+void readers_index_cell(Cell *cell, long place) {
+  index_formula(cell, place);
+  formulas_at_build++;
+}
+
+void readers_build_end() {
   noted_at_build = noted_count;
   index_stale = false;
 }
 
-void readers_prepare() {
+bool readers_prepare() {
   if (!table.rows)
-    return;
-  if (index_stale || readers.rows != table.alloc_rows || readers.cols != table.alloc_cols ||
-      readers.order != calc_order)
-    index_build();
+    return false;
+  if (!index_stale && readers.rows == table.alloc_rows && readers.cols == table.alloc_cols &&
+      readers.order == calc_order)
+    return false;
+  index_begin();
+  return true;
 }
 
 void readers_invalidate() { index_stale = true; }

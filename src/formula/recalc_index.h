@@ -135,10 +135,14 @@ struct ReadersIndexSize {
 ReadersIndexSize readers_index_size();
 long readers_index_builds();  // builds from nothing since start-up
 
-// Makes the index fit the table and the sweep order; after a change to the
-// layout (rows, columns, deletions, growth) it is built afresh and every
-// formula cell is pending.
-void readers_prepare();
+// Makes the index fit the table and the sweep order. After a change to the
+// layout (rows, columns, deletions, growth) it is built afresh, by the first
+// sweep, which then evaluates every formula: true, and that sweep gives every
+// formula cell in its order to readers_index_cell (before evaluating it, so that
+// a change marks the readers indexed before it), then calls readers_build_end.
+bool readers_prepare();
+void readers_index_cell(Cell *cell, long place);
+void readers_build_end();
 // The index stops being trusted: the next readers_prepare builds it again.
 void readers_invalidate();
 
