@@ -62,6 +62,9 @@ static long link_count, link_capacity;
 static long big_count, big_capacity;
 static long noted_count, noted_at_build;  // readers noted (links, single readers, tile entries)
 static long formulas_at_build, builds;
+// No place from here on has a head (readers): the moves of rows and columns stop
+// here, short of the table's end.
+static long head_end;
 ReadersIndex readers;
 // Place of the last unlocked numeric formula, -1 for none; when unknown, no
 // numeric formula lies after it and it must be looked for from there downwards.
@@ -105,6 +108,8 @@ static int32_t link_new(int32_t reader, int32_t next) {
 static void link_add(long place, long reader) {
   int32_t h = readers_head(place);
   noted_count++;
+  if (place >= head_end)
+    head_end = place + 1;
   if (h == -1) {
     readers_set_head(place, head_for_one_reader(reader));
     return;
@@ -267,6 +272,7 @@ static void index_begin() {
   index_unmovable = false;
   last_numeric = -1;
   last_numeric_unknown = false;
+  head_end = 0;
 }
 
 void readers_index_cell(Cell *cell, long place) {
@@ -420,12 +426,15 @@ static void head_put(long p, int32_t h) {
 }
 
 static void heads_open(long places) {
-  for (long p = 0; p < open_from; p++)
+  for (long p = 0; p < open_from && p < head_end; p++)
     head_put(p, head_moved(readers_head(p)));
-  for (long p = places - 1; p >= open_from + open_by; p--)
-    head_put(p, head_moved(readers_head(p - open_by)));
-  for (long p = open_from; p < open_from + open_by && p < places; p++)
-    head_put(p, -1);
+  if (head_end > open_from) {
+    head_end = std::min(places, head_end + open_by);
+    for (long p = head_end - 1; p >= open_from + open_by; p--)
+      head_put(p, head_moved(readers_head(p - open_by)));
+    for (long p = open_from; p < open_from + open_by && p < places; p++)
+      head_put(p, -1);
+  }
   for (long i = 0; i < link_count; i++)
     readers.link_reader[i] = int32_t(place_moved(readers.link_reader[i]));
 }
@@ -664,7 +673,8 @@ static void heads_close(long places) {
   if (close_major) {
     long from = long(close_at) * close_per_line, by = long(close_n) * close_per_line;
     int32_t *heads = readers.place_head;
-    for (long p = 0; p + (p < from ? 0 : by) < places; p++) {
+    long end = std::min(places, head_end);
+    for (long p = 0; p + (p < from ? 0 : by) < end; p++) {
       int32_t stored = heads[p < from ? p : p + by];
       if (stored < 0)
         stored = one_reader_moved(stored, from, by);
@@ -673,11 +683,12 @@ static void heads_close(long places) {
       if (heads[p] != stored)
         heads[p] = stored;
     }
-    for (long p = std::max(from, places - by); p < places; p++)
+    for (long p = std::max(from, end - by); p < end; p++)
       head_put(p, -1);
+    head_end = end > from + by ? end - by : std::min(end, from);
     return;
   }
-  long lines = places / close_per_line;
+  long lines = std::min(places / close_per_line, (head_end + close_per_line - 1) / close_per_line);
   int32_t *heads = readers.place_head;
   for (long l = 0; l < lines; l++) {
     long base = l * close_per_line;
@@ -686,8 +697,10 @@ static void heads_close(long places) {
       if (y < 0)
         continue;
       int32_t stored = heads[base + x];
-      if (stored < 0) {
-        long to = place_closed(head_one_reader(stored - 1));
+      if (stored < 0) {  // most often the reader is in the same line
+        long reader = head_one_reader(stored - 1), rx = reader - base;
+        long to = rx >= 0 && rx < close_per_line ? (line_closed(int(rx)) < 0 ? -1 : base + line_closed(int(rx)))
+                                                 : place_closed(reader);
         stored = to < 0 ? 0 : head_for_one_reader(to) + 1;
       } else if (stored > 0) {
         stored = head_closed(stored - 1) + 1;
