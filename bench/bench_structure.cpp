@@ -4,7 +4,7 @@
 // reading it, chain: each formula the one before plus 1, sums: @sum of ten
 // numbers), with the index's bytes per formula. Then structural edits on sheets
 // of 10^6 formulas, each timed with the recalculation after it (target <= 5 ms):
-// a row deleted near the top, columns deleted, a formula row copied onto an
+// a row deleted near the top, columns deleted and opened, a formula row copied onto an
 // earlier row, a block copied, numbers filled. The index follows each edit in
 // place: "builds" counts the times it was built afresh instead.
 #include <benchmark/benchmark.h>
@@ -112,7 +112,7 @@ BENCHMARK_CAPTURE(bench_index_build, Sums, KIND_SUMS)->Arg(1000000)->Unit(benchm
 
 // --- structural edits ---
 
-enum BenchEdit { EDIT_DELETE_ROW, EDIT_DELETE_COLS, EDIT_COPY_ROW, EDIT_COPY_BLOCK, EDIT_FILL };
+enum BenchEdit { EDIT_DELETE_ROW, EDIT_DELETE_COLS, EDIT_INSERT_COLS, EDIT_COPY_ROW, EDIT_COPY_BLOCK, EDIT_FILL };
 
 static void bench_edit(BenchKind kind, BenchEdit edit, int i) {
   switch (edit) {
@@ -123,6 +123,9 @@ static void bench_edit(BenchKind kind, BenchEdit edit, int i) {
     break;
   case EDIT_DELETE_COLS:  // a number and its formula (flat); two links of the chain
     remove_cols(20, 2);
+    break;
+  case EDIT_INSERT_COLS:  // across the sweep by rows: places move within each row
+    make_col_gaps(20, 2);
     break;
   case EDIT_COPY_ROW:  // row 30 onto row 3, earlier in the sweep
     copy_range(lookup_cell(3, 0), lookup_cell(3, 99), lookup_cell(30, 0), lookup_cell(30, 99));
@@ -152,6 +155,12 @@ static void bench_structure(benchmark::State &state, BenchKind kind, BenchEdit e
     command += seconds_since(t0);
     benchmark::DoNotOptimize(recalc());
     total += seconds_since(t0);
+    if (edit == EDIT_INSERT_COLS) {  // the table keeps its width
+      state.PauseTiming();
+      remove_cols(20, 2);
+      recalc();
+      state.ResumeTiming();
+    }
   }
   double n = double(state.iterations());
   state.counters["edit_ms"] = total * 1e3 / n;
@@ -165,6 +174,7 @@ BENCHMARK_CAPTURE(bench_structure, DeleteRowFlat, KIND_FLAT, EDIT_DELETE_ROW)->A
 BENCHMARK_CAPTURE(bench_structure, DeleteRowChain, KIND_CHAIN, EDIT_DELETE_ROW)->Arg(1000000)->Iterations(10);
 BENCHMARK_CAPTURE(bench_structure, DeleteColsFlat, KIND_FLAT, EDIT_DELETE_COLS)->Arg(1000000)->Iterations(10);
 BENCHMARK_CAPTURE(bench_structure, DeleteColsChain, KIND_CHAIN, EDIT_DELETE_COLS)->Arg(1000000)->Iterations(10);
+BENCHMARK_CAPTURE(bench_structure, InsertColsFlat, KIND_FLAT, EDIT_INSERT_COLS)->Arg(1000000)->Iterations(10);
 BENCHMARK_CAPTURE(bench_structure, CopyRowFlat, KIND_FLAT, EDIT_COPY_ROW)->Arg(1000000)->Iterations(10);
 BENCHMARK_CAPTURE(bench_structure, CopyRowChain, KIND_CHAIN, EDIT_COPY_ROW)->Arg(1000000)->Iterations(10);
 BENCHMARK_CAPTURE(bench_structure, CopyBlockFlat, KIND_FLAT, EDIT_COPY_BLOCK)->Arg(1000000)->Iterations(10);

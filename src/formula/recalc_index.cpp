@@ -388,29 +388,49 @@ void recalc_note_formula(Cell *cell) {
 
 // Lines are rows when the sweep goes by rows, columns when it goes by columns:
 // opening n of them at line `at` moves every place from there by n lines, which
-// the index follows place by place. Opened the other way, they move places
-// within each line, and the index is built afresh.
+// the index follows place by place. Opened the other way (columns when the sweep
+// goes by rows), they move the places from position `at` of every line by n.
 
-static long open_from, open_by;  // places from open_from move by open_by
+static bool open_major;          // the opened lines are lines of the sweep
+static long open_from, open_by;  // along the sweep: places from open_from move by open_by
+static int open_at, open_n;      // across it: positions from open_at move by open_n
+static long open_per_line;       // places in one line of the sweep
+static double open_inverse;      // 1 / open_per_line
 
-static inline long place_moved(long place) { return place >= open_from ? place + open_by : place; }
+// Where a place moves; across the sweep, -1 for one pushed past the end of its
+// line (none that a formula reads: the table grew first).
+static inline long place_moved(long place) {
+  if (open_major)
+    return place >= open_from ? place + open_by : place;
+  long line = long(double(place) * open_inverse);
+  long x = place - line * open_per_line;
+  if (x < 0)
+    x += open_per_line;
+  else if (x >= open_per_line)
+    x -= open_per_line;
+  if (x < open_at)
+    return place;
+  return x + open_n < open_per_line ? place + open_n : -1;
+}
 
 static void place_set_open(PlaceSet *set, long places) {
+  long start = open_major ? open_from : open_at;
   std::vector<long> moved;
-  for (long w = place_set_next_word(set, open_from >> 6); w >= 0; w = place_set_next_word(set, w + 1)) {
+  for (long w = place_set_next_word(set, start >> 6); w >= 0; w = place_set_next_word(set, w + 1)) {
     uint64_t m = set->bits[w];
-    if (w == open_from >> 6)
-      m &= ~uint64_t(0) << (open_from & 63);
+    if (w == start >> 6)
+      m &= ~uint64_t(0) << (start & 63);
     for (; m; m &= m - 1)
       moved.push_back((w << 6) + __builtin_ctzll(m));
   }
   for (long k : moved)
     place_set_remove(set, k);
   for (long k : moved)
-    if (k + open_by < places)
-      place_set_add(set, k + open_by);
+    if (long to = place_moved(k); to >= 0 && to < places)
+      place_set_add(set, to);
 }
 
+// A reader pushed past the end of its line (none is) no longer reads the place.
 static inline int32_t head_moved(int32_t h) {
   return head_is_one_reader(h) ? head_for_one_reader(place_moved(head_one_reader(h))) : h;
 }
@@ -425,18 +445,43 @@ static void head_put(long p, int32_t h) {
     readers_set_head(p, h);
 }
 
-static void heads_open(long places) {
+// Across the sweep, within each line from its end, so that a head is read
+// before its place is written.
+static void heads_open_across(long places) {
+  long lines = std::min(places / open_per_line, (head_end + open_per_line - 1) / open_per_line);
+  for (long l = 0; l < lines; l++) {
+    long base = l * open_per_line;
+    for (long x = open_per_line - 1; x >= open_at + open_n; x--)
+      head_put(base + x, head_moved(readers_head(base + x - open_n)));
+    for (long x = open_at; x < open_at + open_n && x < open_per_line; x++)
+      head_put(base + x, -1);
+    for (long x = 0; x < open_at && x < open_per_line; x++)
+      head_put(base + x, head_moved(readers_head(base + x)));
+  }
+  head_end = std::min(places, head_end + open_n);
+}
+
+// Along the sweep, from the end, so that a head is read before its place is written.
+static void heads_open_along(long places) {
   for (long p = 0; p < open_from && p < head_end; p++)
     head_put(p, head_moved(readers_head(p)));
-  if (head_end > open_from) {
-    head_end = std::min(places, head_end + open_by);
-    for (long p = head_end - 1; p >= open_from + open_by; p--)
-      head_put(p, head_moved(readers_head(p - open_by)));
-    for (long p = open_from; p < open_from + open_by && p < places; p++)
-      head_put(p, -1);
-  }
+  if (head_end <= open_from)
+    return;
+  head_end = std::min(places, head_end + open_by);
+  for (long p = head_end - 1; p >= open_from + open_by; p--)
+    head_put(p, head_moved(readers_head(p - open_by)));
+  for (long p = open_from; p < open_from + open_by && p < places; p++)
+    head_put(p, -1);
+}
+
+static void heads_open(long places) {
+  if (open_major)
+    heads_open_along(places);
+  else
+    heads_open_across(places);
   for (long i = 0; i < link_count; i++)
-    readers.link_reader[i] = int32_t(place_moved(readers.link_reader[i]));
+    if (long to = place_moved(readers.link_reader[i]); to >= 0)
+      readers.link_reader[i] = int32_t(to);
 }
 
 static void readers_of(long place, std::vector<long> *out) {
@@ -454,28 +499,30 @@ static void readers_of(long place, std::vector<long> *out) {
 // it in the same position of the line: it now reads the opened places too, and
 // it reads a different shape, so it is evaluated again. (A formula that reads
 // both places through two references gets links it does not need: harmless.)
-static void gap_link_ranges(long line, long n, long per_line) {
-  if (line == 0)
+// The place of line i of the opened kind at position j of the other kind.
+static inline long opened_place(long i, long j) { return open_major ? i * open_per_line + j : j * open_per_line + i; }
+
+static void gap_link_ranges(long line, long n, long places) {
+  if (line == 0 || (!open_major && line + n >= open_per_line))
     return;
+  long across = open_major ? open_per_line : std::min(places / open_per_line, head_end / open_per_line + 1);
   std::vector<long> before, after;
-  for (long j = 0; j < per_line; j++) {
-    readers_of((line - 1) * per_line + j, &before);
+  for (long j = 0; j < across; j++) {
+    readers_of(opened_place(line - 1, j), &before);
     if (before.empty())
       continue;
-    readers_of((line + n) * per_line + j, &after);
+    readers_of(opened_place(line + n, j), &after);
     std::sort(before.begin(), before.end());
     for (long reader : after) {
       if (!std::binary_search(before.begin(), before.end(), reader))
         continue;
       for (long i = 0; i < n; i++)
-        link_add((line + i) * per_line + j, reader);
+        link_add(opened_place(line + i, j), reader);
       place_set_add(&readers.now, reader);
     }
   }
 }
 
-// The large ranges move with their corners and are noted again in their tiles;
-// those across the opening are evaluated again.
 // Takes the large ranges out of the tiles, each once, to be noted again.
 static void big_ranges_distinct(std::vector<BigRangeEntry> *ranges) {
   for (long e = 0; e < big_count; e++) {
@@ -491,12 +538,16 @@ static void big_ranges_distinct(std::vector<BigRangeEntry> *ranges) {
   memset(readers.tile_head, 0xff, sizeof(int32_t) * size_t(tile_count()));
 }
 
+// The large ranges move with their corners and are noted again in their tiles;
+// those across the opening are evaluated again.
 static void big_ranges_open(bool rows, int at, int n) {
   std::vector<BigRangeEntry> ranges;
   big_ranges_distinct(&ranges);
   for (BigRangeEntry b : ranges) {
     int32_t &lo = rows ? b.r1 : b.c1, &hi = rows ? b.r2 : b.c2;
     long reader = place_moved(b.reader);
+    if (reader < 0)
+      continue;
     if (lo < at && hi >= at)
       place_set_add(&readers.now, reader);
     if (lo >= at)
@@ -511,24 +562,28 @@ static void big_ranges_open(bool rows, int at, int n) {
 static void index_open_lines(bool rows, int at, int n) {
   if (index_stale)
     return;
-  if (recalc_full || index_unmovable || readers.in_sweep || rows != (readers.order == ORDER_BY_ROWS) ||
-      table.alloc_rows != readers.rows || table.alloc_cols != readers.cols) {
+  if (recalc_full || index_unmovable || readers.in_sweep || table.alloc_rows != readers.rows ||
+      table.alloc_cols != readers.cols || n < 1 || at < 0) {
     index_stale = true;
     return;
   }
-  long per_line = rows ? readers.cols : readers.rows;
+  open_major = rows == (readers.order == ORDER_BY_ROWS);
+  open_per_line = readers.order == ORDER_BY_ROWS ? readers.cols : readers.rows;
+  open_inverse = 1.0 / double(open_per_line);
   long places = long(readers.rows) * readers.cols;
-  open_from = at * per_line;
-  open_by = n * per_line;
+  open_from = at * open_per_line;
+  open_by = n * open_per_line;
+  open_at = at;
+  open_n = n;
   heads_open(places);
   place_set_open(&readers.now, places);
   place_set_open(&readers.next, places);
   place_set_open(&readers.always, places);
   place_set_open(&readers.wants_position, places);
   place_set_open(&readers.reads_position, places);
-  if (last_numeric >= 0)
+  if (last_numeric >= 0 && place_moved(last_numeric) >= 0)
     last_numeric = place_moved(last_numeric);
-  gap_link_ranges(at, n, per_line);
+  gap_link_ranges(at, n, places);
   if (readers.tile_head)
     big_ranges_open(rows, at, n);
   const PlaceSet *moved = &readers.reads_position;

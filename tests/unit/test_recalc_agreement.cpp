@@ -425,8 +425,10 @@ TEST_F(RecalcAgreement, OpenedRowsAndColumnsAgree) {
 // instead of building it afresh: references and ranges into the deleted lines
 // (re-resolved to the cells that come to their place), ranges across them, large
 // ranges, formulas that read their own place, copies across the sweep order,
-// fills, with edits between; at the top, across row 32768, at the table's last
-// rows and at its last columns. The index is not built again in any of them.
+// fills, rows and columns opened across the sweep order, with edits between; at
+// the top, across row 32768, at the table's last rows and at its last columns.
+// The index is not built again in any of them (nor in the edit after an opening,
+// which is what recalculates it).
 TEST_F(RecalcAgreement, DeletesCopiesAndFillsFollowTheIndexInPlace) {
   auto rows_at = [](int row, int n) { return Step{"", DELETE_ROWS, row, 0, n}; };
   auto cols_at = [](int col, int n) { return Step{"", DELETE_COLS, 0, col, n}; };
@@ -455,8 +457,12 @@ TEST_F(RecalcAgreement, DeletesCopiesAndFillsFollowTheIndexInPlace) {
     s.push_back(rows_at(b, 2));  // the first corners of the ranges
     s.push_back(line("let " + at(c0, b) + " = 3"));
     s.push_back(line("copy " + at(c2, b) + ":" + at(c3, b + 3) + " " + at(c0, b) + ":" + at(c1, b + 3)));
+    s.push_back(Step{"", INSERT_COLS, 0, first_col + 1, 2});  // across the sweep: within each row
+    s.push_back(line("let " + at(c0, b + 3) + " = 6"));
     s.push_back(line("set bycols"));
     s.push_back(line("let " + at(c0, b + 1) + " = 8"));
+    s.push_back(Step{"", INSERT_ROWS, b + 1, 0, 1});  // within each column
+    s.push_back(line("let " + at(c0, b) + " = 2"));
     s.push_back(cols_at(first_col, 2));
     s.push_back(line("fill " + at(c0, b) + ":" + at(c1, b + 2) + " 1 1"));
     s.push_back(rows_at(b + 1, 1));
@@ -485,8 +491,11 @@ TEST_F(RecalcAgreement, DeletesCopiesAndFillsFollowTheIndexInPlace) {
       expected.push_back(run_step(s));
     start(0);
     for (size_t i = 0; i < c.steps.size(); i++) {
-      bool in_place = c.steps[i].line.empty() || c.steps[i].line.compare(0, 4, "copy") == 0 ||
-                      c.steps[i].line.compare(0, 4, "fill") == 0;
+      auto structural = [&](size_t k) {
+        return c.steps[k].line.empty() || c.steps[k].line.compare(0, 4, "copy") == 0 ||
+               c.steps[k].line.compare(0, 4, "fill") == 0;
+      };
+      bool in_place = structural(i) || (i > 0 && c.steps[i - 1].line.empty());
       long builds = readers_index_builds();
       ASSERT_EQ(expected[i], run_step(c.steps[i])) << "after " << step_text(c.steps[i]);
       if (in_place) {
