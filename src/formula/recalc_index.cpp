@@ -447,16 +447,26 @@ static void head_put(long p, int32_t h) {
 
 // Across the sweep, within each line from its end, so that a head is read
 // before its place is written.
+// Most often a place's one reader is in the same line: its move needs no division.
+static inline int32_t head_moved_in_line(int32_t h, long base) {
+  if (!head_is_one_reader(h))
+    return h;
+  long reader = head_one_reader(h), rx = reader - base;
+  if (rx >= 0 && rx < open_per_line)
+    return rx < open_at ? h : head_for_one_reader(rx + open_n < open_per_line ? reader + open_n : -1);
+  return head_for_one_reader(place_moved(reader));
+}
+
 static void heads_open_across(long places) {
   long lines = std::min(places / open_per_line, (head_end + open_per_line - 1) / open_per_line);
   for (long l = 0; l < lines; l++) {
     long base = l * open_per_line;
     for (long x = open_per_line - 1; x >= open_at + open_n; x--)
-      head_put(base + x, head_moved(readers_head(base + x - open_n)));
+      head_put(base + x, head_moved_in_line(readers_head(base + x - open_n), base));
     for (long x = open_at; x < open_at + open_n && x < open_per_line; x++)
       head_put(base + x, -1);
     for (long x = 0; x < open_at && x < open_per_line; x++)
-      head_put(base + x, head_moved(readers_head(base + x)));
+      head_put(base + x, head_moved_in_line(readers_head(base + x), base));
   }
   head_end = std::min(places, head_end + open_n);
 }
