@@ -102,6 +102,20 @@ char *zarnxstrdup(const char *text) {
   return copy;
 }
 
+enum : uintptr_t { HUGE_PAGE = uintptr_t(2) << 20 };
+
+void alloc_advise_huge(void *block, size_t size) {
+#ifdef MADV_HUGEPAGE
+  uintptr_t start = (reinterpret_cast<uintptr_t>(block) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+  uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(HUGE_PAGE - 1);
+  if (end > start)
+    madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)size;
+#endif
+}
+
 // --- faulting large blocks in ahead of their use ---
 // A fresh process pays the kernel for every page it first touches (zeroing it and,
 // on a virtual machine, the host's own fault): some 1.5 us a 4 KiB page, as much

@@ -1,6 +1,7 @@
 // Cell records: finding or creating the cell at a slot, clearing, labelling,
 // copying and deleting cells, the pull buffer and the free list, erasing the whole
 // table, re-resolving references after deletions, and lock checks.
+#include <algorithm>
 #include <cstdio>
 #include "frontend.h"
 #include "formula/expr.h"
@@ -41,7 +42,8 @@ static Cell *cell_take_record() {
 // The slow part of lookup_cell (sheet.h): clamping, growth and creation.
 Cell *cell_create_at(int row, int col) {
   check_bounds(&row, &col);
-  Cell *cell = table.rows[row][col];
+  Cell **vec = table_row_widen(row, col + 1);
+  Cell *cell = vec[col];
   if (cell)
     return cell;
   cell = cell_take_record();
@@ -60,7 +62,7 @@ Cell *cell_create_at(int row, int col) {
   cell->format = nullptr;
   cell->error = EVAL_OK;
   cell->undo_mark = UNDO_STRAY;
-  table.rows[row][col] = cell;
+  vec[col] = cell;
   undo_note_create(cell);
   return cell;
 }
@@ -154,7 +156,7 @@ void delete_cell(Cell *cell) {
   pull_buffer = cell;
   cell->flags |= CELL_DELETED;
   cell->flags &= ~CELL_LOCKED;
-  recalc_note_layout();
+  recalc_note_deleted(cell);
 }
 
 // While a step is recorded it keeps the cells, for undo to give them back.
@@ -179,19 +181,21 @@ void erase_database() {
     table.col_format[c] = 0;
   }
   for (int r = 0; r <= table.last_row; r++) {
-    for (int c = 0; c <= table.last_col; c++) {
-      Cell *cell = table.rows[r][c];
+    Cell **vec = table.rows[r];
+    for (int c = 0, end = row_vec_cols(vec); c < end; c++) {
+      Cell *cell = vec[c];
       if (!cell)
         continue;
       cell_free_contents(cell);
       cell->next = free_cells;
       free_cells = cell;
-      table.rows[r][c] = nullptr;
+      vec[c] = nullptr;
     }
   }
   table.last_row = table.last_col = 0;
   table.rows_all_deleted = table.cols_all_deleted = false;
   recalc_note_layout();
+  recalc_rebind_done();  // no formula is left to point at a deleted cell
   clear_range_names();
   redraw_all++;
 }
@@ -234,19 +238,35 @@ static void cell_rebind_expr(ExprNode *node) {
   }
 }
 
-// lookup_cell may grow the table, so every slot is read afresh.
+static void cell_rebind(Cell *cell) {
+  rebind_owner = cell;
+  cell_rebind_expr(cell->expr);
+}
+
+// Only the formulas that read deleted cells can point at records no longer in the
+// table; when the recalculation's index does not know them, every formula is
+// visited. lookup_cell may grow the table, so every slot is read afresh.
 void rebind_refs() {
-  recalc_note_layout();
   rebind_range_names();
+  long n = 0;
+  if (Cell *const *readers = recalc_rebind_targets(&n)) {
+    for (long i = 0; i < n; i++) {
+      cell_rebind(readers[i]);
+      recalc_note_formula(readers[i]);
+    }
+    recalc_rebind_done();
+    return;
+  }
+  recalc_note_layout();
   for (int r = 0; r <= table.last_row; r++) {
-    for (int c = 0; c <= table.last_col; c++) {
+    // The width is read afresh: lookup_cell may widen the row.
+    for (int c = 0; c <= table.last_col && c < table_row_cols(r); c++) {
       Cell *cell = table.rows[r][c];
-      if (cell && cell->expr) {
-        rebind_owner = cell;
-        cell_rebind_expr(cell->expr);
-      }
+      if (cell && cell->expr)
+        cell_rebind(cell);
     }
   }
+  recalc_rebind_done();
 }
 
 // --- locks ---
@@ -266,7 +286,7 @@ int check_locked_range(int row1, int col1, int row2, int col2) {
   row2 = row2 >= table.alloc_rows ? table.alloc_rows - 1 : row2;
   col2 = col2 >= table.alloc_cols ? table.alloc_cols - 1 : col2;
   for (int r = row1; r <= row2; r++) {
-    for (int c = col1; c <= col2; c++) {
+    for (int c = col1, end = std::min(col2, table_row_cols(r) - 1); c <= end; c++) {
       Cell *cell = table.rows[r][c];
       if (cell && (cell->flags & CELL_LOCKED))
         return 1;
