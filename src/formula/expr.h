@@ -1,6 +1,9 @@
 // Expression trees: the node record, every node kind with its code, the
 // constructors, the destructor with its free list, copying with offsets.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+
 #include "sheet/sheet.h"
 
 enum { FIXED_ROW = 0x01, FIXED_COL = 0x02 };
@@ -46,23 +49,61 @@ static_assert(OP_MAX_UNUSED_ == 274 && OP_NUMITER == 314 && OP_ATAN2 == 299 && O
 // Whether a kind has the range shape.
 inline bool is_range_op(int op) { return (op & 0x80) != 0; }
 
-// One fixed-size node; the shape of the payload follows from op.
+// A node takes only the bytes of its kind: an 8-byte header (the kind and the
+// reference flags) and then the payload the kind has. Number, string and
+// reference nodes are 16 bytes, operators and ranges 24. A walker reads only the
+// fields of its node's kind (through the accessors below where a field is
+// packed), and nothing copies a whole ExprNode: a short node has no bytes past
+// its payload.
+struct ExprCell {
+  Cell *cell;
+};
+// A range node's two corners exactly as written (not put in order).
+struct ExprCorners {
+  ExprCell first, second;
+};
+
 struct ExprNode {
-  int op;
+  uint16_t op;
+  uint8_t flags;  // OP_REF: FIXED_ROW | FIXED_COL; range kinds: the first corner's,
+                  // and the second's shifted by EXPR_SECOND_SHIFT
+  uint8_t spare_;
+  uint32_t spare2_;
   union {
     struct {
       ExprNode *left;   // null for one-operand kinds
       ExprNode *right;  // the operand of one-operand kinds
     } o;
-    double k;        // OP_NUMBER
-    char *s;         // OP_STRING: owned, NUL-terminated
-    CellRef v;       // OP_REF
-    RangeRef r;      // range kinds
-    ExprNode *free_next;  // link in free_expr_nodes
+    double k;      // OP_NUMBER
+    char *s;       // OP_STRING: owned, NUL-terminated
+    ExprCell v;    // OP_REF: the cell (flags in the header)
+    ExprCorners r; // range kinds: the corners' cells (flags in the header)
+    ExprNode *free_next;  // link in a free list of nodes of the same size
   } e;
 };
+static_assert(OP_MATRIX_TRANS < 0x10000 && OP_RANGE_MAX < 0x10000, "kinds fit the header");
 
-extern ExprNode *free_expr_nodes;  // released nodes, reused before the heap
+enum { EXPR_FLAG_BITS = FIXED_ROW | FIXED_COL, EXPR_SECOND_SHIFT = 2 };
+
+// The bytes a node of this kind takes.
+size_t expr_node_size(int op);
+// The bytes of a whole tree (what it holds in the node pools).
+size_t expr_tree_size(const ExprNode *node);
+
+inline ExprNode *expr_left(const ExprNode *node) { return node->e.o.left; }
+inline ExprNode *expr_right(const ExprNode *node) { return node->e.o.right; }
+
+inline int ref_flags(const ExprNode *node) { return node->flags & EXPR_FLAG_BITS; }
+inline CellRef expr_ref(const ExprNode *node) { return CellRef{ref_flags(node), node->e.v.cell}; }
+
+inline int range_first_flags(const ExprNode *node) { return node->flags & EXPR_FLAG_BITS; }
+inline int range_second_flags(const ExprNode *node) {
+  return (node->flags >> EXPR_SECOND_SHIFT) & EXPR_FLAG_BITS;
+}
+inline RangeRef expr_range(const ExprNode *node) {
+  return RangeRef{CellRef{range_first_flags(node), node->e.r.first.cell},
+                  CellRef{range_second_flags(node), node->e.r.second.cell}};
+}
 
 ExprNode *new_node(int op, ExprNode *left, ExprNode *right);
 ExprNode *new_ref_node(int op, CellRef ref);
@@ -70,5 +111,10 @@ ExprNode *new_range_node(int op, RangeRef range);
 ExprNode *new_number_node(int op, double value);
 ExprNode *new_string_node(char *text);  // takes ownership of text
 void free_expr(ExprNode *node);
+// An operator's operand as a tree of its own; the operator and its other operand
+// are freed.
+ExprNode *take_left(ExprNode *node);
+ExprNode *take_right(ExprNode *node);
+size_t expr_nodes_free();  // nodes released and not yet taken again
 ExprNode *copy_expr(ExprNode *node, int row_offset, int col_offset);
 int is_constant_expr(const ExprNode *node);

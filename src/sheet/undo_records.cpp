@@ -17,12 +17,12 @@
 static ExprNode *expr_clone(const ExprNode *node, size_t *bytes) {
   if (!node)
     return nullptr;
-  *bytes += sizeof(ExprNode);
+  *bytes += expr_node_size(node->op);
   if (is_range_op(node->op))
-    return new_range_node(node->op, node->e.r);
+    return new_range_node(node->op, expr_range(node));
   switch (node->op) {
     case OP_REF:
-      return new_ref_node(OP_REF, node->e.v);
+      return new_ref_node(OP_REF, expr_ref(node));
     case OP_NUMBER:
       return new_number_node(OP_NUMBER, node->e.k);
     case OP_STRING:
@@ -31,8 +31,8 @@ static ExprNode *expr_clone(const ExprNode *node, size_t *bytes) {
       *bytes += strlen(node->e.s) + 1;
       return new_string_node(zarnxstrdup(node->e.s));
     default: {
-      ExprNode *left = expr_clone(node->e.o.left, bytes);
-      return new_node(node->op, left, expr_clone(node->e.o.right, bytes));
+      ExprNode *left = expr_clone(expr_left(node), bytes);
+      return new_node(node->op, left, expr_clone(expr_right(node), bytes));
     }
   }
 }
@@ -105,8 +105,8 @@ void undo_adopt_refs(const ExprNode *node) {
     case OP_STRING:
       return;
     default:
-      undo_adopt_refs(node->e.o.left);
-      undo_adopt_refs(node->e.o.right);
+      undo_adopt_refs(expr_left(node));
+      undo_adopt_refs(expr_right(node));
   }
 }
 
@@ -137,15 +137,15 @@ void undo_record_cell(Cell *cell) {
 // The size of a tree, as expr_clone counts it.
 static size_t expr_bytes(const ExprNode *node) {
   size_t bytes = 0;
-  for (; node; node = node->e.o.right) {
-    bytes += sizeof(ExprNode);
+  for (; node; node = expr_right(node)) {
+    bytes += expr_node_size(node->op);
     if (is_range_op(node->op) || node->op == OP_REF || node->op == OP_NUMBER)
       break;
     if (node->op == OP_STRING) {
       bytes += node->e.s ? strlen(node->e.s) + 1 : 0;
       break;
     }
-    bytes += expr_bytes(node->e.o.left);
+    bytes += expr_bytes(expr_left(node));
   }
   return bytes;
 }

@@ -36,22 +36,17 @@ std::string text(const ExprNode *n) {
   if (!n)
     return "";
   if (is_range_op(n->op))
-    return "@" + std::to_string(n->op) + "(" + ref_text(n->e.r.first) + ":" + ref_text(n->e.r.second) + ")";
+    return "@" + std::to_string(n->op) + "(" + ref_text(expr_range(n).first) + ":" + ref_text(expr_range(n).second) + ")";
   switch (n->op) {
-    case OP_REF: return ref_text(n->e.v);
+    case OP_REF: return ref_text(expr_ref(n));
     case OP_NUMBER: return std::to_string(int(n->e.k));
     case OP_STRING: return std::string("\"") + n->e.s + "\"";
-    case OP_FIXED: return "fixed " + text(n->e.o.right);
-    default: return "(" + text(n->e.o.left) + std::string(1, char(n->op)) + text(n->e.o.right) + ")";
+    case OP_FIXED: return "fixed " + text(expr_right(n));
+    default: return "(" + text(expr_left(n)) + std::string(1, char(n->op)) + text(expr_right(n)) + ")";
   }
 }
 
-size_t free_nodes() {
-  size_t n = 0;
-  for (ExprNode *e = free_expr_nodes; e; e = e->e.free_next)
-    n++;
-  return n;
-}
+size_t free_nodes() { return expr_nodes_free(); }
 
 // --- kinds ---
 
@@ -84,13 +79,13 @@ TEST_F(ExprTest, ConstructorsFillTheirShape) {
   EXPECT_STREQ(s->e.s, "hi");
   ExprNode *r = ref(1, 2, FIXED_COL);
   EXPECT_EQ(r->e.v.cell, table.rows[1][2]);
-  EXPECT_EQ(r->e.v.flags, FIXED_COL);
+  EXPECT_EQ(ref_flags(r), FIXED_COL);
   ExprNode *g = range(OP_SUM, 5, 1, 0, 0, 0, FIXED_ROW);
   EXPECT_EQ(g->e.r.first.cell, table.rows[5][1]) << "corners stay as written";
-  EXPECT_EQ(g->e.r.second.flags, FIXED_ROW);
+  EXPECT_EQ(range_second_flags(g), FIXED_ROW);
   ExprNode *op = new_node(OP_NEG, nullptr, n);
-  EXPECT_EQ(op->e.o.left, nullptr);
-  EXPECT_EQ(op->e.o.right, n);
+  EXPECT_EQ(expr_left(op), nullptr);
+  EXPECT_EQ(expr_right(op), n);
   free_expr(new_node(OP_ADD, op, new_node(OP_CONCAT, s, new_node(OP_MUL, r, g))));
 }
 
@@ -131,7 +126,7 @@ TEST_F(ExprTest, FixedAppliesToItsOperandOnly) {
   ExprNode *c2 = copy_expr(whole, 3, 2);
   EXPECT_EQ(text(c1), "(fixed A0+B1)");
   EXPECT_EQ(text(c2), "fixed (A0+B0)");
-  EXPECT_EQ(c2->e.o.left, nullptr);
+  EXPECT_EQ(expr_left(c2), nullptr);
   for (ExprNode *n : {term, whole, c1, c2})
     free_expr(n);
 }
@@ -154,11 +149,11 @@ TEST_F(ExprTest, CopyMovesRangeCorners) {
 TEST_F(ExprTest, CopyDuplicatesStringsAndNumbers) {
   ExprNode *e = new_node(OP_CONCAT, str("a\\\"b"), num(42));
   ExprNode *c = copy_expr(e, 5, 5);
-  EXPECT_STREQ(c->e.o.left->e.s, "a\\\"b");
-  EXPECT_NE(c->e.o.left->e.s, e->e.o.left->e.s);
-  EXPECT_EQ(c->e.o.right->e.k, 42);
+  EXPECT_STREQ(expr_left(c)->e.s, "a\\\"b");
+  EXPECT_NE(expr_left(c)->e.s, expr_left(e)->e.s);
+  EXPECT_EQ(expr_right(c)->e.k, 42);
   free_expr(e);
-  EXPECT_STREQ(c->e.o.left->e.s, "a\\\"b") << "the copy owns its text";
+  EXPECT_STREQ(expr_left(c)->e.s, "a\\\"b") << "the copy owns its text";
   free_expr(c);
   EXPECT_EQ(copy_expr(nullptr, 1, 1), nullptr);
 }

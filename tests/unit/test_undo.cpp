@@ -170,7 +170,7 @@ TEST_F(Undo, ALetOverAFormulaBringsTheFormulaBack) {
     ASSERT_EQ(undo_count(), steps + 1);  // a refused formula changes the cell's error
     ASSERT_NE(undo_step(), nullptr);
     EXPECT_EQ(sheet_text(), before);
-    EXPECT_GE(bytes, sizeof(UndoStep) + 3 * sizeof(ExprNode));
+    EXPECT_GE(bytes, sizeof(UndoStep) + 3 * expr_node_size(OP_NUMBER));  // three nodes at least
     redo_step();
     EXPECT_EQ(sheet_text(), after);
     while (undo_step()) {
