@@ -1,97 +1,148 @@
-// Expression trees: the five node constructors, freeing a tree onto the node free
-// list, copying a tree with its relative references moved, and the constant test.
+// Expression trees as blocks: the pools of blocks by size, the five node
+// constructors, freeing a block onto its pool's free list, copying a tree with its
+// relative references moved, and the constant test.
 #include "formula/expr.h"
 #include <cstddef>
+#include <cstring>
 
 #include "sheet/sheet.h"
 
-// --- node pools ---
+// --- block pools ---
 
-// Nodes come from the heap in blocks of EXPR_BLOCK_BYTES (zarnxmalloc), one pool
-// per node size, each with its own free list: a node is never returned to the heap
-// (free_expr recycles it), so a block is never freed, and a million-cell sheet
-// saves the header and malloc overhead of each. A block's nodes are handed out in
-// order and touched only then, so the unused rest costs no memory. Blocks after
-// the first of a pool take huge pages where the kernel gives them.
-enum { EXPR_BLOCK_BYTES = 8 << 20 };
-enum { EXPR_LEAF_SIZE = 16, EXPR_PAIR_SIZE = 24 };
-static_assert(sizeof(ExprNode) == EXPR_PAIR_SIZE && offsetof(ExprNode, e) == 8);
+// A formula's block comes from the pool of its size (a multiple of EXPR_UNIT up to
+// EXPR_POOLED_BYTES; a longer one straight from the heap). Each pool hands out the
+// blocks of its chunks in order (zarnxmalloc, EXPR_CHUNK_BYTES: untouched pages
+// cost no memory) and keeps its own free list: a pooled block is never returned to
+// the heap, so a chunk is never freed, and a million-cell sheet saves the header
+// and malloc overhead of each. Chunks after the first of a pool take huge pages
+// where the kernel gives them.
+constexpr size_t EXPR_POOLED_BYTES = 512, EXPR_POOLS = EXPR_POOLED_BYTES / EXPR_UNIT + 1;
+constexpr size_t EXPR_CHUNK_BYTES = 4 << 20;
+constexpr size_t EXPR_NODE_SIZE = EXPR_UNIT, EXPR_LEAF_SIZE = 2 * EXPR_UNIT,
+                 EXPR_RANGE_SIZE = 3 * EXPR_UNIT;
+
+struct ExprFree {
+  ExprFree *next;
+};
 
 struct ExprPool {
-  size_t size;         // bytes per node
-  char *fresh, *end;   // the part of the last block not yet handed out
-  ExprNode *free_list; // released nodes, reused before the fresh ones
-  int blocks;          // blocks taken so far
+  char *fresh, *end;    // the part of the last chunk not yet handed out
+  ExprFree *free_list;  // released blocks, reused before the fresh ones
+  int chunks;           // chunks taken so far
 };
-static ExprPool expr_pools[2] = {{EXPR_LEAF_SIZE, nullptr, nullptr, nullptr, 0},
-                                 {EXPR_PAIR_SIZE, nullptr, nullptr, nullptr, 0}};
+static ExprPool expr_pools[EXPR_POOLS];
 
-// Whether a kind has the operator shape (two child pointers).
-static bool expr_has_children(int op) {
-  return !is_range_op(op) && op != OP_NUMBER && op != OP_STRING && op != OP_REF;
+static bool expr_is_leaf(int op) {
+  return is_range_op(op) || op == OP_NUMBER || op == OP_STRING || op == OP_REF;
 }
 
-static ExprPool *expr_pool_of(int op) {
-  return &expr_pools[op == OP_NUMBER || op == OP_STRING || op == OP_REF ? 0 : 1];
+size_t expr_node_size(int op) {
+  if (is_range_op(op))
+    return EXPR_RANGE_SIZE;
+  return expr_is_leaf(op) ? EXPR_LEAF_SIZE : EXPR_NODE_SIZE;
 }
 
-size_t expr_node_size(int op) { return expr_pool_of(op)->size; }
-
+// Down the right spine: an operator spans up to the end of its right operand, or
+// of its left one when it has no right one.
 size_t expr_tree_size(const ExprNode *node) {
-  if (!node)
-    return 0;
-  size_t bytes = expr_node_size(node->op);
-  if (expr_has_children(node->op))
-    bytes += expr_tree_size(expr_left(node)) + expr_tree_size(expr_right(node));
+  size_t bytes = 0;
+  while (node) {
+    if (expr_is_leaf(node->op))
+      return bytes + expr_node_size(node->op);
+    if (node->right) {
+      bytes += size_t(node->right) * EXPR_UNIT;
+      node = expr_right(node);
+    } else {
+      bytes += EXPR_UNIT;
+      node = expr_left(node);
+    }
+  }
   return bytes;
 }
 
-size_t expr_nodes_free() {
+size_t expr_blocks_free() {
   size_t n = 0;
   for (const ExprPool &pool : expr_pools)
-    for (const ExprNode *e = pool.free_list; e; e = e->e.free_next)
+    for (const ExprFree *f = pool.free_list; f; f = f->next)
       n++;
   return n;
 }
 
-static void expr_new_block(ExprPool *pool) {
-  size_t count = EXPR_BLOCK_BYTES / pool->size;
-  pool->fresh = static_cast<char *>(zarnxmalloc(count * pool->size));
-  pool->end = pool->fresh + count * pool->size;
-  if (pool->blocks++ > 0)
-    alloc_advise_huge(pool->fresh, count * pool->size);
+static void expr_new_chunk(ExprPool *pool, size_t size) {
+  size_t count = EXPR_CHUNK_BYTES / size;
+  pool->fresh = static_cast<char *>(zarnxmalloc(count * size));
+  pool->end = pool->fresh + count * size;
+  if (pool->chunks++ > 0)
+    alloc_advise_huge(pool->fresh, count * size);
 }
 
-// A node from the pool's free list, else the next fresh one; its header set.
-static ExprNode *expr_take_node(int op, int flags) {
-  ExprPool *pool = expr_pool_of(op);
-  ExprNode *node = pool->free_list;
-  if (node) {
-    pool->free_list = node->e.free_next;
-  } else {
-    if (pool->fresh == pool->end)
-      expr_new_block(pool);
-    node = reinterpret_cast<ExprNode *>(pool->fresh);
-    pool->fresh += pool->size;
+// A block of bytes (a multiple of EXPR_UNIT), at least as large as a free link.
+static char *expr_take_block(size_t bytes) {
+  if (bytes > EXPR_POOLED_BYTES)
+    return static_cast<char *>(zarnxmalloc(bytes));
+  size_t size = bytes < sizeof(ExprFree) ? sizeof(ExprFree) : bytes;
+  ExprPool *pool = &expr_pools[size / EXPR_UNIT];
+  if (ExprFree *f = pool->free_list) {
+    pool->free_list = f->next;
+    return reinterpret_cast<char *>(f);
   }
+  if (pool->fresh == pool->end)
+    expr_new_chunk(pool, size);
+  char *block = pool->fresh;
+  pool->fresh += size;
+  return block;
+}
+
+// Gives the block back; what its nodes own is the caller's to free or keep.
+static void expr_give_block(void *block, size_t bytes) {
+  if (bytes > EXPR_POOLED_BYTES) {
+    zarnxfree(block);
+    return;
+  }
+  size_t size = bytes < sizeof(ExprFree) ? sizeof(ExprFree) : bytes;
+  ExprPool *pool = &expr_pools[size / EXPR_UNIT];
+  ExprFree *f = static_cast<ExprFree *>(block);
+  f->next = pool->free_list;
+  pool->free_list = f;
+}
+
+// The node's header at p; its payload is the caller's.
+static ExprNode *expr_header(char *p, int op, int flags) {
+  ExprNode *node = reinterpret_cast<ExprNode *>(p);
   node->op = static_cast<uint16_t>(op);
   node->flags = static_cast<uint8_t>(flags);
-  node->spare_ = 0;
-  node->spare2_ = 0;
+  node->operands = 0;
+  node->right = 0;
   return node;
+}
+
+static ExprNode *expr_leaf(int op, int flags) {
+  return expr_header(expr_take_block(expr_node_size(op)), op, flags);
 }
 
 // --- constructors ---
 
+// The operator's block: its header, then left's block and right's, whose blocks
+// are given back (the strings they own now belong to the new block).
 ExprNode *new_node(int op, ExprNode *left, ExprNode *right) {
-  ExprNode *node = expr_take_node(op, 0);
-  node->e.o.left = left;
-  node->e.o.right = right;
+  size_t left_bytes = expr_tree_size(left), right_bytes = expr_tree_size(right);
+  char *block = expr_take_block(EXPR_UNIT + left_bytes + right_bytes);
+  ExprNode *node = expr_header(block, op, 0);
+  if (left) {
+    memcpy(block + EXPR_UNIT, left, left_bytes);
+    node->operands = EXPR_HAS_LEFT;
+    expr_give_block(left, left_bytes);
+  }
+  if (right) {
+    memcpy(block + EXPR_UNIT + left_bytes, right, right_bytes);
+    node->right = static_cast<uint32_t>((EXPR_UNIT + left_bytes) / EXPR_UNIT);
+    expr_give_block(right, right_bytes);
+  }
   return node;
 }
 
 ExprNode *new_ref_node(int op, CellRef ref) {
-  ExprNode *node = expr_take_node(op, ref.flags & EXPR_FLAG_BITS);
+  ExprNode *node = expr_leaf(op, ref.flags & EXPR_FLAG_BITS);
   node->e.v.cell = ref.cell;
   return node;
 }
@@ -99,101 +150,107 @@ ExprNode *new_ref_node(int op, CellRef ref) {
 ExprNode *new_range_node(int op, RangeRef range) {
   int flags = (range.first.flags & EXPR_FLAG_BITS) |
               (range.second.flags & EXPR_FLAG_BITS) << EXPR_SECOND_SHIFT;
-  ExprNode *node = expr_take_node(op, flags);
+  ExprNode *node = expr_leaf(op, flags);
   node->e.r.first.cell = range.first.cell;
   node->e.r.second.cell = range.second.cell;
   return node;
 }
 
 ExprNode *new_number_node(int op, double value) {
-  ExprNode *node = expr_take_node(op, 0);
+  ExprNode *node = expr_leaf(op, 0);
   node->e.k = value;
   return node;
 }
 
 ExprNode *new_string_node(char *text) {
-  ExprNode *node = expr_take_node(OP_STRING, 0);
+  ExprNode *node = expr_leaf(OP_STRING, 0);
   node->e.s = text;
   return node;
 }
 
 // --- release ---
 
-static void expr_release(ExprNode *node) {
-  if (!node)
-    return;
-  if (expr_has_children(node->op)) {
-    expr_release(expr_left(node));
-    expr_release(expr_right(node));
-  } else if (node->op == OP_STRING && node->e.s) {
-    zarnxfree(node->e.s);
+// Frees the strings of the nodes in [from, to) of a block.
+static void expr_free_strings(char *from, char *to) {
+  for (char *p = from; p < to;) {
+    ExprNode *node = reinterpret_cast<ExprNode *>(p);
+    if (node->op == OP_STRING && node->e.s)
+      zarnxfree(node->e.s);
+    p += expr_node_size(node->op);
   }
-  ExprPool *pool = expr_pool_of(node->op);
-  node->e.free_next = pool->free_list;
-  pool->free_list = node;
 }
 
-// A formula's nodes were mostly taken together, so they lie near each other in
-// their block: the cache lines around the root are asked for at once, rather than
-// one after the other as the walk reaches them (a formula replaced in a big sheet
-// is seldom in the cache).
+// A formula's block is replaced in a big sheet seldom from the cache: the cache
+// lines it spans are asked for at once, rather than one after the other as the
+// walk down its spine and then along its nodes reaches them.
 enum { EXPR_NEAR_LINES = 4, EXPR_CACHE_LINE = 64 };
 
 void free_expr(ExprNode *node) {
   if (!node)
     return;
-  const char *root = reinterpret_cast<const char *>(node);
-  for (int line = -EXPR_NEAR_LINES; line <= EXPR_NEAR_LINES; line++)
-    __builtin_prefetch(root + line * EXPR_CACHE_LINE);
-  expr_release(node);
+  char *block = reinterpret_cast<char *>(node);
+  for (int line = 0; line <= EXPR_NEAR_LINES; line++)
+    __builtin_prefetch(block + line * EXPR_CACHE_LINE);
+  size_t bytes = expr_tree_size(node);
+  expr_free_strings(block, block + bytes);
+  expr_give_block(block, bytes);
 }
 
-ExprNode *take_left(ExprNode *node) {
-  ExprNode *kept = node->e.o.left;
-  node->e.o.left = nullptr;
-  free_expr(node);
-  return kept;
+// The operand moved to a block of its own; the strings of the rest freed.
+static ExprNode *expr_take_operand(ExprNode *node, ExprNode *kept) {
+  char *block = reinterpret_cast<char *>(node);
+  size_t bytes = expr_tree_size(node);
+  if (!kept) {
+    free_expr(node);
+    return nullptr;
+  }
+  char *from = reinterpret_cast<char *>(kept);
+  size_t kept_bytes = expr_tree_size(kept);
+  char *copy = expr_take_block(kept_bytes);
+  memcpy(copy, from, kept_bytes);
+  expr_free_strings(block, from);
+  expr_free_strings(from + kept_bytes, block + bytes);
+  expr_give_block(block, bytes);
+  return reinterpret_cast<ExprNode *>(copy);
 }
 
-ExprNode *take_right(ExprNode *node) {
-  ExprNode *kept = node->e.o.right;
-  node->e.o.right = nullptr;
-  free_expr(node);
-  return kept;
-}
+ExprNode *take_left(ExprNode *node) { return expr_take_operand(node, expr_left(node)); }
+ExprNode *take_right(ExprNode *node) { return expr_take_operand(node, expr_right(node)); }
 
 // --- copy with offsets ---
 
-// The corner moved by the offsets on its relative coordinates; the flags stay.
-static CellRef expr_move_ref(CellRef ref, int row_offset, int col_offset) {
-  int row = ref.cell->row + ((ref.flags & FIXED_ROW) ? 0 : row_offset);
-  int col = ref.cell->col + ((ref.flags & FIXED_COL) ? 0 : col_offset);
-  return CellRef{ref.flags, lookup_cell(row, col)};
+// The corner's cell moved by the offsets on its relative coordinates.
+static Cell *expr_moved_cell(const Cell *cell, int flags, int row_offset, int col_offset) {
+  int row = cell->row + ((flags & FIXED_ROW) ? 0 : row_offset);
+  int col = cell->col + ((flags & FIXED_COL) ? 0 : col_offset);
+  return lookup_cell(row, col);
 }
 
+// The block copied whole, then its nodes visited in order (as a walk from the root
+// reaches them): references moved, except under a fixed node, and strings copied.
 ExprNode *copy_expr(ExprNode *node, int row_offset, int col_offset) {
   if (!node)
     return nullptr;
-  if (is_range_op(node->op)) {
-    RangeRef old = expr_range(node);
-    RangeRef r{expr_move_ref(old.first, row_offset, col_offset),
-               expr_move_ref(old.second, row_offset, col_offset)};
-    return new_range_node(node->op, r);
-  }
-  switch (node->op) {
-    case OP_STRING:
-      return new_string_node(node->e.s ? zarnxstrdup(node->e.s) : nullptr);
-    case OP_NUMBER:
-      return new_number_node(OP_NUMBER, node->e.k);
-    case OP_REF:
-      return new_ref_node(OP_REF, expr_move_ref(expr_ref(node), row_offset, col_offset));
-    case OP_FIXED:
-      return new_node(OP_FIXED, nullptr, copy_expr(expr_right(node), 0, 0));
-    default: {
-      ExprNode *left = copy_expr(expr_left(node), row_offset, col_offset);
-      return new_node(node->op, left, copy_expr(expr_right(node), row_offset, col_offset));
+  size_t bytes = expr_tree_size(node);
+  char *copy = expr_take_block(bytes);
+  memcpy(copy, node, bytes);
+  char *fixed_end = copy;  // the end of the fixed operand being visited
+  for (char *p = copy; p < copy + bytes;) {
+    ExprNode *n = reinterpret_cast<ExprNode *>(p);
+    int dr = p < fixed_end ? 0 : row_offset, dc = p < fixed_end ? 0 : col_offset;
+    if (is_range_op(n->op)) {
+      n->e.r.first.cell = expr_moved_cell(n->e.r.first.cell, range_first_flags(n), dr, dc);
+      n->e.r.second.cell = expr_moved_cell(n->e.r.second.cell, range_second_flags(n), dr, dc);
+    } else if (n->op == OP_REF) {
+      n->e.v.cell = expr_moved_cell(n->e.v.cell, ref_flags(n), dr, dc);
+    } else if (n->op == OP_STRING) {
+      n->e.s = n->e.s ? zarnxstrdup(n->e.s) : nullptr;
+    } else if (n->op == OP_FIXED && p >= fixed_end) {
+      fixed_end = p + expr_tree_size(n);
     }
+    p += expr_node_size(n->op);
   }
+  return reinterpret_cast<ExprNode *>(copy);
 }
 
 // --- constant test ---

@@ -49,12 +49,16 @@ static_assert(OP_MAX_UNUSED_ == 274 && OP_NUMITER == 314 && OP_ATAN2 == 299 && O
 // Whether a kind has the range shape.
 inline bool is_range_op(int op) { return (op & 0x80) != 0; }
 
-// A node takes only the bytes of its kind: an 8-byte header (the kind and the
-// reference flags) and then the payload the kind has. Number, string and
-// reference nodes are 16 bytes, operators and ranges 24. A walker reads only the
-// fields of its node's kind (through the accessors below where a field is
-// packed), and nothing copies a whole ExprNode: a short node has no bytes past
-// its payload.
+// A formula is one block: its nodes in prefix order, each taking only the bytes
+// of its kind. Every node starts with an 8-byte header (the kind, the reference
+// flags, which operands an operator has and where its right one starts); an
+// operator is that header alone, its left operand following at once; a number,
+// a string or a reference adds one word (16 bytes), a range two (24). So A0*2+1
+// is 64 bytes and @sum(A0:J0) 24. The offsets are relative, so a block can be
+// moved or copied whole. A walker reads only the fields of its node's kind, and
+// nothing copies a whole ExprNode (a short node has no bytes past its payload);
+// only the root of a block may be freed, and a tree given to new_node becomes
+// part of the new block (the old one is gone).
 struct ExprCell {
   Cell *cell;
 };
@@ -63,35 +67,41 @@ struct ExprCorners {
   ExprCell first, second;
 };
 
+enum { EXPR_HAS_LEFT = 1, EXPR_UNIT = 8 };
+
 struct ExprNode {
   uint16_t op;
-  uint8_t flags;  // OP_REF: FIXED_ROW | FIXED_COL; range kinds: the first corner's,
-                  // and the second's shifted by EXPR_SECOND_SHIFT
-  uint8_t spare_;
-  uint32_t spare2_;
+  uint8_t flags;     // OP_REF: FIXED_ROW | FIXED_COL; range kinds: the first corner's,
+                     // and the second's shifted by EXPR_SECOND_SHIFT
+  uint8_t operands;  // operator kinds: EXPR_HAS_LEFT when the left operand follows
+  uint32_t right;    // operator kinds: the right operand's distance in EXPR_UNITs, 0: none
   union {
-    struct {
-      ExprNode *left;   // null for one-operand kinds
-      ExprNode *right;  // the operand of one-operand kinds
-    } o;
-    double k;      // OP_NUMBER
-    char *s;       // OP_STRING: owned, NUL-terminated
-    ExprCell v;    // OP_REF: the cell (flags in the header)
-    ExprCorners r; // range kinds: the corners' cells (flags in the header)
-    ExprNode *free_next;  // link in a free list of nodes of the same size
-  } e;
+    double k;       // OP_NUMBER
+    char *s;        // OP_STRING: owned, NUL-terminated
+    ExprCell v;     // OP_REF: the cell (flags in the header)
+    ExprCorners r;  // range kinds: the corners' cells (flags in the header)
+  } e;              // absent in operator nodes
 };
 static_assert(OP_MATRIX_TRANS < 0x10000 && OP_RANGE_MAX < 0x10000, "kinds fit the header");
+static_assert(sizeof(ExprNode) == 3 * EXPR_UNIT && offsetof(ExprNode, e) == EXPR_UNIT);
 
 enum { EXPR_FLAG_BITS = FIXED_ROW | FIXED_COL, EXPR_SECOND_SHIFT = 2 };
 
 // The bytes a node of this kind takes.
 size_t expr_node_size(int op);
-// The bytes of a whole tree (what it holds in the node pools).
+// The bytes of a whole tree (its block, or the part of a block it spans).
 size_t expr_tree_size(const ExprNode *node);
 
-inline ExprNode *expr_left(const ExprNode *node) { return node->e.o.left; }
-inline ExprNode *expr_right(const ExprNode *node) { return node->e.o.right; }
+inline ExprNode *expr_left(const ExprNode *node) {
+  const char *at = reinterpret_cast<const char *>(node) + EXPR_UNIT;
+  return (node->operands & EXPR_HAS_LEFT)
+             ? const_cast<ExprNode *>(reinterpret_cast<const ExprNode *>(at))
+             : nullptr;
+}
+inline ExprNode *expr_right(const ExprNode *node) {
+  const char *at = reinterpret_cast<const char *>(node) + size_t(node->right) * EXPR_UNIT;
+  return node->right ? const_cast<ExprNode *>(reinterpret_cast<const ExprNode *>(at)) : nullptr;
+}
 
 inline int ref_flags(const ExprNode *node) { return node->flags & EXPR_FLAG_BITS; }
 inline CellRef expr_ref(const ExprNode *node) { return CellRef{ref_flags(node), node->e.v.cell}; }
@@ -111,10 +121,10 @@ ExprNode *new_range_node(int op, RangeRef range);
 ExprNode *new_number_node(int op, double value);
 ExprNode *new_string_node(char *text);  // takes ownership of text
 void free_expr(ExprNode *node);
-// An operator's operand as a tree of its own; the operator and its other operand
-// are freed.
+// An operator's operand as a tree (a block) of its own; the operator and its
+// other operand are freed.
 ExprNode *take_left(ExprNode *node);
 ExprNode *take_right(ExprNode *node);
-size_t expr_nodes_free();  // nodes released and not yet taken again
+size_t expr_blocks_free();  // blocks released and not yet taken again
 ExprNode *copy_expr(ExprNode *node, int row_offset, int col_offset);
 int is_constant_expr(const ExprNode *node);

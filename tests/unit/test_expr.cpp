@@ -46,7 +46,7 @@ std::string text(const ExprNode *n) {
   }
 }
 
-size_t free_nodes() { return expr_nodes_free(); }
+size_t free_blocks() { return expr_blocks_free(); }
 
 // --- kinds ---
 
@@ -83,26 +83,40 @@ TEST_F(ExprTest, ConstructorsFillTheirShape) {
   ExprNode *g = range(OP_SUM, 5, 1, 0, 0, 0, FIXED_ROW);
   EXPECT_EQ(g->e.r.first.cell, table.rows[5][1]) << "corners stay as written";
   EXPECT_EQ(range_second_flags(g), FIXED_ROW);
-  ExprNode *op = new_node(OP_NEG, nullptr, n);
+  ExprNode *op = new_node(OP_NEG, nullptr, n);  // n is now part of op's block
   EXPECT_EQ(expr_left(op), nullptr);
-  EXPECT_EQ(expr_right(op), n);
-  free_expr(new_node(OP_ADD, op, new_node(OP_CONCAT, s, new_node(OP_MUL, r, g))));
+  ASSERT_NE(expr_right(op), nullptr);
+  EXPECT_EQ(expr_right(op)->op, OP_NUMBER);
+  EXPECT_EQ(expr_right(op)->e.k, 2.5);
+  ExprNode *all = new_node(OP_ADD, op, new_node(OP_CONCAT, s, new_node(OP_MUL, r, g)));
+  ExprNode *mul = expr_right(expr_right(all));
+  EXPECT_STREQ(expr_left(expr_right(all))->e.s, "hi");
+  EXPECT_EQ(expr_left(mul)->e.v.cell, table.rows[1][2]);
+  EXPECT_EQ(ref_flags(expr_left(mul)), FIXED_COL);
+  EXPECT_EQ(expr_right(mul)->e.r.first.cell, table.rows[5][1]);
+  EXPECT_EQ(range_second_flags(expr_right(mul)), FIXED_ROW);
+  EXPECT_EQ(expr_tree_size(all), 8 + (8 + 16) + 8 + 16 + 8 + 16 + 24u);
+  free_expr(all);
 }
 
-TEST_F(ExprTest, FreedNodesAreReusedBeforeTheHeap) {
+TEST_F(ExprTest, FreedBlocksAreReusedBeforeTheHeap) {
   ExprNode *tree = new_node(OP_ADD, num(1), new_node(OP_MUL, str("x"), ref(0, 0)));
-  size_t before = free_nodes();
+  EXPECT_EQ(expr_tree_size(tree), 64u) << "two operators and three leaves in one block";
+  size_t before = free_blocks();
   free_expr(tree);
-  EXPECT_EQ(free_nodes(), before + 5);
-  ExprNode *again = num(3);
-  EXPECT_EQ(free_nodes(), before + 4);
+  EXPECT_EQ(free_blocks(), before + 1);
+  ExprNode *leaf = num(3);
+  ExprNode *again = new_node(OP_SUB, num(2), new_node(OP_DIV, num(4), ref(1, 1)));
+  EXPECT_EQ(again, tree) << "the next formula of its size takes the freed block";
+  EXPECT_EQ(text(again), "(2-(4/B1))");
   free_expr(again);
+  free_expr(leaf);
 }
 
 TEST_F(ExprTest, FreeingNullDoesNothing) {
-  size_t before = free_nodes();
+  size_t before = free_blocks();
   free_expr(nullptr);
-  EXPECT_EQ(free_nodes(), before);
+  EXPECT_EQ(free_blocks(), before);
 }
 
 // --- copy with offsets ---

@@ -189,15 +189,15 @@ TEST_F(FormulaKinds, BytesPerFormula) {
     const char *text;
     size_t most;
   } sizes[] = {
-      {"-A0", 40},
+      {"-A0", 24},
       {"A0", 16},
-      {"A0+1", 56},
-      {"A0*2+1", 96},
+      {"A0+1", 40},
+      {"A0*2+1", 64},
       {"@sum(A0:J0)", 24},
-      {"@sum(A0:J0)*2", 64},
-      {"@max(A0,B0,A2+1)", 160},
-      {"A0>B0?1:2", 136},
-      {"\"ab\"#C0", 56},
+      {"@sum(A0:J0)*2", 48},
+      {"@max(A0,B0,A2+1)", 96},
+      {"A0>B0?1:2", 88},
+      {"\"ab\"#C0", 40},
   };
   for (const Size &s : sizes) {
     SCOPED_TRACE(s.text);
