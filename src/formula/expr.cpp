@@ -227,8 +227,9 @@ static Cell *expr_moved_cell(const Cell *cell, int flags, int row_offset, int co
 }
 
 // The block copied whole, then its nodes visited in order (as a walk from the root
-// reaches them): references moved, except under a fixed node, and strings copied.
-ExprNode *copy_expr(ExprNode *node, int row_offset, int col_offset) {
+// reaches them): strings copied, and with move the references moved, except under
+// a fixed node.
+static ExprNode *expr_copy_block(const ExprNode *node, bool move, int row_offset, int col_offset) {
   if (!node)
     return nullptr;
   size_t bytes = expr_tree_size(node);
@@ -238,19 +239,38 @@ ExprNode *copy_expr(ExprNode *node, int row_offset, int col_offset) {
   for (char *p = copy; p < copy + bytes;) {
     ExprNode *n = reinterpret_cast<ExprNode *>(p);
     int dr = p < fixed_end ? 0 : row_offset, dc = p < fixed_end ? 0 : col_offset;
-    if (is_range_op(n->op)) {
+    if (n->op == OP_STRING) {
+      n->e.s = n->e.s ? zarnxstrdup(n->e.s) : nullptr;
+    } else if (!move) {
+    } else if (is_range_op(n->op)) {
       n->e.r.first.cell = expr_moved_cell(n->e.r.first.cell, range_first_flags(n), dr, dc);
       n->e.r.second.cell = expr_moved_cell(n->e.r.second.cell, range_second_flags(n), dr, dc);
     } else if (n->op == OP_REF) {
       n->e.v.cell = expr_moved_cell(n->e.v.cell, ref_flags(n), dr, dc);
-    } else if (n->op == OP_STRING) {
-      n->e.s = n->e.s ? zarnxstrdup(n->e.s) : nullptr;
     } else if (n->op == OP_FIXED && p >= fixed_end) {
       fixed_end = p + expr_tree_size(n);
     }
     p += expr_node_size(n->op);
   }
   return reinterpret_cast<ExprNode *>(copy);
+}
+
+ExprNode *copy_expr(ExprNode *node, int row_offset, int col_offset) {
+  return expr_copy_block(node, true, row_offset, col_offset);
+}
+
+ExprNode *clone_expr(const ExprNode *node) { return expr_copy_block(node, false, 0, 0); }
+
+size_t expr_bytes_held(const ExprNode *node) {
+  size_t bytes = expr_tree_size(node);
+  const char *block = reinterpret_cast<const char *>(node);
+  for (const char *p = block; p < block + bytes;) {
+    const ExprNode *n = reinterpret_cast<const ExprNode *>(p);
+    if (n->op == OP_STRING && n->e.s)
+      bytes += strlen(n->e.s) + 1;
+    p += expr_node_size(n->op);
+  }
+  return bytes;
 }
 
 // --- constant test ---

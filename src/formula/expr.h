@@ -127,4 +127,9 @@ ExprNode *take_left(ExprNode *node);
 ExprNode *take_right(ExprNode *node);
 size_t expr_blocks_free();  // blocks released and not yet taken again
 ExprNode *copy_expr(ExprNode *node, int row_offset, int col_offset);
+// The same tree with the same cell records (nothing moved or re-resolved), its
+// strings copied.
+ExprNode *clone_expr(const ExprNode *node);
+// The bytes of the tree and of the strings it owns.
+size_t expr_bytes_held(const ExprNode *node);
 int is_constant_expr(const ExprNode *node);

@@ -101,6 +101,13 @@ const Case CASES[] = {
       {"let", "@myrow+@mycol", "@myrow+@mycol", "@myrow+@mycol", "15"},
       {"let", "@pv(100,0.1,3)+@fv(A0,0.1,2)", "@pv(100,0.1,3)+@fv(A0,0.1,2)", "@pv(100,0.1,3)+@fv(B2,0.1,2)", "254.98519909842224"},
       {"let", "-(A0+@sum(A1:B1))", "-(A0+@sum(A1:B1))", "-(B2+@sum(B3:C3))", "-6"},
+      {"let", "(fixed (A0+B0))*C1+A0", "fixed (A0+B0)*C1+A0", "fixed (A0+B0)*D3+B2", "24"},
+      {"let", "@sum(A1:B1)+fixed @sum(C1:D1)", "@sum(A1:B1)+fixed @sum(C1:D1)",
+       "@sum(B3:C3)+fixed @sum(C1:D1)", "10"},
+      {"let", "fixed (A0+fixed B0)+A0", "fixed (A0+fixed B0)+A0", "fixed (A0+fixed B0)+B2", "10"},
+      {"label", "\"ab\"#(fixed C0)#\"cd\"", "\"ab\"#fixed C0#\"cd\"", "\"ab\"#fixed C0#\"cd\"", "ababcd"},
+      {"let", "@if(A0>0,@max(A1:E1),@min(A0,fixed B0,A2))", "@if(A0>0,@max(block),@min(A0,fixed B0,A2))",
+       "@if(B2>0,@max(B3:F3),@min(B2,fixed B0,B4))", "5"},
 };
 
 enum { ROW = 5, COL = 10 };  // K5
