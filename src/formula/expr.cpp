@@ -44,7 +44,7 @@ size_t expr_node_size(int op) {
 
 // Down the right spine: an operator spans up to the end of its right operand, or
 // of its left one when it has no right one.
-size_t expr_tree_size(const ExprNode *node) {
+static inline size_t expr_span(const ExprNode *node) {
   size_t bytes = 0;
   while (node) {
     if (expr_is_leaf(node->op))
@@ -59,6 +59,8 @@ size_t expr_tree_size(const ExprNode *node) {
   }
   return bytes;
 }
+
+size_t expr_tree_size(const ExprNode *node) { return expr_span(node); }
 
 size_t expr_blocks_free() {
   size_t n = 0;
@@ -106,6 +108,14 @@ static void expr_give_block(void *block, size_t bytes) {
   pool->free_list = f;
 }
 
+// Blocks are whole EXPR_UNITs, and short: a loop of words beats a call.
+static inline void expr_copy_units(char *to, const void *from, size_t bytes) {
+  uint64_t *t = reinterpret_cast<uint64_t *>(to);
+  const uint64_t *f = static_cast<const uint64_t *>(from);
+  for (size_t i = 0; i < bytes / EXPR_UNIT; i++)
+    t[i] = f[i];
+}
+
 // The node's header at p; its payload is the caller's.
 static ExprNode *expr_header(char *p, int op, int flags) {
   ExprNode *node = reinterpret_cast<ExprNode *>(p);
@@ -125,17 +135,18 @@ static ExprNode *expr_leaf(int op, int flags) {
 // The operator's block: its header, then left's block and right's, whose blocks
 // are given back (the strings they own now belong to the new block).
 ExprNode *new_node(int op, ExprNode *left, ExprNode *right) {
-  size_t left_bytes = expr_tree_size(left), right_bytes = expr_tree_size(right);
+  size_t left_bytes = expr_span(left), right_bytes = expr_span(right);
   char *block = expr_take_block(EXPR_UNIT + left_bytes + right_bytes);
   ExprNode *node = expr_header(block, op, 0);
   if (left) {
-    memcpy(block + EXPR_UNIT, left, left_bytes);
-    node->operands = EXPR_HAS_LEFT;
+    expr_copy_units(block + EXPR_UNIT, left, left_bytes);
+    node->operands = EXPR_HAS_LEFT | (left->operands & EXPR_HOLDS_TEXT);
     expr_give_block(left, left_bytes);
   }
   if (right) {
-    memcpy(block + EXPR_UNIT + left_bytes, right, right_bytes);
+    expr_copy_units(block + EXPR_UNIT + left_bytes, right, right_bytes);
     node->right = static_cast<uint32_t>((EXPR_UNIT + left_bytes) / EXPR_UNIT);
+    node->operands |= right->operands & EXPR_HOLDS_TEXT;
     expr_give_block(right, right_bytes);
   }
   return node;
@@ -164,6 +175,7 @@ ExprNode *new_number_node(int op, double value) {
 
 ExprNode *new_string_node(char *text) {
   ExprNode *node = expr_leaf(OP_STRING, 0);
+  node->operands = EXPR_HOLDS_TEXT;
   node->e.s = text;
   return node;
 }
@@ -191,8 +203,9 @@ void free_expr(ExprNode *node) {
   char *block = reinterpret_cast<char *>(node);
   for (int line = 0; line <= EXPR_NEAR_LINES; line++)
     __builtin_prefetch(block + line * EXPR_CACHE_LINE);
-  size_t bytes = expr_tree_size(node);
-  expr_free_strings(block, block + bytes);
+  size_t bytes = expr_span(node);
+  if (node->operands & EXPR_HOLDS_TEXT)
+    expr_free_strings(block, block + bytes);
   expr_give_block(block, bytes);
 }
 

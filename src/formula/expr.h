@@ -67,13 +67,14 @@ struct ExprCorners {
   ExprCell first, second;
 };
 
-enum { EXPR_HAS_LEFT = 1, EXPR_UNIT = 8 };
+enum { EXPR_HAS_LEFT = 1, EXPR_HOLDS_TEXT = 2, EXPR_UNIT = 8 };
 
 struct ExprNode {
   uint16_t op;
   uint8_t flags;     // OP_REF: FIXED_ROW | FIXED_COL; range kinds: the first corner's,
                      // and the second's shifted by EXPR_SECOND_SHIFT
-  uint8_t operands;  // operator kinds: EXPR_HAS_LEFT when the left operand follows
+  uint8_t operands;  // operator kinds: EXPR_HAS_LEFT when the left operand follows;
+                     // every kind: EXPR_HOLDS_TEXT when a string node lies in the tree
   uint32_t right;    // operator kinds: the right operand's distance in EXPR_UNITs, 0: none
   union {
     double k;       // OP_NUMBER

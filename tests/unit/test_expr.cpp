@@ -113,6 +113,24 @@ TEST_F(ExprTest, FreedBlocksAreReusedBeforeTheHeap) {
   free_expr(leaf);
 }
 
+// An operand taken out of its operator keeps its strings; the rest are freed with
+// the operator (the sanitizer build sees a string freed twice or lost).
+TEST_F(ExprTest, TakingAnOperandKeepsItsStringsAndFreesTheRest) {
+  ExprNode *tree = new_node(OP_CONCAT, str("a"), new_node(OP_CONCAT, str("b"), str("c")));
+  ExprNode *right = take_right(tree);
+  EXPECT_EQ(text(right), "(\"b\"#\"c\")");
+  ExprNode *left = take_left(new_node(OP_CONCAT, right, new_node(OP_NEG, nullptr, str("d"))));
+  EXPECT_EQ(text(left), "(\"b\"#\"c\")");
+  ExprNode *copy = copy_expr(left, 1, 1);
+  free_expr(left);
+  EXPECT_EQ(text(copy), "(\"b\"#\"c\")");
+  ExprNode *clone = clone_expr(copy);
+  EXPECT_EQ(expr_bytes_held(clone), 8 + 2 * (16 + 2u));
+  free_expr(copy);
+  EXPECT_EQ(text(clone), "(\"b\"#\"c\")");
+  free_expr(clone);
+}
+
 TEST_F(ExprTest, FreeingNullDoesNothing) {
   size_t before = free_blocks();
   free_expr(nullptr);
