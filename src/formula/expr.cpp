@@ -304,10 +304,14 @@ static bool expr_is_volatile(int op) {
   }
 }
 
+// The tree's nodes are the bytes it spans: one pass over them.
 int is_constant_expr(const ExprNode *node) {
-  if (!node || node->op == OP_NUMBER || node->op == OP_STRING)
-    return 1;
-  if (node->op == OP_REF || is_range_op(node->op) || expr_is_volatile(node->op))
-    return 0;
-  return is_constant_expr(expr_left(node)) && is_constant_expr(expr_right(node));
+  const char *p = reinterpret_cast<const char *>(node), *end = p + expr_span(node);
+  while (p < end) {
+    const ExprNode *n = reinterpret_cast<const ExprNode *>(p);
+    if (n->op == OP_REF || is_range_op(n->op) || expr_is_volatile(n->op))
+      return 0;
+    p += expr_node_size(n->op);
+  }
+  return 1;
 }
