@@ -7,6 +7,25 @@
 
 #include "sheet/sheet.h"
 
+// Under the address sanitizer the bytes of a pool that belong to no live block
+// (freed blocks, the unissued rest of a chunk) are poisoned, so a walk that runs
+// past the end of its block is caught there as it would be past a malloc block.
+#if defined(__SANITIZE_ADDRESS__)
+#define EXPR_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EXPR_POISONS 1
+#endif
+#endif
+#ifdef EXPR_POISONS
+#include <sanitizer/asan_interface.h>
+#define EXPR_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define EXPR_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define EXPR_POISON(p, n) ((void)(p), (void)(n))
+#define EXPR_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 // --- block pools ---
 
 // A formula's block comes from the pool of its size (a multiple of EXPR_UNIT up to
@@ -64,9 +83,15 @@ size_t expr_tree_size(const ExprNode *node) { return expr_span(node); }
 
 size_t expr_blocks_free() {
   size_t n = 0;
-  for (const ExprPool &pool : expr_pools)
-    for (const ExprFree *f = pool.free_list; f; f = f->next)
+  for (const ExprPool &pool : expr_pools) {
+    for (ExprFree *f = pool.free_list; f;) {
+      EXPR_UNPOISON(f, sizeof *f);
+      ExprFree *next = f->next;
+      EXPR_POISON(f, sizeof *f);
+      f = next;
       n++;
+    }
+  }
   return n;
 }
 
@@ -74,6 +99,7 @@ static void expr_new_chunk(ExprPool *pool, size_t size) {
   size_t count = EXPR_CHUNK_BYTES / size;
   pool->fresh = static_cast<char *>(zarnxmalloc(count * size));
   pool->end = pool->fresh + count * size;
+  EXPR_POISON(pool->fresh, count * size);
   if (pool->chunks++ > 0)
     alloc_advise_huge(pool->fresh, count * size);
 }
@@ -85,6 +111,7 @@ static char *expr_take_block(size_t bytes) {
   size_t size = bytes < sizeof(ExprFree) ? sizeof(ExprFree) : bytes;
   ExprPool *pool = &expr_pools[size / EXPR_UNIT];
   if (ExprFree *f = pool->free_list) {
+    EXPR_UNPOISON(f, size);
     pool->free_list = f->next;
     return reinterpret_cast<char *>(f);
   }
@@ -92,6 +119,7 @@ static char *expr_take_block(size_t bytes) {
     expr_new_chunk(pool, size);
   char *block = pool->fresh;
   pool->fresh += size;
+  EXPR_UNPOISON(block, size);
   return block;
 }
 
@@ -106,6 +134,7 @@ static void expr_give_block(void *block, size_t bytes) {
   ExprFree *f = static_cast<ExprFree *>(block);
   f->next = pool->free_list;
   pool->free_list = f;
+  EXPR_POISON(block, size);
 }
 
 // Blocks are whole EXPR_UNITs, and short: a loop of words beats a call.
@@ -274,10 +303,38 @@ ExprNode *copy_expr(ExprNode *node, int row_offset, int col_offset) {
 
 ExprNode *clone_expr(const ExprNode *node) { return expr_copy_block(node, false, 0, 0); }
 
+ExprNode *copy_expr_by_nodes(const ExprNode *node, int row_offset, int col_offset) {
+  if (!node)
+    return nullptr;
+  if (is_range_op(node->op)) {
+    RangeRef r = expr_range(node);
+    r.first.cell = expr_moved_cell(r.first.cell, r.first.flags, row_offset, col_offset);
+    r.second.cell = expr_moved_cell(r.second.cell, r.second.flags, row_offset, col_offset);
+    return new_range_node(node->op, r);
+  }
+  switch (node->op) {
+    case OP_STRING:
+      return new_string_node(node->e.s ? zarnxstrdup(node->e.s) : nullptr);
+    case OP_NUMBER:
+      return new_number_node(OP_NUMBER, node->e.k);
+    case OP_REF: {
+      CellRef ref = expr_ref(node);
+      ref.cell = expr_moved_cell(ref.cell, ref.flags, row_offset, col_offset);
+      return new_ref_node(OP_REF, ref);
+    }
+    case OP_FIXED:
+      return new_node(OP_FIXED, nullptr, copy_expr_by_nodes(expr_right(node), 0, 0));
+    default: {
+      ExprNode *left = copy_expr_by_nodes(expr_left(node), row_offset, col_offset);
+      return new_node(node->op, left, copy_expr_by_nodes(expr_right(node), row_offset, col_offset));
+    }
+  }
+}
+
 size_t expr_bytes_held(const ExprNode *node) {
-  size_t bytes = expr_tree_size(node);
-  const char *block = reinterpret_cast<const char *>(node);
-  for (const char *p = block; p < block + bytes;) {
+  size_t bytes = expr_span(node);
+  const char *block = reinterpret_cast<const char *>(node), *end = block + bytes;
+  for (const char *p = block; p < end;) {
     const ExprNode *n = reinterpret_cast<const ExprNode *>(p);
     if (n->op == OP_STRING && n->e.s)
       bytes += strlen(n->e.s) + 1;

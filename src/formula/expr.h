@@ -128,6 +128,9 @@ ExprNode *take_left(ExprNode *node);
 ExprNode *take_right(ExprNode *node);
 size_t expr_blocks_free();  // blocks released and not yet taken again
 ExprNode *copy_expr(ExprNode *node, int row_offset, int col_offset);
+// copy_expr node by node through the constructors: the slow form, kept to check
+// the block copy against.
+ExprNode *copy_expr_by_nodes(const ExprNode *node, int row_offset, int col_offset);
 // The same tree with the same cell records (nothing moved or re-resolved), its
 // strings copied.
 ExprNode *clone_expr(const ExprNode *node);
