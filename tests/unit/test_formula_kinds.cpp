@@ -108,6 +108,15 @@ const Case CASES[] = {
       {"label", "\"ab\"#(fixed C0)#\"cd\"", "\"ab\"#fixed C0#\"cd\"", "\"ab\"#fixed C0#\"cd\"", "ababcd"},
       {"let", "@if(A0>0,@max(A1:E1),@min(A0,fixed B0,A2))", "@if(A0>0,@max(block),@min(A0,fixed B0,A2))",
        "@if(B2>0,@max(B3:F3),@min(B2,fixed B0,B4))", "5"},
+      // longer than any pooled block: its block comes from the heap
+      {"let",
+       "A1+B1+C1+D1+E1+" "A1+B1+C1+D1+E1+" "A1+B1+C1+D1+E1+" "A1+B1+C1+D1+E1+"
+       "A1+B1+C1+D1+E1+" "A1+B1+C1+D1+E1+" "A1+B1+C1+D1+E1+" "A1+B1+C1+D1+E1",
+       "A1+B1+C1+D1+E1+" "A1+B1+C1+D1+E1+" "A1+B1+C1+D1+E1+" "A1+B1+C1+D1+E1+"
+       "A1+B1+C1+D1+E1+" "A1+B1+C1+D1+E1+" "A1+B1+C1+D1+E1+" "A1+B1+C1+D1+E1",
+       "B3+C3+D3+E3+F3+" "B3+C3+D3+E3+F3+" "B3+C3+D3+E3+F3+" "B3+C3+D3+E3+F3+"
+       "B3+C3+D3+E3+F3+" "B3+C3+D3+E3+F3+" "B3+C3+D3+E3+F3+" "B3+C3+D3+E3+F3",
+       "120"},
 };
 
 enum { ROW = 5, COL = 10 };  // K5
@@ -205,6 +214,7 @@ TEST_F(FormulaKinds, BytesPerFormula) {
       {"@max(A0,B0,A2+1)", 96},
       {"A0>B0?1:2", 88},
       {"\"ab\"#C0", 40},
+      {"A1+B1+C1+D1+E1+A1+B1+C1+D1+E1+A1+B1+C1+D1+E1+A1+B1+C1+D1+E1", 20 * 16 + 19 * 8},
   };
   for (const Size &s : sizes) {
     SCOPED_TRACE(s.text);
