@@ -1,5 +1,5 @@
-// Expression trees: the node record, every node kind with its code, the
-// constructors, the destructor with its free list, copying with offsets.
+// Expression trees: the node record and its block, every node kind with its code,
+// the accessors of packed fields, the constructors, freeing, copying with offsets.
 #pragma once
 #include <cstddef>
 #include <cstdint>
