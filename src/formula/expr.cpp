@@ -104,10 +104,51 @@ static void expr_new_chunk(ExprPool *pool, size_t size) {
     alloc_advise_huge(pool->fresh, count * size);
 }
 
+// --- long formulas ---
+
+// A block longer than the pools' comes from the heap with a word just before it
+// that says where its allocation starts and ends, and it may have room on both
+// sides: new_node then grows a long left operand (a+b+c+... and the argument
+// lists, which the grammar builds by a loop) where it lies, writing its header in
+// the room in front and its right operand behind, instead of copying the whole
+// formula again for every operator.
+struct ExprRoom {
+  uint32_t front;  // free units before this word
+  uint32_t total;  // units of the whole allocation
+};
+static_assert(sizeof(ExprRoom) == EXPR_UNIT);
+
+static ExprRoom *expr_room_of(const void *root) {
+  return reinterpret_cast<ExprRoom *>(const_cast<char *>(static_cast<const char *>(root)) - EXPR_UNIT);
+}
+
+static char *expr_allocation_of(const void *root) {
+  return reinterpret_cast<char *>(expr_room_of(root)) - size_t(expr_room_of(root)->front) * EXPR_UNIT;
+}
+
+// The free bytes after the tree of bytes at root.
+static size_t expr_room_behind(const void *root, size_t bytes) {
+  const char *end = expr_allocation_of(root) + size_t(expr_room_of(root)->total) * EXPR_UNIT;
+  return size_t(end - (static_cast<const char *>(root) + bytes));
+}
+
+// A heap block of bytes with the room asked for in front and behind.
+static char *expr_heap_block(size_t bytes, size_t front, size_t behind) {
+  size_t total = front + EXPR_UNIT + bytes + behind;
+  char *base = static_cast<char *>(zarnxmalloc(total));
+  ExprRoom *room = reinterpret_cast<ExprRoom *>(base + front);
+  room->front = static_cast<uint32_t>(front / EXPR_UNIT);
+  room->total = static_cast<uint32_t>(total / EXPR_UNIT);
+  char *root = base + front + EXPR_UNIT;
+  EXPR_POISON(base, front);
+  EXPR_POISON(root + bytes, behind);
+  return root;
+}
+
 // A block of bytes (a multiple of EXPR_UNIT), at least as large as a free link.
 static char *expr_take_block(size_t bytes) {
   if (bytes > EXPR_POOLED_BYTES)
-    return static_cast<char *>(zarnxmalloc(bytes));
+    return expr_heap_block(bytes, 0, 0);
   size_t size = bytes < sizeof(ExprFree) ? sizeof(ExprFree) : bytes;
   ExprPool *pool = &expr_pools[size / EXPR_UNIT];
   if (ExprFree *f = pool->free_list) {
@@ -126,7 +167,7 @@ static char *expr_take_block(size_t bytes) {
 // Gives the block back; what its nodes own is the caller's to free or keep.
 static void expr_give_block(void *block, size_t bytes) {
   if (bytes > EXPR_POOLED_BYTES) {
-    zarnxfree(block);
+    zarnxfree(expr_allocation_of(block));
     return;
   }
   size_t size = bytes < sizeof(ExprFree) ? sizeof(ExprFree) : bytes;
@@ -161,11 +202,43 @@ static ExprNode *expr_leaf(int op, int flags) {
 
 // --- constructors ---
 
+// The operator written around a long left operand where that lies: the header in
+// the room in front, the right operand behind. Null when the room is too small.
+static ExprNode *expr_grow_left(int op, ExprNode *left, size_t left_bytes, size_t right_bytes) {
+  ExprRoom room = *expr_room_of(left);
+  if (room.front == 0 || expr_room_behind(left, left_bytes) < right_bytes)
+    return nullptr;
+  char *root = reinterpret_cast<char *>(left);
+  EXPR_UNPOISON(root - 2 * EXPR_UNIT, EXPR_UNIT);
+  EXPR_UNPOISON(root + left_bytes, right_bytes);
+  room.front--;
+  *reinterpret_cast<ExprRoom *>(root - 2 * EXPR_UNIT) = room;
+  return expr_header(root - EXPR_UNIT, op, 0);
+}
+
 // The operator's block: its header, then left's block and right's, whose blocks
-// are given back (the strings they own now belong to the new block).
+// are given back (the strings they own now belong to the new block). A long
+// formula gets room to grow on both sides (a quarter of its size in front, as
+// much as it is behind), so a chain of n operators is copied some log n times.
 ExprNode *new_node(int op, ExprNode *left, ExprNode *right) {
   size_t left_bytes = expr_span(left), right_bytes = expr_span(right);
-  char *block = expr_take_block(EXPR_UNIT + left_bytes + right_bytes);
+  size_t bytes = EXPR_UNIT + left_bytes + right_bytes;
+  if (left && left_bytes > EXPR_POOLED_BYTES) {
+    if (ExprNode *node = expr_grow_left(op, left, left_bytes, right_bytes)) {
+      node->operands = EXPR_HAS_LEFT | (left->operands & EXPR_HOLDS_TEXT);
+      if (right) {
+        char *block = reinterpret_cast<char *>(node);
+        expr_copy_units(block + EXPR_UNIT + left_bytes, right, right_bytes);
+        node->right = static_cast<uint32_t>((EXPR_UNIT + left_bytes) / EXPR_UNIT);
+        node->operands |= right->operands & EXPR_HOLDS_TEXT;
+        expr_give_block(right, right_bytes);
+      }
+      return node;
+    }
+  }
+  char *block = bytes > EXPR_POOLED_BYTES
+                    ? expr_heap_block(bytes, (bytes / 4 + EXPR_UNIT - 1) / EXPR_UNIT * EXPR_UNIT, bytes)
+                    : expr_take_block(bytes);
   ExprNode *node = expr_header(block, op, 0);
   if (left) {
     expr_copy_units(block + EXPR_UNIT, left, left_bytes);

@@ -4,6 +4,7 @@
 // gave when every node took one size. Then the bytes each kind of formula takes.
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include "database_text.h"
 #include "fake_ui.h"
@@ -195,6 +196,48 @@ TEST_F(FormulaKinds, EveryKindPrintsCopiesSavesAndUndoesAsBefore) {
     EXPECT_EQ(saved_formula(ROW + 2, COL + 1), c.moved) << "after save and load";
     expect_value(c, ROW, COL);
     EXPECT_EQ(database_text(), saved);
+  }
+}
+
+// Chains of thousands of operators, as the grammar builds them by a loop (a sum,
+// an argument list, a concatenation), loaded from a file: the value, the saved
+// text, a copy and undo.
+TEST_F(FormulaKinds, LongChainsOfOperators) {
+  struct Chain {
+    const char *kind, *first, *term, *last;  // first term, the ones repeated, the end
+    int terms;
+    const char *value;
+  } chains[] = {
+      {"let", "", "A1+", "B1", 3000, "3002"},
+      {"let", "@max(", "A1,", "A2)", 2000, "10"},
+      {"label", "", "C0#", "\"!\"", 1000, nullptr},
+  };
+  for (const Chain &c : chains) {
+    std::string text = c.first, moved;
+    for (int i = 0; i < c.terms; i++)
+      text += c.term;
+    text += c.last;
+    SCOPED_TRACE(text.substr(0, 40));
+    reload(std::string(DATA) + c.kind + " K5 = " + text + "\n");  // longer than a typed line
+    recalc();
+    undo_enable(1);
+    ASSERT_EQ(saved_formula(ROW, COL), text);
+    Cell *cell = lookup_cell(ROW, COL);
+    if (c.value) {
+      EXPECT_EQ(cell->value, std::strtod(c.value, nullptr));
+    } else {
+      ASSERT_NE(cell->label, nullptr);
+      EXPECT_EQ(strlen(cell->label), size_t(2 * c.terms + 1));
+    }
+    run("copy K6:K6 K5:K5");
+    std::string copied = saved_formula(ROW + 1, COL);
+    EXPECT_EQ(copied.size(), text.size());
+    EXPECT_NE(copied, text) << "its references moved down a row";
+    run(std::string(c.kind) + " K5 = 0");
+    undo_step();
+    recalc();
+    EXPECT_EQ(saved_formula(ROW, COL), text) << "after undo";
+    undo_enable(0);
   }
 }
 
