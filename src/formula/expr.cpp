@@ -218,8 +218,8 @@ static ExprNode *expr_grow_left(int op, ExprNode *left, size_t left_bytes, size_
 
 // The operator's block: its header, then left's block and right's, whose blocks
 // are given back (the strings they own now belong to the new block). A long
-// formula gets room to grow on both sides (a quarter of its size in front, as
-// much as it is behind), so a chain of n operators is copied some log n times.
+// formula gets room to grow on both sides (an eighth of its size in front, a
+// quarter behind), so a chain of n operators is copied some log n times.
 ExprNode *new_node(int op, ExprNode *left, ExprNode *right) {
   size_t left_bytes = expr_span(left), right_bytes = expr_span(right);
   size_t bytes = EXPR_UNIT + left_bytes + right_bytes;
@@ -237,7 +237,8 @@ ExprNode *new_node(int op, ExprNode *left, ExprNode *right) {
     }
   }
   char *block = bytes > EXPR_POOLED_BYTES
-                    ? expr_heap_block(bytes, (bytes / 4 + EXPR_UNIT - 1) / EXPR_UNIT * EXPR_UNIT, bytes)
+                    ? expr_heap_block(bytes, bytes / 8 / EXPR_UNIT * EXPR_UNIT,
+                                      bytes / 4 / EXPR_UNIT * EXPR_UNIT)
                     : expr_take_block(bytes);
   ExprNode *node = expr_header(block, op, 0);
   if (left) {
