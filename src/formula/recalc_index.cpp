@@ -164,7 +164,7 @@ uint64_t readers_mark_big(int row, int col, long at, long word) {
   return left;
 }
 
-static void index_range(const RangeRef *range, long reader) {
+static void index_range(const ExprCorners *range, long reader) {
   CellRect b = rect_sorted(range->first.cell->row, range->first.cell->col, range->second.cell->row,
                            range->second.cell->col);
   if (b.r2 >= readers.rows) b.r2 = readers.rows - 1;
@@ -221,8 +221,8 @@ static void index_expr(const ExprNode *node, long reader, bool string_formula) {
   default:
     break;
   }
-  index_expr(node->e.o.left, reader, string_formula);
-  index_expr(node->e.o.right, reader, string_formula);
+  index_expr(expr_left(node), reader, string_formula);
+  index_expr(expr_right(node), reader, string_formula);
 }
 
 static void index_formula(Cell *cell, long place) {
