@@ -207,7 +207,7 @@ void erase_database() {
 static Cell *rebind_owner;
 
 // The cell that now sits where ref's record says it is.
-static void cell_rebind_ref(CellRef *ref) {
+static void cell_rebind_ref(ExprCell *ref) {
   Cell *now = lookup_cell(ref->cell->row, ref->cell->col);
   if (now != ref->cell) {
     undo_note_cell(rebind_owner);
@@ -233,8 +233,8 @@ static void cell_rebind_expr(ExprNode *node) {
     case OP_STRING:
       return;
     default:
-      cell_rebind_expr(node->e.o.left);
-      cell_rebind_expr(node->e.o.right);
+      cell_rebind_expr(expr_left(node));
+      cell_rebind_expr(expr_right(node));
   }
 }
 
