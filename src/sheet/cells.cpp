@@ -27,12 +27,17 @@ static void cell_new_block() {
     alloc_advise_huge(cells_fresh, sizeof(Cell) * CELLS_PER_BLOCK);
 }
 
+Cell *cell_reuse() {
+  Cell *cell = free_cells;
+  if (cell)
+    free_cells = cell->next_free;
+  return cell;
+}
+
 // A record from the free list, else the next fresh one.
 static Cell *cell_take_record() {
-  if (Cell *cell = free_cells) {
-    free_cells = cell->next;
+  if (Cell *cell = cell_reuse())
     return cell;
-  }
   if (cells_fresh == cells_fresh_end)
     cell_new_block();
   return cells_fresh++;
@@ -56,10 +61,10 @@ Cell *cell_create_at(int row, int col) {
   cell->flags = 0;
   cell->row = static_cast<int32_t>(row);
   cell->col = static_cast<int16_t>(col);
-  cell->next = nullptr;
-  cell->format = nullptr;
   cell->error = EVAL_OK;
-  cell->undo_mark = UNDO_STRAY;
+  cell->has_format = 0;
+  cell->undo_marked = 0;
+  cell->undo_stray = 1;
   table.rows[row][col] = cell;
   undo_note_create(cell);
   return cell;
@@ -74,9 +79,7 @@ static void cell_free_contents(Cell *cell) {
   cell->label = nullptr;
   free_expr(cell->expr);
   cell->expr = nullptr;
-  if (cell->format)
-    zarnxfree(cell->format);
-  cell->format = nullptr;
+  cell_set_format(cell, nullptr);
 }
 
 void clear_cell(Cell *cell) {
@@ -142,16 +145,38 @@ void copy_cell(Cell *dst, const Cell *src, int drow, int dcol) {
   dst->expr = copy_expr(src->expr, drow, dcol);
   undo_note_refs(dst->expr);
   dst->label = src->label ? zarnxstrdup(src->label) : nullptr;
-  dst->format = src->format ? zarnxstrdup(src->format) : nullptr;
+  const char *format = cell_format(src);
+  cell_set_format(dst, format ? zarnxstrdup(format) : nullptr);
   recalc_note_formula(dst);
 }
 
 // --- the pull buffer and the free list ---
 
+void pull_buffer_push(Cell *cell) {
+  PullBuffer *p = &pull_buffer;
+  if (p->n == p->cap) {
+    p->cap = p->cap ? 2 * p->cap : 64;
+    p->cells = static_cast<Cell **>(zarnxrealloc(p->cells, sizeof(Cell *) * size_t(p->cap)));
+  }
+  p->cells[p->n++] = cell;
+}
+
+bool pull_buffer_remove(Cell *cell) {
+  PullBuffer *p = &pull_buffer;
+  int i = p->n - 1;
+  while (i >= 0 && p->cells[i] != cell)
+    i--;
+  if (i < 0)
+    return false;
+  for (; i + 1 < p->n; i++)
+    p->cells[i] = p->cells[i + 1];
+  p->n--;
+  return true;
+}
+
 void delete_cell(Cell *cell) {
   undo_note_delete(cell);
-  cell->next = pull_buffer;
-  pull_buffer = cell;
+  pull_buffer_push(cell);
   cell->flags |= CELL_DELETED;
   cell->flags &= ~CELL_LOCKED;
   recalc_note_layout();
@@ -161,12 +186,10 @@ void delete_cell(Cell *cell) {
 void flush_pull_buffer() {
   if (undo_note_flush())
     return;
-  while (pull_buffer) {
-    Cell *cell = pull_buffer;
-    pull_buffer = cell->next;
+  while (pull_buffer.n > 0) {
+    Cell *cell = pull_buffer.cells[--pull_buffer.n];
     clear_cell(cell);
-    cell->next = free_cells;
-    free_cells = cell;
+    cell_recycle(cell);
   }
 }
 
@@ -184,8 +207,7 @@ void erase_database() {
       if (!cell)
         continue;
       cell_free_contents(cell);
-      cell->next = free_cells;
-      free_cells = cell;
+      cell_recycle(cell);
       table.rows[r][c] = nullptr;
     }
   }

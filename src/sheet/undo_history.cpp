@@ -107,9 +107,21 @@ __attribute__((noinline)) static bool ring_grow() {
   return true;
 }
 
+// The cells a step marked are the ones its cell and create records name.
+static void step_clear_marks(const UndoStep *s) {
+  for (int i = 0; i < s->n; i++) {
+    const UndoRecord *r = &s->records[i];
+    if (r->kind == UNDO_CELL)
+      r->u.cell.cell->undo_marked = 0;
+    else if (r->kind == UNDO_CREATE)
+      r->u.slot.cell->undo_marked = 0;
+  }
+}
+
 // The whole history goes; a step that is open records nothing more.
 static void history_forget() {
   if (undo_open_step) {
+    step_clear_marks(undo_open_step);
     step_release(undo_open_step, 1);
     undo_open_step = nullptr;
   }
@@ -206,7 +218,7 @@ static bool step_changed_nothing(const UndoStep *s) {
 static void step_forget(UndoStep *s) {
   for (int i = 0; i < s->n; i++)
     if (s->records[i].kind == UNDO_CREATE)
-      s->records[i].u.slot.cell->undo_mark = UNDO_STRAY;
+      s->records[i].u.slot.cell->undo_stray = 1;
   step_release(s, 1);
 }
 
@@ -216,6 +228,7 @@ static void step_finish() {
   undo_open_step = nullptr;
   if (!s)
     return;
+  step_clear_marks(s);
   if (!(s->kinds & ~UNDO_KINDS_MAYBE_NOTHING) && step_changed_nothing(s)) {
     step_forget(s);
     return;

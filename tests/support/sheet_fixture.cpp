@@ -85,18 +85,30 @@ static std::string fixture_check_slot(const Cell *cell, int r, int c, std::set<c
     return fixture_where("a cell beyond the used extent", r, c);
   if (table.rows_all_deleted || table.cols_all_deleted)
     return fixture_where("a cell in a table noted to have no used row or column", r, c);
-  if (cell->next)
-    return fixture_where("a cell in the table with a next link", r, c);
   if (cell->flags & CELL_DELETED)
     return fixture_where("a deleted cell in the table", r, c);
   return "";
 }
 
-// Walks a free list or the pull buffer: no cycle, no record in the table or twice.
-static std::string fixture_check_list(const Cell *head, const char *name, std::set<const Cell *> &seen) {
-  for (const Cell *cell = head; cell; cell = cell->next)
+// Walks the free list: no cycle, no record in the table or twice.
+static std::string fixture_check_free(std::set<const Cell *> &seen) {
+  for (const Cell *cell = free_cells; cell; cell = cell->next_free)
     if (!seen.insert(cell).second)
-      return std::string(name) + " holds a record that is also elsewhere (or loops)";
+      return "free_cells holds a record that is also elsewhere (or loops)";
+  return "";
+}
+
+// The pull buffer: no record in the table, on the free list or twice, each one
+// marked deleted.
+static std::string fixture_check_pulled(std::set<const Cell *> &seen) {
+  if (pull_buffer.n < 0 || pull_buffer.n > pull_buffer.cap)
+    return "pull_buffer counts more cells than it has room for";
+  for (int i = 0; i < pull_buffer.n; i++) {
+    if (!seen.insert(pull_buffer.cells[i]).second)
+      return "pull_buffer holds a record that is also elsewhere";
+    if (!(pull_buffer.cells[i]->flags & CELL_DELETED))
+      return "pull_buffer holds a cell not marked deleted";
+  }
   return "";
 }
 
@@ -115,8 +127,7 @@ std::string check_table_invariants() {
         if (!(fault = fixture_check_slot(cell, r, c, seen)).empty() ||
             !(fault = fixture_check_expr(cell->expr, r, c, 0)).empty())
           return fault;
-  if (!(fault = fixture_check_list(free_cells, "free_cells", seen)).empty() ||
-      !(fault = fixture_check_list(pull_buffer, "pull_buffer", seen)).empty())
+  if (!(fault = fixture_check_pulled(seen)).empty() || !(fault = fixture_check_free(seen)).empty())
     return fault;
   for (const RangeName *n = range_names; n; n = n->next)
     if (!fixture_ref_in_table(n->range.first) || !fixture_ref_in_table(n->range.second))
