@@ -142,6 +142,9 @@ void copy_cell(Cell *dst, const Cell *src, int drow, int dcol) {
   undo_note_cell(dst);
   dst->value = src->value;
   dst->flags = src->flags;
+  // A number in error without its formula (a constant that failed) is in error in
+  // the copy too, and a copy over a cell in error must not show that error.
+  dst->error = src->error;
   dst->expr = copy_expr(src->expr, drow, dcol);
   undo_note_refs(dst->expr);
   dst->label = src->label ? zarnxstrdup(src->label) : nullptr;

@@ -197,6 +197,7 @@ static bool fill_cell(int row, int col, double value) {
     return false;
   clear_cell(cell);
   cell->value = value;
+  cell->error = EVAL_OK;  // the number replaces whatever had failed there
   cell->flags |= CELL_VALID | CELL_CHANGED;
   recalc_note_cell(cell);
   return true;

@@ -12,6 +12,7 @@
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 #include "sheet/undo.h"
+#include "sheet/undo_step.h"
 
 // --- reset ---
 
@@ -76,6 +77,16 @@ static std::string fixture_check_sizes() {
   return "";
 }
 
+// What a record keeps outside itself: a format exactly when its bit says so, and
+// an undo mark only while the step that set it is open.
+static std::string fixture_check_record(const Cell *cell, int r, int c) {
+  if (bool(cell->has_format) != (cell_format_find(cell) != nullptr))
+    return fixture_where("a cell whose format bit and table of formats disagree", r, c);
+  if (cell->undo_marked && !undo_open_step)
+    return fixture_where("a cell marked by an undo step that is closed", r, c);
+  return "";
+}
+
 static std::string fixture_check_slot(const Cell *cell, int r, int c, std::set<const Cell *> &seen) {
   if (!seen.insert(cell).second)
     return fixture_where("a cell in two slots", r, c);
@@ -87,14 +98,17 @@ static std::string fixture_check_slot(const Cell *cell, int r, int c, std::set<c
     return fixture_where("a cell in a table noted to have no used row or column", r, c);
   if (cell->flags & CELL_DELETED)
     return fixture_where("a deleted cell in the table", r, c);
-  return "";
+  return fixture_check_record(cell, r, c);
 }
 
 // Walks the free list: no cycle, no record in the table or twice.
 static std::string fixture_check_free(std::set<const Cell *> &seen) {
-  for (const Cell *cell = free_cells; cell; cell = cell->next_free)
+  for (const Cell *cell = free_cells; cell; cell = cell->next_free) {
     if (!seen.insert(cell).second)
       return "free_cells holds a record that is also elsewhere (or loops)";
+    if (cell->has_format || cell_format_find(cell))
+      return "free_cells holds a record that still has a format";
+  }
   return "";
 }
 
@@ -108,6 +122,10 @@ static std::string fixture_check_pulled(std::set<const Cell *> &seen) {
       return "pull_buffer holds a record that is also elsewhere";
     if (!(pull_buffer.cells[i]->flags & CELL_DELETED))
       return "pull_buffer holds a cell not marked deleted";
+    std::string fault = fixture_check_record(pull_buffer.cells[i], pull_buffer.cells[i]->row,
+                                             pull_buffer.cells[i]->col);
+    if (!fault.empty())
+      return "pull_buffer: " + fault;
   }
   return "";
 }
