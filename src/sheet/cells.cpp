@@ -79,7 +79,8 @@ static void cell_free_contents(Cell *cell) {
   cell->label = nullptr;
   free_expr(cell->expr);
   cell->expr = nullptr;
-  cell_set_format(cell, nullptr);
+  if (cell->has_format)
+    cell_set_format(cell, nullptr);
 }
 
 void clear_cell(Cell *cell) {

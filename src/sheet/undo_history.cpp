@@ -7,6 +7,7 @@
 // Every state has an id: the id of the step that led to it, or base_id below the
 // oldest kept step.
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -107,15 +108,14 @@ __attribute__((noinline)) static bool ring_grow() {
   return true;
 }
 
-// The cells a step marked are the ones its cell and create records name.
+// The cells a step marked are the ones its cell and create records name (the
+// cell first in both).
+static_assert(offsetof(UndoRecord, u.cell.cell) == offsetof(UndoRecord, u.slot.cell));
 static void step_clear_marks(const UndoStep *s) {
-  for (int i = 0; i < s->n; i++) {
-    const UndoRecord *r = &s->records[i];
-    if (r->kind == UNDO_CELL)
-      r->u.cell.cell->undo_marked = 0;
-    else if (r->kind == UNDO_CREATE)
+  const UndoRecord *r = s->records, *end = r + s->n;
+  for (; r < end; r++)
+    if ((1u << r->kind) & (1u << UNDO_CELL | 1u << UNDO_CREATE))
       r->u.slot.cell->undo_marked = 0;
-  }
 }
 
 // The whole history goes; a step that is open records nothing more.
