@@ -43,7 +43,7 @@ struct Cell {
   // Bookkeeping, never copied with the contents:
   uint16_t has_format : 1;   // cell_format finds a picture format string
   uint16_t undo_marked : 1;  // the open undo step holds this cell's before-image
-  uint16_t undo_stray : 1;   // made while no step was recorded (see UNDO_STRAY)
+  uint16_t undo_stray : 1;   // made while no step was recorded (see undo_adopt)
 };
 static_assert(sizeof(Cell) == 32, "a cell record is 32 bytes");
 
