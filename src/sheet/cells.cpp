@@ -1,6 +1,7 @@
 // Cell records: finding or creating the cell at a slot, clearing, labelling,
 // copying and deleting cells, the pull buffer and the free list, erasing the whole
 // table, re-resolving references after deletions, and lock checks.
+#include <cstdint>
 #include <cstdio>
 #include "frontend.h"
 #include "formula/expr.h"
@@ -10,18 +11,21 @@
 
 // --- finding and creating cells ---
 
-// Records come from the heap in blocks of CELLS_PER_BLOCK (zarnxmalloc, 15 MiB):
+// Records come from the heap in blocks of CELLS_PER_BLOCK (zarnxmalloc, 8 MiB):
 // a record is never returned to the heap (it is recycled through free_cells), so
 // a block is never freed, and a million cells save the header and malloc overhead
 // of each. A block's records are handed out in order and touched only then, so
 // the unused rest of the last block costs no memory. Blocks after the first (a
 // sheet of more than 2^18 cells) take huge pages where the kernel gives them.
+// The records start on a 64-byte line, so that none straddles two (a reference
+// read in a sweep then touches one line, not two).
 enum { CELLS_PER_BLOCK = 1 << 18 };
 static Cell *cells_fresh, *cells_fresh_end;  // the records of the last block not yet used
 static int cell_blocks;                      // blocks taken so far
 
 static void cell_new_block() {
-  cells_fresh = static_cast<Cell *>(zarnxmalloc(sizeof(Cell) * CELLS_PER_BLOCK));
+  char *block = static_cast<char *>(zarnxmalloc(sizeof(Cell) * CELLS_PER_BLOCK + 64));
+  cells_fresh = reinterpret_cast<Cell *>(block + (-reinterpret_cast<uintptr_t>(block) & 63));
   cells_fresh_end = cells_fresh + CELLS_PER_BLOCK;
   if (cell_blocks++ > 0)
     alloc_advise_huge(cells_fresh, sizeof(Cell) * CELLS_PER_BLOCK);
