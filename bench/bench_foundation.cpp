@@ -2,6 +2,7 @@
 // array read (in a small table and in one of a million rows), creating a million cells, tokenising a million formula lines, and a
 // count of heap calls showing that re-entering formulas reuses freed records.
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,9 +25,10 @@ static void BM_LookupExistingCell(benchmark::State &state) {
   reset_sheet();
   bench_fill_block(100, 30);
   unsigned i = 0;
+  uintptr_t seen = 0;  // every read cell folded in, so that each slot is loaded
   for (auto _ : state) {
-    Cell *c = lookup_cell(int(i % 100), int((i / 100) % 30));
-    benchmark::DoNotOptimize(c);
+    seen ^= uintptr_t(lookup_cell(int(i % 100), int((i / 100) % 30)));
+    benchmark::DoNotOptimize(seen);
     i += 7;
   }
 }
@@ -36,27 +38,30 @@ static void BM_RawTwoLevelRead(benchmark::State &state) {
   reset_sheet();
   bench_fill_block(100, 30);
   unsigned i = 0;
+  uintptr_t seen = 0;
   for (auto _ : state) {
     Cell ***rows = table.rows;
     benchmark::DoNotOptimize(rows);
-    Cell *c = rows[i % 100][(i / 100) % 30];
-    benchmark::DoNotOptimize(c);
+    seen ^= uintptr_t(rows[i % 100][(i / 100) % 30]);
+    benchmark::DoNotOptimize(seen);
     i += 7;
   }
 }
 BENCHMARK(BM_RawTwoLevelRead);
 
 // The same in a table of 10^6 rows x 10 columns, read at places spread over all
-// of it (the reads miss the caches, as a tall sheet's do).
+// of it (the reads miss the caches, as a tall sheet's do). Each read is folded into
+// a value the benchmark keeps: a pointer only passed on could be left unread.
 static void bench_tall_reads(benchmark::State &state, bool raw) {
   reset_sheet();
   enum { ROWS = 1000000, COLS = 10 };
   bench_fill_block(ROWS, COLS);
   unsigned i = 0;
+  uintptr_t seen = 0;
   for (auto _ : state) {
     int r = int((i * 2654435761u) % ROWS), c = int(i % COLS);
-    Cell *cell = raw ? table.rows[r][c] : lookup_cell(r, c);
-    benchmark::DoNotOptimize(cell);
+    seen ^= uintptr_t(raw ? table.rows[r][c] : lookup_cell(r, c));
+    benchmark::DoNotOptimize(seen);
     i++;
   }
 }

@@ -1,6 +1,7 @@
 // Saving a database: the file layout (header, options line, column formats, hidden
 // rows and columns, range names, macro directory, the cells, the cursor) and
 // save_file, which writes it to a file or a command.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include "files/block_writer.h"
@@ -191,7 +192,7 @@ static void write_cell(BlockWriter *w, const Cell *cell, int row, int col) {
 
 static void write_cells(BlockWriter *w, int row0, int col0, int row1, int col1) {
   for (int r = row0; r <= row1; r++) {
-    for (int c = col0; c <= col1; c++) {
+    for (int c = col0, end = std::min(col1, table_row_cols(r) - 1); c <= end; c++) {
       const Cell *cell = table.rows[r][c];
       if (cell)
         write_cell(w, cell, r, c);

@@ -149,7 +149,7 @@ static void ods_row(std::string *out, int r, const WorkbookWriteState &s, int *k
   *out += table.row_is_hidden[r] ? "<table:table-row table:visibility=\"collapse\">" : "<table:table-row>";
   int empty = 0;
   for (int c = s.col0; c <= s.col1; c++) {
-    const Cell *cell = table.rows[r][c];
+    const Cell *cell = cell_peek(r, c);
     if (!cell || (!(cell->flags & CELL_VALID) && !cell->label && !cell->expr)) {
       empty++;
       continue;

@@ -4,6 +4,7 @@
 // a file name, so the workbook is made in a private temporary folder and then
 // copied to the output stream (a file being replaced, or a pipe). The ods
 // writer is workbook_ods_write.cpp; start at workbook_write.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -210,7 +211,7 @@ static bool xlsx_rows(lxw_worksheet *ws, const WorkbookWriteState &s, const Xlsx
       lxw_row_col_options hidden{1, 0, 0};
       worksheet_set_row_opt(ws, lxw_row_t(r - s.row0), LXW_DEF_ROW_HEIGHT, nullptr, &hidden);
     }
-    for (int c = s.col0; c <= s.col1; c++)
+    for (int c = s.col0, end = std::min(s.col1, table_row_cols(r) - 1); c <= end; c++)
       if (const Cell *cell = table.rows[r][c])
         if (!xlsx_cell(ws, r - s.row0, c - s.col0, cell, s, formats, kept, lossy))
           return false;

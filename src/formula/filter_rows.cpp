@@ -45,7 +45,7 @@ static int refs_point(std::vector<FilterRef> &refs, int d) {
     int row = f.row + ((f.ref->flags & FIXED_ROW) ? 0 : d);
     if (row >= table.alloc_rows)
       return 0;
-    Cell *cell = table.rows[row][f.col];
+    Cell *cell = cell_peek(row, f.col);
     if (!cell) {
       f.blank.row = static_cast<decltype(f.blank.row)>(row);
       f.blank.col = static_cast<decltype(f.blank.col)>(f.col);
@@ -98,7 +98,7 @@ static int last_row_in_use(const CellRect &r) {
   int row = r.r2 < table.last_row ? r.r2 : table.last_row;
   for (; row >= r.r1; row--)
     for (int col = r.c1; col <= r.c2 && col <= table.last_col; col++)
-      if (cell_holds_something(table.rows[row][col]))
+      if (cell_holds_something(cell_peek(row, col)))
         return row;
   return row;
 }

@@ -1,5 +1,6 @@
 // The range functions (@sum, @prod, @avg, @count, @stddev, @max and @min over a
 // rectangle) and @max/@min over a list of expressions.
+#include <algorithm>
 #include <cmath>
 #include "formula/eval_functions.h"
 
@@ -45,7 +46,7 @@ static RangeTotals range_totals(const RangeRef *range) {
   CellRect b = range_in_table(range);
   for (int r = b.r1; r <= b.r2; r++) {
     Cell *const *row = table.rows[r];
-    for (int c = b.c1; c <= b.c2; c++) {
+    for (int c = b.c1, end = std::min(b.c2, row_vec_cols(row) - 1); c <= end; c++) {
       const Cell *cell = row[c];
       if (cell && (cell->flags & CELL_VALID))
         range_add(&t, cell);
@@ -64,7 +65,7 @@ static double range_stddev(const RangeRef *range, const RangeTotals *t) {
   double n = t->count, mean = t->sum / n, squares = 0.0, deviations = 0.0;
   CellRect b = range_in_table(range);
   for (int r = b.r1; r <= b.r2; r++)
-    for (int c = b.c1; c <= b.c2; c++) {
+    for (int c = b.c1, end = std::min(b.c2, table_row_cols(r) - 1); c <= end; c++) {
       const Cell *cell = table.rows[r][c];
       if (!cell || !(cell->flags & CELL_VALID))
         continue;

@@ -19,7 +19,7 @@ int parser_at_area() { return parser_at_cell() || parser.tok == TOK_RANGE_NAME; 
 // slot of a big sheet is seldom in the cache, and reading the next token meanwhile
 // hides the wait.
 static void parser_prefetch_slot(int row, int col) {
-  if (unsigned(row) < unsigned(table.alloc_rows) && unsigned(col) < unsigned(table.alloc_cols))
+  if (unsigned(row) < unsigned(table.alloc_rows) && unsigned(col) < unsigned(table_row_cols(row)))
     __builtin_prefetch(table.rows[row] + col);
 }
 

@@ -113,7 +113,7 @@ static inline bool cell_wants_recalc(const Cell *cell) {
 __attribute__((noinline)) static void sweep_by_rows(int row, int col) {
   for (int r = row; r <= table.last_row; r++, col = 0) {
     Cell *const *slots = table.rows[r];
-    for (int c = col; c <= table.last_col; c++) {
+    for (int c = col; c <= table.last_col && c < row_vec_cols(slots); c++) {
       Cell *cell = slots[c];
       if (!cell_wants_recalc(cell))
         continue;
@@ -128,7 +128,7 @@ __attribute__((noinline)) static void sweep_by_rows(int row, int col) {
 __attribute__((noinline)) static void sweep_by_cols(int row, int col) {
   for (int c = col; c <= table.last_col; c++, row = 0) {
     for (int r = row; r <= table.last_row; r++) {
-      Cell *cell = table.rows[r][c];
+      Cell *cell = cell_peek(r, c);
       if (!cell_wants_recalc(cell))
         continue;
       sweep_row = r;
@@ -142,7 +142,7 @@ __attribute__((noinline)) static void sweep_by_cols(int row, int col) {
 // Whether its readers see a change.
 static bool sweep_fault(const FpeRecovery *point) {
   fpe_recovered(point);
-  Cell *cell = table.rows[sweep_row][sweep_col];
+  Cell *cell = cell_peek(sweep_row, sweep_col);
   show_error("Floating point exception %s", cell_name(sweep_row, sweep_col));
   eval_error = EVAL_ERROR;
   if (cell->flags & CELL_STREXPR)
@@ -273,9 +273,10 @@ static inline __attribute__((always_inline)) void sweep_pending_word(long k, uin
   int r, c;
   readers_place_cell(k, &r, &c);
   Cell **slots = table.rows[r];
+  int width = row_vec_cols(slots);  // of the row at slots, past which every place is empty
   sweep_word_left = left;
   for (;;) {
-    Cell *cell = slots[c];
+    Cell *cell = c < width ? slots[c] : nullptr;
     if (cell_wants_recalc(cell)) {
       sweep_key = k;
       if (with_special && __builtin_expect((special >> (k & 63)) & 1, 0)) {
@@ -293,10 +294,12 @@ static inline __attribute__((always_inline)) void sweep_pending_word(long k, uin
               left &= ~after;
               sweep_word_left = left;
               k++;
-              if (by_rows)
+              if (by_rows) {
                 c++;
-              else
+              } else {
                 slots = table.rows[++r];
+                width = row_vec_cols(slots);
+              }
               continue;
             }
             left |= after;
@@ -318,15 +321,18 @@ static inline __attribute__((always_inline)) void sweep_pending_word(long k, uin
     sweep_word_left = left;
     if (next == k + 1 && (by_rows ? c + 1 < readers.cols : r + 1 < readers.rows)) {
       k = next;
-      if (by_rows)
+      if (by_rows) {
         c++;
-      else
+      } else {
         slots = table.rows[++r];
+        width = row_vec_cols(slots);
+      }
       continue;
     }
     k = next;
     readers_place_cell(k, &r, &c);
     slots = table.rows[r];
+    width = row_vec_cols(slots);
   }
 }
 

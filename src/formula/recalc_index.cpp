@@ -73,7 +73,7 @@ static inline long place_of(int row, int col) {
 // Whether the record sits in the table at the slot its coordinates name.
 static bool cell_in_index(const Cell *cell) {
   return cell && unsigned(cell->row) < unsigned(readers.rows) && unsigned(cell->col) < unsigned(readers.cols) &&
-         table.rows[cell->row][cell->col] == cell;
+         cell_peek(cell->row, cell->col) == cell;
 }
 
 static bool cell_is_numeric_formula(const Cell *cell) {
@@ -249,7 +249,7 @@ static void index_build() {
   last_numeric = -1;
   last_numeric_unknown = false;
   for (int r = 0; r <= table.last_row && r < readers.rows; r++)
-    for (int c = 0; c <= table.last_col && c < readers.cols; c++) {
+    for (int c = 0; c <= table.last_col && c < table_row_cols(r); c++) {
       const Cell *cell = table.rows[r][c];
       if (!cell || !cell->expr)
         continue;
@@ -475,7 +475,7 @@ void readers_sweep_end() {
 static bool place_is_numeric_formula(long place) {
   int row, col;
   readers_place_cell(place, &row, &col);
-  return cell_is_numeric_formula(table.rows[row][col]);
+  return cell_is_numeric_formula(cell_peek(row, col));
 }
 
 static long last_numeric_place() {

@@ -91,7 +91,7 @@ void erase_cells() {
     int col = by_rows ? cursor_col + i : cursor_col;
     if (row >= table.alloc_rows || col >= table.alloc_cols)
       break;
-    Cell *cell = table.rows[row][col];
+    Cell *cell = cell_peek(row, col);
     if (!cell || check_locked_cell(row, col))
       continue;
     delete_cell(cell);

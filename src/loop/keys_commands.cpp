@@ -39,8 +39,7 @@ static void edit_cell_key(int c) {
 
 // F: the cell's picture format, ready to edit.
 static void format_string_key() {
-  Cell *cell = cursor_row < table.alloc_rows && cursor_col < table.alloc_cols
-                   ? table.rows[cursor_row][cursor_col] : nullptr;
+  Cell *cell = cell_peek(cursor_row, cursor_col);
   char text[LINE_BUF_SIZE];
   const char *name = cell_name(cursor_row, cursor_col);
   const char *format = cell ? cell_format(cell) : nullptr;

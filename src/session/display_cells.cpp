@@ -43,7 +43,7 @@ static bool cell_highlighted(const Cell *cell, int row, int col) {
 // formula's text stays in normal video.
 static TextAttr column_attr(int row, int col) {
   bool selected = range_select && !show_expr_cells && !show_formulas &&
-                  cell_highlighted(table.rows[row][col], row, col);
+                  cell_highlighted(cell_peek(row, col), row, col);
   return selected ? TEXT_INVERSE : TEXT_NORMAL;
 }
 
@@ -248,7 +248,7 @@ static int draw_cell(Cell *cell, int row, int col, int last_col, int screen_row,
 // Whether a cell shown in columns first..last of the row changed (or stays
 // highlighted) since the last pass.
 static bool row_has_change(int row, int first, int last_col) {
-  for (int col = first; col <= last_col && col < table.alloc_cols; col++) {
+  for (int col = first; col <= last_col && col < table_row_cols(row); col++) {
     const Cell *cell = table.rows[row][col];
     if (cell && !table.col_is_hidden[col] && (cell->flags & CELL_CHANGED))
       return true;
@@ -266,7 +266,7 @@ static int display_row_part(int row, int first, int last_col, int screen_row, in
       col++;
       continue;
     }
-    Cell *cell = table.rows[row][col];
+    Cell *cell = cell_peek(row, col);
     bool highlighted = cell_highlighted(cell, row, col);
     highlights += highlighted;
     int used = table.col_width[col];
@@ -280,7 +280,7 @@ static int display_row_part(int row, int first, int last_col, int screen_row, in
         cell->flags &= ~CELL_CHANGED;
       next = draw_cell(cell, row, col, last_col, screen_row, x, highlighted, &used);
       for (int covered = col + 1; covered < next; covered++)  // under a spilled label
-        highlights += cell_highlighted(table.rows[row][covered], row, covered);
+        highlights += cell_highlighted(cell_peek(row, covered), row, covered);
     }
     x += used;
     col = next;

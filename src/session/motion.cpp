@@ -17,7 +17,7 @@ static bool in_table(int row, int col) {
 static bool cell_filled(int row, int col) {
   if (!in_table(row, col))
     return false;
-  const Cell *cell = table.rows[row][col];
+  const Cell *cell = cell_peek(row, col);
   return cell && ((cell->flags & CELL_VALID) || cell->label);
 }
 

@@ -1,6 +1,7 @@
 // Cell records: finding or creating the cell at a slot, clearing, labelling,
 // copying and deleting cells, the pull buffer and the free list, erasing the whole
 // table, re-resolving references after deletions, and lock checks.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include "frontend.h"
@@ -50,7 +51,8 @@ static Cell *cell_take_record() {
 // The slow part of lookup_cell (sheet.h): clamping, growth and creation.
 Cell *cell_create_at(int row, int col) {
   check_bounds(&row, &col);
-  Cell *cell = table.rows[row][col];
+  Cell **vec = table_row_widen(row, col + 1);
+  Cell *cell = vec[col];
   if (cell)
     return cell;
   cell = cell_take_record();
@@ -69,7 +71,7 @@ Cell *cell_create_at(int row, int col) {
   cell->has_format = 0;
   cell->undo_marked = 0;
   cell->undo_stray = 1;
-  table.rows[row][col] = cell;
+  vec[col] = cell;
   undo_note_create(cell);
   return cell;
 }
@@ -210,13 +212,14 @@ void erase_database() {
     table.col_format[c] = 0;
   }
   for (int r = 0; r <= table.last_row; r++) {
-    for (int c = 0; c <= table.last_col; c++) {
-      Cell *cell = table.rows[r][c];
+    Cell **vec = table.rows[r];
+    for (int c = 0, end = row_vec_cols(vec); c < end; c++) {
+      Cell *cell = vec[c];
       if (!cell)
         continue;
       cell_free_contents(cell);
       cell_recycle(cell);
-      table.rows[r][c] = nullptr;
+      vec[c] = nullptr;
     }
   }
   table.last_row = table.last_col = 0;
@@ -269,7 +272,8 @@ void rebind_refs() {
   recalc_note_layout();
   rebind_range_names();
   for (int r = 0; r <= table.last_row; r++) {
-    for (int c = 0; c <= table.last_col; c++) {
+    // The width is read afresh: lookup_cell may widen the row.
+    for (int c = 0; c <= table.last_col && c < table_row_cols(r); c++) {
       Cell *cell = table.rows[r][c];
       if (cell && cell->expr) {
         rebind_owner = cell;
@@ -296,7 +300,7 @@ int check_locked_range(int row1, int col1, int row2, int col2) {
   row2 = row2 >= table.alloc_rows ? table.alloc_rows - 1 : row2;
   col2 = col2 >= table.alloc_cols ? table.alloc_cols - 1 : col2;
   for (int r = row1; r <= row2; r++) {
-    for (int c = col1; c <= col2; c++) {
+    for (int c = col1, end = std::min(col2, table_row_cols(r) - 1); c <= end; c++) {
       Cell *cell = table.rows[r][c];
       if (cell && (cell->flags & CELL_LOCKED))
         return 1;

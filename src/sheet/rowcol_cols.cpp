@@ -47,14 +47,8 @@ int open_col_gaps(int col, int n) {
   for (int c = col; c < col + n; c++)
     col_attrs_default(c);
   for (int r = 0; r <= table.last_row; r++) {
-    Cell **vec = table.rows[r];
-    for (int c = col + moving - 1; c >= col; c--) {
-      vec[c + n] = vec[c];
-      if (vec[c + n])
-        vec[c + n]->col = (int16_t)(c + n);
-    }
-    for (int c = col; c < col + n; c++)
-      vec[c] = nullptr;
+    table_row_shift(r, col, moving, n);
+    table_row_clear(r, col, col + n - 1);
   }
   recalc_note_cols_opened(col, n);
   redraw_all++;
@@ -75,14 +69,8 @@ static void cols_close(int col, int n) {
     undo_record_col_attrs(col, table.alloc_cols - 1);
   }
   for (int r = 0; r <= table.last_row; r++) {
-    Cell **vec = table.rows[r];
-    for (int c = col; c + n <= table.last_col; c++) {
-      vec[c] = vec[c + n];
-      if (vec[c])
-        vec[c]->col = (int16_t)c;
-    }
-    for (int c = std::max(col, table.last_col - n + 1); c <= table.last_col; c++)
-      vec[c] = nullptr;
+    table_row_shift(r, col + n, table.last_col - col - n + 1, -n);
+    table_row_clear(r, std::max(col, table.last_col - n + 1), table.last_col);
   }
   for (int c = col; c < table.alloc_cols - n; c++)
     col_attrs_move(c, c + n);
@@ -124,7 +112,7 @@ void remove_cols(int col, int n) {
 static void cursor_to_col_number(int col) {
   cursor_row = 0;
   for (int r = 0; r <= table.last_row; r++) {
-    Cell *cell = table.rows[r][col];
+    Cell *cell = cell_peek(r, col);
     if (cell && (cell->flags & CELL_VALID) && !cell->expr) {
       cursor_row = r;
       return;
@@ -144,7 +132,7 @@ void append_col() {
     return;
   cursor_col = col;
   for (int r = 0; r <= table.last_row; r++) {
-    Cell *left = table.rows[r][col - 1];  // re-read: a copy may grow the table
+    Cell *left = cell_peek(r, col - 1);  // re-read: a copy may grow the table
     if (left)
       copy_cell(lookup_cell(r, col), left, 0, 1);
   }

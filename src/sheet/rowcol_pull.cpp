@@ -10,7 +10,7 @@
 void erase_to_pull(int row1, int col1, int row2, int col2) {
   CellRect r = table_rect(row1, col1, row2, col2);
   for (int row = r.r1; row <= r.r2; row++)
-    for (int col = r.c1; col <= r.c2; col++) {
+    for (int col = r.c1, end = std::min(r.c2, table_row_cols(row) - 1); col <= end; col++) {
       Cell *cell = table.rows[row][col];
       if (cell && !(cell->flags & CELL_LOCKED)) {
         delete_cell(cell);

@@ -12,7 +12,7 @@
 // Rewrites the row field of every cell in the row vector now at index r.
 static void row_renumber(int r) {
   Cell **vec = table.rows[r];
-  int end = std::min(table.last_col, table.alloc_cols - 1);
+  int end = std::min(table.last_col, row_vec_cols(vec) - 1);
   for (int c = 0; c <= end; c++)
     if (vec[c])
       vec[c]->row = int32_t(r);
@@ -68,9 +68,8 @@ static void rows_close(int first, int n) {
   if (first < 0 || last < first)
     return;
   int k = last - first + 1;
-  int end_col = std::min(table.last_col, table.alloc_cols - 1);
   for (int r = first; r <= last; r++)
-    for (int c = 0; c <= end_col; c++)
+    for (int c = 0, end_col = std::min(table.last_col, table_row_cols(r) - 1); c <= end_col; c++)
       if (Cell *cell = table.rows[r][c]) {
         delete_cell(cell);
         table.rows[r][c] = nullptr;
@@ -131,7 +130,7 @@ void delete_rows(int n) {
 // Puts the cursor on the first column of row whose cell holds a plain number.
 static void cursor_to_row_number(int row) {
   cursor_col = 0;
-  for (int c = 0; c <= table.last_col; c++) {
+  for (int c = 0, end = std::min(table.last_col, table_row_cols(row) - 1); c <= end; c++) {
     Cell *cell = table.rows[row][c];
     if (cell && (cell->flags & CELL_VALID) && !cell->expr) {
       cursor_col = c;
@@ -148,7 +147,7 @@ void append_row() {
     return;
   cursor_row = row;
   for (int c = 0; c <= table.last_col; c++) {
-    Cell *above = table.rows[row - 1][c];  // re-read: a copy may grow the table
+    Cell *above = cell_peek(row - 1, c);  // re-read: a copy may grow the table
     if (above)
       copy_cell(lookup_cell(row, c), above, 1, 0);
   }

@@ -90,7 +90,7 @@ static bool search_walk(const SearchTarget &t) {
     search_step(&row, &col, last_row, last_col);
     if (row == start_row && col == start_col)
       return false;
-    const Cell *cell = table.rows[row][col];
+    const Cell *cell = cell_peek(row, col);
     if (cell && !table.col_is_hidden[col] && search_matches(t, cell)) {
       cursor_row = row;
       cursor_col = col;

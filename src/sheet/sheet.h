@@ -53,8 +53,9 @@ enum {
   DEFAULT_COL_PRECISION = 2,
   MAX_TABLE_COLS = 702,       // columns A..ZZ
   MAX_TABLE_ROWS = 1 << 24,   // rows 0..16777215
-  // Slots of the allocated table in all (rows x columns): the recalculation index
-  // numbers them in 32 bits. 64 columns reach the last row; all 702 row 1529430.
+  // Places of the allocated table in all (rows x columns): the recalculation index
+  // numbers them in 32 bits. 64 columns reach the last row; all 702 row 1529545.
+  // A row vector takes slots only for the columns its cells need.
   MAX_TABLE_SLOTS = 1 << 30,
   TABLE_GROW_STEP = 30,       // columns (and rows at least) added beyond a request
 };
@@ -75,11 +76,14 @@ static_assert(holds_rows<decltype(Cell::row)> && cell_holds_cols());
 
 // The one table. Callers read and write these items directly; a slot is read with
 // cell_peek, or directly (table.rows[r][c]) by a loop over a part known to lie
-// inside the table, when no cell must be created. Pointers to a row
-// vector or to the per-column arrays are invalidated by grow_table.
+// inside the row's vector (c < table_row_cols(r)), when no cell must be created.
+// Each row vector is only as wide as the cells put in it need (at most alloc_cols):
+// every slot past its end is empty. A cell is put past it through table_row_widen.
+// Pointers to a row vector or to the per-column arrays are invalidated by
+// grow_table and table_row_widen.
 struct CellTable {
-  Cell ***rows;         // alloc_rows row vectors of alloc_cols Cell pointers
-  int alloc_rows, alloc_cols;
+  Cell ***rows;         // alloc_rows row vectors, each of table_row_cols(r) slots
+  int alloc_rows, alloc_cols;  // alloc_cols: the table's width, numbering places
   int last_row, last_col;  // used extent (includes A0)
   // A delete removed every used row / column: the extent holds none, although
   // last_row / last_col stay 0 so that no loop over the extent leaves the table.
@@ -92,6 +96,27 @@ struct CellTable {
   int *col_format;      // format kind of the column (format/format.h)
 };
 extern CellTable table;
+
+// The head of a row vector, in the slot before its first cell.
+struct RowHead {
+  int32_t cols;   // slots for cells: columns 0..cols-1 (at most alloc_cols)
+  int32_t slots;  // size of the vector's memory in slots, the head included
+};
+// A row vector's slots for cells; the row of no cell has none (row_empty).
+inline int row_vec_cols(Cell *const *vec) { return reinterpret_cast<const RowHead *>(vec)[-1].cols; }
+inline int table_row_cols(int row) { return row_vec_cols(table.rows[row]); }
+// The vector of every row that never needed slots; it has none and is never written.
+extern Cell **const row_empty;
+// Row's vector with slots for columns 0..cols-1 at least (cols capped at
+// alloc_cols): at least twice its slots when it must grow, the cells copied.
+Cell **table_row_widen(int row, int cols);
+// Moves slots first..first+count-1 of row by `by` columns (negative: to the left),
+// renumbering the cells; the slots they leave are emptied. The vector widens for a
+// cell moved past its end; the caller has made the table wide enough.
+void table_row_shift(int row, int first, int count, int by);
+// Empties the slots first..last of row that its vector has.
+void table_row_clear(int row, int first, int last);
+
 
 extern Cell *free_cells;   // records ready for reuse, linked through next_free
 // Cells removed by the last delete, oldest first (cells[n - 1] is the newest). They
@@ -115,18 +140,25 @@ extern int screen_lines, screen_cols;
 // The cell at (row, col), created when the slot is empty; the coordinates are first
 // clamped into the table by check_bounds (which may grow it). Never null.
 Cell *cell_create_at(int row, int col);
-// The common case, an existing cell inside the table, costs two array reads.
+// The common case, an existing cell inside the table, costs two array reads and
+// the row's width, which sits beside its first slots.
 inline Cell *lookup_cell(int row, int col) {
-  if (unsigned(row) < unsigned(table.alloc_rows) && unsigned(col) < unsigned(table.alloc_cols))
-    if (Cell *cell = table.rows[row][col])
-      return cell;
+  if (unsigned(row) < unsigned(table.alloc_rows)) {
+    Cell *const *vec = table.rows[row];
+    if (unsigned(col) < unsigned(row_vec_cols(vec)))
+      if (Cell *cell = vec[col])
+        return cell;
+  }
   return cell_create_at(row, col);
 }
 // The cell at (row, col) without creating one: null for an empty slot and for a
 // slot outside the table (also before the table exists). Never grows the table.
 inline Cell *cell_peek(int row, int col) {
-  if (unsigned(row) < unsigned(table.alloc_rows) && unsigned(col) < unsigned(table.alloc_cols))
-    return table.rows[row][col];
+  if (unsigned(row) < unsigned(table.alloc_rows)) {
+    Cell *const *vec = table.rows[row];
+    if (unsigned(col) < unsigned(row_vec_cols(vec)))
+      return vec[col];
+  }
   return nullptr;
 }
 // A record whose contents are freed goes back for reuse; the next one to reuse.

@@ -116,10 +116,9 @@ void undo_record_cols_close(int col, int n) { move_record(UNDO_COLS_CLOSE, col, 
 // may sit: it is dropped before the slots move over it.
 
 static void rows_renumber(int first, int last) {
-  int end = std::min(table.last_col, table.alloc_cols - 1);
   for (int r = first; r <= last; r++) {
     Cell **vec = table.rows[r];
-    for (int c = 0; c <= end; c++)
+    for (int c = 0, end = std::min(table.last_col, row_vec_cols(vec) - 1); c <= end; c++)
       if (vec[c])
         vec[c]->row = int32_t(r);
   }
@@ -127,14 +126,14 @@ static void rows_renumber(int first, int last) {
 
 static void rows_drop_strays(int first, int last) {
   for (int r = first; r <= last; r++)
-    for (int c = 0; c < table.alloc_cols; c++)
+    for (int c = 0; c < table_row_cols(r); c++)
       if (table.rows[r][c])
         undo_drop_stray(r, c);
 }
 
 static void cols_drop_strays(int first, int last, int last_row) {
   for (int r = 0; r <= last_row; r++)
-    for (int c = std::max(first, 0); c <= last && c < table.alloc_cols; c++)
+    for (int c = std::max(first, 0); c <= last && c < table_row_cols(r); c++)
       if (table.rows[r][c])
         undo_drop_stray(r, c);
 }
@@ -167,16 +166,10 @@ static void cols_open_undo(const UndoRecord *r) {
   int col = r->u.move.at, n = r->u.move.n, moving = r->u.move.last;
   int last_row = std::max(table.last_row, r->u.move.last_row);
   cols_drop_strays(col, col + n - 1, last_row);
+  int from = std::max(col + moving, col);
   for (int row = 0; row <= last_row; row++) {
-    Cell **vec = table.rows[row];
-    for (int c = col; c < col + moving; c++) {
-      vec[c] = vec[c + n];
-      if (vec[c])
-        vec[c]->col = int16_t(c);
-    }
-    int from = std::max(col + moving, col);
-    for (int c = from; c < from + n; c++)
-      vec[c] = nullptr;
+    table_row_shift(row, col + n, moving, -n);
+    table_row_clear(row, from, from + n - 1);
   }
   undo_settle_extent(std::max(table.last_row, r->u.move.last_row), r->u.move.last_col);
 }
@@ -188,14 +181,8 @@ static void cols_close_undo(const UndoRecord *r) {
   int last_row = std::max(table.last_row, r->u.move.last_row);
   cols_drop_strays(std::max(col, last - n + 1), last, last_row);
   for (int row = 0; row <= last_row; row++) {
-    Cell **vec = table.rows[row];
-    for (int c = last; c >= col + n; c--) {
-      vec[c] = vec[c - n];
-      if (vec[c])
-        vec[c]->col = int16_t(c);
-    }
-    for (int c = col; c < col + n && c <= last; c++)
-      vec[c] = nullptr;
+    table_row_shift(row, col, last - n + 1 - col, n);
+    table_row_clear(row, col, std::min(col + n - 1, last));
   }
   table.last_col = std::max(table.last_col, last);
   undo_settle_extent(std::max(table.last_row, r->u.move.last_row), last);
@@ -235,14 +222,8 @@ static void cols_open_redo(const UndoRecord *r) {
   int old_last = r->u.move.last_col, new_last = std::max(old_last, col) + n;
   cols_drop_strays(std::max(old_last + 1, col), new_last, table.last_row);
   for (int row = 0; row <= table.last_row; row++) {
-    Cell **vec = table.rows[row];
-    for (int c = col + moving - 1; c >= col; c--) {
-      vec[c + n] = vec[c];
-      if (vec[c + n])
-        vec[c + n]->col = int16_t(c + n);
-    }
-    for (int c = col; c < col + n; c++)
-      vec[c] = nullptr;
+    table_row_shift(row, col, moving, n);
+    table_row_clear(row, col, col + n - 1);
   }
   table.last_col = std::max(table.last_col, new_last);
 }
@@ -251,14 +232,8 @@ static void cols_close_redo(const UndoRecord *r) {
   int col = r->u.move.at, n = r->u.move.n, last = r->u.move.last_col;
   cols_drop_strays(col, col + n - 1, table.last_row);
   for (int row = 0; row <= table.last_row; row++) {
-    Cell **vec = table.rows[row];
-    for (int c = col; c + n <= last; c++) {
-      vec[c] = vec[c + n];
-      if (vec[c])
-        vec[c]->col = int16_t(c);
-    }
-    for (int c = std::max(col, last - n + 1); c <= last; c++)
-      vec[c] = nullptr;
+    table_row_shift(row, col + n, last - col - n + 1, -n);
+    table_row_clear(row, std::max(col, last - n + 1), last);
   }
   undo_settle_extent(table.last_row, std::max(last - n, 0));
 }
@@ -271,7 +246,7 @@ void undo_settle_extent(int last_row, int last_col) {
   if (table.last_col < last_col)
     table.last_col = last_col;
   auto row_empty = [](int r) {
-    for (int c = 0; c <= table.last_col; c++)
+    for (int c = 0; c <= table.last_col && c < table_row_cols(r); c++)
       if (table.rows[r][c])
         return false;
     return true;
@@ -280,7 +255,7 @@ void undo_settle_extent(int last_row, int last_col) {
     table.last_row--;
   auto col_empty = [](int c) {
     for (int r = 0; r <= table.last_row; r++)
-      if (table.rows[r][c])
+      if (cell_peek(r, c))
         return false;
     return true;
   };

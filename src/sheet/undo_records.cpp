@@ -62,12 +62,11 @@ void undo_free_cell(Cell *cell) {
 // Whether the record sits in the slot its coordinates name (scratch copies made by
 // copy and the matrix operations do not, and are never recorded).
 static bool cell_in_slot(const Cell *cell) {
-  return cell->row >= 0 && cell->col >= 0 && cell->row < table.alloc_rows &&
-         cell->col < table.alloc_cols && table.rows[cell->row][cell->col] == cell;
+  return cell_peek(cell->row, cell->col) == cell;
 }
 
 void undo_drop_stray(int row, int col) {
-  if (Cell *cell = table.rows[row][col]) {
+  if (Cell *cell = cell_peek(row, col)) {
     table.rows[row][col] = nullptr;
     undo_free_cell(cell);
   }
@@ -75,7 +74,7 @@ void undo_drop_stray(int row, int col) {
 
 void undo_settle_marks() {
   for (int r = 0; r <= table.last_row && r < table.alloc_rows; r++)
-    for (int c = 0; c <= table.last_col && c < table.alloc_cols; c++)
+    for (int c = 0; c <= table.last_col && c < table_row_cols(r); c++)
       if (Cell *cell = table.rows[r][c])
         cell->undo_marked = cell->undo_stray = 0;
 }
@@ -306,11 +305,11 @@ static void cell_swap_contents(UndoRecord *r) {
 }
 
 static void cell_put_back(Cell *cell) {
-  if (table.rows[cell->row][cell->col] != cell) {
+  if (cell_peek(cell->row, cell->col) != cell) {
     undo_drop_stray(cell->row, cell->col);
     recalc_note_layout();
   }
-  table.rows[cell->row][cell->col] = cell;
+  table_row_widen(cell->row, cell->col + 1)[cell->col] = cell;
   if (table.last_row < cell->row)
     table.last_row = cell->row;
   if (table.last_col < cell->col)

@@ -12,7 +12,7 @@
 void engine_drop_table() {
   for (int r = 0; r < table.alloc_rows && r <= table.last_row; r++)
     for (int c = 0; c < table.alloc_cols; c++) {
-      Cell *cell = table.rows[r][c];
+      Cell *cell = cell_peek(r, c);
       if (!cell)
         continue;
       clear_cell(cell);

@@ -254,9 +254,9 @@ TEST(StartupExtfun, TheFilesQuestionIsAskedOnceTheWindowIsUp) {
 
 TEST(EmergencyMemory, TableGrowthWithoutMemoryIsRefusedAndTheProgramGoesOn) {
   E2eSession s({}, {}, true, "", 160);
-  s.type("\nlet ZZ0 = 1\n");  // 702 columns: every new row takes 5.6 kB
+  s.type("\nlet A0 = 1\n");
   ASSERT_TRUE(s.running()) << s.stderr_text();
-  s.type("\nlet A32000 = 2\n");  // 180 MB of rows
+  s.type("\nlet A16000000 = 2\n");  // 144 MB of row pointers and flags
   EXPECT_TRUE(s.wait_row(1, "The table can't be any longer", 10000)) << s.dump();
   EXPECT_TRUE(s.running()) << s.stderr_text();
   s.type("\nlet A50 = 3\n");

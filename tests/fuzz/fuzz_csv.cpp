@@ -27,7 +27,7 @@ static std::vector<FuzzCell> fuzz_cells() {
   std::vector<FuzzCell> out;
   for (int r = 0; r <= table.last_row && r < table.alloc_rows; r++)
     for (int c = 0; c <= table.last_col && c < table.alloc_cols; c++) {
-      const Cell *cell = table.rows[r][c];
+      const Cell *cell = cell_peek(r, c);
       if (!cell || (!(cell->flags & CELL_VALID) && !cell->label))
         continue;
       out.push_back({r, c, (cell->flags & CELL_VALID) != 0, cell->value,

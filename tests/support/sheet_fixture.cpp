@@ -44,7 +44,7 @@ static bool fixture_ref_in_table(const CellRef &ref) {
   const Cell *c = ref.cell;
   if (!c || c->row < 0 || c->col < 0 || c->row >= table.alloc_rows || c->col >= table.alloc_cols)
     return false;
-  return table.rows[c->row][c->col] == c;
+  return cell_peek(c->row, c->col) == c;
 }
 
 static std::string fixture_check_expr(const ExprNode *node, int row, int col, int depth) {
@@ -139,8 +139,15 @@ std::string check_table_invariants() {
   // rows past the used extent are looked at only as far as a cell left there by
   // a move would be.
   int rows = int(std::min(long(table.alloc_rows), long(table.last_row) + 1 + 4096));
+  std::set<Cell *const *> vectors;
+  for (int r = 0; r < rows; r++) {
+    if (table_row_cols(r) > table.alloc_cols)
+      return fixture_where("a row vector wider than the table", r, table_row_cols(r));
+    if (table_row_cols(r) > 0 && !vectors.insert(table.rows[r]).second)
+      return fixture_where("a row vector shared by two rows", r, 0);
+  }
   for (int r = 0; r < rows; r++)
-    for (int c = 0; c < table.alloc_cols; c++)
+    for (int c = 0; c < table_row_cols(r); c++)
       if (const Cell *cell = table.rows[r][c])
         if (!(fault = fixture_check_slot(cell, r, c, seen)).empty() ||
             !(fault = fixture_check_expr(cell->expr, r, c, 0)).empty())

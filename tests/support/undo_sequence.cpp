@@ -280,7 +280,7 @@ std::string undo_sequence_state() {
   std::string s;
   for (int r = 0; r <= table.last_row && r < table.alloc_rows; r++)
     for (int c = 0; c <= table.last_col && c < table.alloc_cols; c++)
-      if (const Cell *p = table.rows[r][c]; p && !seq_blank(p))
+      if (const Cell *p = cell_peek(r, c); p && !seq_blank(p))
         s += seq_cell_text(p);
   s += table_layout_text();
   for (const RangeName *n = range_names; n; n = n->next)

@@ -74,15 +74,15 @@ inline std::string formula_text(const ExprNode *e) {
 
 // The formula of the cell now at (row, col), or "" when there is none.
 inline std::string formula_at(int row, int col) {
-  if (row >= table.alloc_rows || col >= table.alloc_cols || !table.rows[row][col])
+  if (row >= table.alloc_rows || col >= table.alloc_cols || !cell_peek(row, col))
     return "";
-  return formula_text(table.rows[row][col]->expr);
+  return formula_text(cell_peek(row, col)->expr);
 }
 
 inline Cell *slot(int row, int col) {
   if (row < 0 || col < 0 || row >= table.alloc_rows || col >= table.alloc_cols)
     return nullptr;
-  return table.rows[row][col];
+  return cell_peek(row, col);
 }
 
 inline std::string label_at(int row, int col) {

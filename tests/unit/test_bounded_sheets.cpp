@@ -77,7 +77,7 @@ TEST_F(BoundedSheet, NestingPastTheLimitIsRefusedCleanly) {
   size_t at = strlen("let A0 = ") + MAX_NESTING + 1;
   EXPECT_EQ(std::vector<std::string>{"yacc stack overflow: " + line.substr(0, at) + "<=" + line.substr(at)},
             fake_ui.notes);
-  const Cell *a0 = table.rows[0][0];
+  const Cell *a0 = cell_peek(0, 0);
   EXPECT_TRUE(!a0 || (!a0->expr && !(a0->flags & CELL_VALID)));
   fake_ui_reset();
   EXPECT_EQ(0, run_line(nested(100)));

@@ -61,7 +61,7 @@ std::string whole_state() {
   std::string s = undo_sequence_state();
   for (int r = 0; r <= table.last_row; r++)
     for (int c = 0; c <= table.last_col; c++)
-      if (const Cell *cell = table.rows[r][c]; cell && cell->error)
+      if (const Cell *cell = cell_peek(r, c); cell && cell->error)
         s += std::string(column_name(c)) + std::to_string(r) + " " + ERROR_NAMES[cell->error] + "\n";
   for (int i = 0; i < pull_buffer.n; i++)
     s += "pulled " + std::to_string(i) + " " + cell_state(pull_buffer.cells[i]) + "\n";
@@ -73,7 +73,7 @@ long formats_in_sheet() {
   long n = 0;
   for (int r = 0; r <= table.last_row; r++)
     for (int c = 0; c <= table.last_col; c++)
-      if (const Cell *cell = table.rows[r][c]; cell && cell_format(cell))
+      if (const Cell *cell = cell_peek(r, c); cell && cell_format(cell))
         n++;
   for (int i = 0; i < pull_buffer.n; i++)
     n += cell_format(pull_buffer.cells[i]) != nullptr;

@@ -80,7 +80,7 @@ TEST_F(CellTest, LookupCreatesAnInitialisedCellOnce) {
   EXPECT_EQ(cell_format(c), nullptr);
   EXPECT_EQ(c->value, 0.0);
   EXPECT_EQ(c->error, EVAL_OK);
-  EXPECT_EQ(table.rows[5][3], c);
+  EXPECT_EQ(cell_peek(5, 3), c);
   EXPECT_EQ(lookup_cell(5, 3), c);
   EXPECT_EQ(table.last_row, 5);
   EXPECT_EQ(table.last_col, 3);
@@ -90,7 +90,7 @@ TEST_F(CellTest, LookupCreatesAnInitialisedCellOnce) {
 
 TEST_F(CellTest, NegativeCoordinatesGiveA0) {
   Cell *c = lookup_cell(-3, -1);
-  EXPECT_EQ(c, table.rows[0][0]);
+  EXPECT_EQ(c, cell_peek(0, 0));
 }
 
 // The peek finds existing cells and nothing else: no cell is made, the table does
@@ -106,7 +106,7 @@ TEST_F(CellTest, PeekNeverCreatesOrGrows) {
   EXPECT_EQ(table.alloc_cols, 30);
   EXPECT_EQ(table.last_row, 4);
   EXPECT_EQ(table.last_col, 2);
-  EXPECT_EQ(table.rows[0][0], nullptr);
+  EXPECT_EQ(cell_peek(0, 0), nullptr);
 }
 
 TEST_F(CellTest, RecycledRecordIsReinitialised) {
@@ -159,7 +159,7 @@ TEST_F(CellTest, NewColumnsHaveDefaultsAndOldCellsSurvive) {
   table.col_width[29] = 17;
   table.row_is_hidden[99] = 1;
   lookup_cell(150, 60);
-  EXPECT_EQ(table.rows[99][29], a);
+  EXPECT_EQ(cell_peek(99, 29), a);
   EXPECT_EQ(table.col_width[29], 17);
   EXPECT_EQ(table.row_is_hidden[99], 1);
   for (int c = 30; c < table.alloc_cols; c++) {
@@ -167,7 +167,7 @@ TEST_F(CellTest, NewColumnsHaveDefaultsAndOldCellsSurvive) {
     EXPECT_EQ(table.col_precision[c], 2);
     EXPECT_EQ(table.col_format[c], 0);
     EXPECT_EQ(table.col_is_hidden[c], 0);
-    EXPECT_EQ(table.rows[99][c], nullptr);
+    EXPECT_EQ(cell_peek(99, c), nullptr);
   }
   for (int r = 100; r < table.alloc_rows; r++)
     EXPECT_EQ(table.row_is_hidden[r], 0);
@@ -240,7 +240,7 @@ TEST_F(CellTest, RowsPast32767KeepTheirNumbers) {
     Cell *c = lookup_cell(row, 3);
     EXPECT_EQ(c->row, row);
     EXPECT_EQ(c->col, 3);
-    EXPECT_EQ(table.rows[row][3], c);
+    EXPECT_EQ(cell_peek(row, 3), c);
   }
   EXPECT_EQ(table.last_row, 1000000);
   EXPECT_TRUE(fake_ui.messages.empty());
@@ -262,7 +262,7 @@ TEST_F(CellTest, RowsStopAtTheLimit) {
   c = lookup_cell(MAX_TABLE_ROWS, 1);
   EXPECT_EQ(c->row, MAX_TABLE_ROWS - 1);
   EXPECT_EQ(fake_ui_last_message(), "The table can't be any longer");
-  EXPECT_EQ(table.rows[5][1], a);
+  EXPECT_EQ(cell_peek(5, 1), a);
   EXPECT_EQ(check_table_invariants(), "");
 }
 
@@ -373,8 +373,8 @@ TEST_F(CellTest, GrowthWithoutMemoryForDoublingTakesWhatItNeeds) {
   GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space limit";
 #endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  lookup_cell(9000, 701);  // 702 columns, 9030 rows: doubling them would take 51 MB more
-  EXPECT_EXIT(grow_short_of_doubling(9030), ::testing::ExitedWithCode(0), "^$");
+  lookup_cell(6000000, 0);  // 6000030 rows: doubling them would take 54 MB more
+  EXPECT_EXIT(grow_short_of_doubling(6000030), ::testing::ExitedWithCode(0), "^$");
 }
 
 TEST_F(CellTest, GrowthWithoutMemoryIsRefusedAndTheProgramGoesOn) {
@@ -382,15 +382,38 @@ TEST_F(CellTest, GrowthWithoutMemoryIsRefusedAndTheProgramGoesOn) {
   GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space limit";
 #endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  lookup_cell(0, 701);  // 702 columns: 32000 rows would take 180 MB
-  EXPECT_EXIT(grow_without_memory(32000, 0, "The table can't be any longer"),
+  lookup_cell(4000000, 0);  // 4000030 rows: 12000030 would take 72 MB more
+  EXPECT_EXIT(grow_without_memory(12000000, 0, "The table can't be any longer"),
               ::testing::ExitedWithCode(0), "^$");
-  reset_sheet();
-  lookup_cell(20000, 0);  // 20030 rows: 702 columns would take 112 MB
-  EXPECT_EXIT(grow_without_memory(0, 701, "The table can't be any wider"),
-              ::testing::ExitedWithCode(0), "^$");
-  EXPECT_EXIT(grow_without_memory(20100, 701, "The table can't be any wider"),
-              ::testing::ExitedWithCode(0), "^$");
+}
+
+// In a child process: a tall table widened under the same memory limit pays only
+// for its column attributes and the one row that gets the cell.
+[[noreturn]] void widen_tall_table(int row, int col) {
+  limit_memory(48);
+  fake_ui_reset();
+  Cell *c = lookup_cell(row, col);
+  std::string problems;
+  if (!fake_ui.messages.empty())
+    problems += "message: " + fake_ui_last_message() + "\n";
+  if (c->row != row || c->col != col || table.alloc_cols <= col)
+    problems += "not the cell asked for\n";
+  std::string broken = check_table_invariants();
+  if (!broken.empty())
+    problems += broken + "\n";
+  fputs(problems.c_str(), stderr);
+  _exit(problems.empty() ? 0 : 1);
+}
+
+TEST_F(CellTest, WideningATallTableCostsNoMemoryPerRow) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space limit";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int r = 0; r < 1000000; r += 1000)
+    number_cell(r, 0, r);  // 1000030 rows: 702 slots in each would take 5.6 GB
+  EXPECT_EXIT(widen_tall_table(0, 701), ::testing::ExitedWithCode(0), "^$");
+  EXPECT_EXIT(widen_tall_table(1000020, 701), ::testing::ExitedWithCode(0), "^$");
 }
 
 // --- clearing ---
@@ -412,7 +435,7 @@ TEST_F(CellTest, ClearCellEmptiesButKeepsLockAndPlace) {
   EXPECT_EQ(c->error, EVAL_ERROR) << "the error byte is not touched";
   EXPECT_EQ(changed_count, changed + 1);
   EXPECT_GT(modified, mod);
-  EXPECT_EQ(table.rows[2][2], c);
+  EXPECT_EQ(cell_peek(2, 2), c);
   clear_cell(nullptr);
 }
 
@@ -470,7 +493,7 @@ TEST_F(CellTest, CentredLabelBesideANumber) {
       number_cell(4, k.col + 1, 2);
     Cell *c = number_cell(4, k.col, 3);
     set_label(c, "lab", 0);
-    Cell *target = table.rows[4][k.col + k.target_dcol];
+    Cell *target = cell_peek(4, k.col + k.target_dcol);
     ASSERT_NE(target, nullptr) << k.what;
     EXPECT_STREQ(target->label, "lab") << k.what;
     EXPECT_EQ(target->flags & (CELL_LEFT | CELL_CENTRE), k.flag) << k.what;
@@ -507,8 +530,8 @@ TEST_F(CellTest, CopyCellCopiesContentsAndMovesReferences) {
   EXPECT_STREQ(cell_format(dst), "#.#");
   EXPECT_NE(cell_format(dst), cell_format(src));
   ASSERT_NE(dst->expr, nullptr);
-  EXPECT_EQ(dst->expr->e.o.left->e.v.cell, table.rows[2][1]);
-  EXPECT_EQ(dst->expr->e.o.right->e.v.cell, table.rows[0][0]);
+  EXPECT_EQ(dst->expr->e.o.left->e.v.cell, cell_peek(2, 1));
+  EXPECT_EQ(dst->expr->e.o.right->e.v.cell, cell_peek(0, 0));
   EXPECT_EQ(dst->row, 3);
   EXPECT_EQ(dst->col, 2);
 }
@@ -560,7 +583,7 @@ TEST_F(CellTest, EraseDatabaseEmptiesTheTable) {
   erase_database();
   for (int r = 0; r < table.alloc_rows; r++)
     for (int c = 0; c < table.alloc_cols; c++)
-      EXPECT_EQ(table.rows[r][c], nullptr);
+      EXPECT_EQ(cell_peek(r, c), nullptr);
   EXPECT_EQ(table.last_row, 0);
   EXPECT_EQ(table.last_col, 0);
   EXPECT_EQ(table.col_width[2], 10);
@@ -594,21 +617,21 @@ TEST_F(CellTest, RebindRefsFollowsCoordinatesOfDeletedCells) {
   delete_cell(corner);
   table.rows[5][5] = nullptr;
   rebind_refs();
-  Cell *now = table.rows[4][4];
+  Cell *now = cell_peek(4, 4);
   ASSERT_NE(now, nullptr) << "an empty slot gets a fresh cell";
   EXPECT_NE(now, target);
   EXPECT_EQ(holder->expr->e.o.left->e.v.cell, now);
-  EXPECT_EQ(holder->expr->e.o.right->e.r.second.cell, table.rows[5][5]);
-  EXPECT_EQ(holder->expr->e.o.right->e.r.first.cell, table.rows[1][1]);
-  EXPECT_EQ(range_names->range.second.cell, table.rows[5][5]);
+  EXPECT_EQ(holder->expr->e.o.right->e.r.second.cell, cell_peek(5, 5));
+  EXPECT_EQ(holder->expr->e.o.right->e.r.first.cell, cell_peek(1, 1));
+  EXPECT_EQ(range_names->range.second.cell, cell_peek(5, 5));
 }
 
 TEST_F(CellTest, RebindRefsKeepsCellsThatAreStillThere) {
   Cell *a = lookup_cell(2, 2);
   lookup_cell(0, 1)->expr = new_ref_node(OP_REF, CellRef{FIXED_ROW, a});
   rebind_refs();
-  EXPECT_EQ(table.rows[0][1]->expr->e.v.cell, a);
-  EXPECT_EQ(table.rows[0][1]->expr->e.v.flags, FIXED_ROW);
+  EXPECT_EQ(cell_peek(0, 1)->expr->e.v.cell, a);
+  EXPECT_EQ(cell_peek(0, 1)->expr->e.v.flags, FIXED_ROW);
 }
 
 // --- locks ---
@@ -618,7 +641,7 @@ TEST_F(CellTest, LockedCellIsReported) {
   EXPECT_EQ(check_locked_cell(3, 27), 1);
   EXPECT_EQ(fake_ui.messages, std::vector<std::string>{"Cell AB3 is locked"});
   EXPECT_EQ(check_locked_cell(3, 26), 0);
-  EXPECT_EQ(table.rows[3][26], nullptr) << "checking does not create a cell";
+  EXPECT_EQ(cell_peek(3, 26), nullptr) << "checking does not create a cell";
   EXPECT_EQ(check_locked_cell(500, 500), 0);
 }
 
@@ -642,9 +665,9 @@ Cell *saved_free;
 
 TEST(TableInvariants, BrokenTablesAreReported) {
   struct { const char *what; void (*damage)(); void (*repair)(); const char *starts; } cases[] = {
-      {"wrong coordinates", [] { lookup_cell(2, 3)->row = 4; }, [] { table.rows[2][3]->row = 2; },
+      {"wrong coordinates", [] { lookup_cell(2, 3)->row = 4; }, [] { cell_peek(2, 3)->row = 2; },
        "a cell whose row/col differ from its slot"},
-      {"two slots", [] { table.rows[1][1] = lookup_cell(0, 0); table.last_row = table.last_col = 1; },
+      {"two slots", [] { table_row_widen(1, 2)[1] = lookup_cell(0, 0); table.last_row = table.last_col = 1; },
        [] { table.rows[1][1] = nullptr; }, "a cell in two slots"},
       {"beyond the extent", [] { lookup_cell(5, 5); table.last_row = 2; }, [] { table.last_row = 5; },
        "a cell beyond the used extent"},

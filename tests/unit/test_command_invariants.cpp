@@ -153,7 +153,7 @@ std::string random_command(Fuzz &f) {
 void unlock_tail(int row, int col) {
   for (int r = row; r <= table.last_row; r++)
     for (int c = col; c <= table.last_col; c++)
-      if (Cell *cell = table.rows[r][c])
+      if (Cell *cell = cell_peek(r, c))
         cell->flags &= (uint16_t)~CELL_LOCKED;
 }
 

@@ -188,7 +188,7 @@ std::string cells() {
   std::string out;
   for (int r = 0; r < table.alloc_rows; r++)
     for (int c = 0; c < table.alloc_cols; c++) {
-      const Cell *cell = table.rows[r][c];
+      const Cell *cell = cell_peek(r, c);
       if (!cell || (!(cell->flags & CELL_VALID) && !cell->label))
         continue;
       char name[16];
@@ -258,8 +258,8 @@ TEST_F(CsvCells, ReplacingAFormulaKeepsReferencesToTheCell) {
   recalc();
   ASSERT_EQ(put("5\n"), 0);
   recalc();
-  EXPECT_EQ(table.rows[0][0]->expr, nullptr);
-  EXPECT_EQ(table.rows[0][1]->value, 50);
+  EXPECT_EQ(cell_peek(0, 0)->expr, nullptr);
+  EXPECT_EQ(cell_peek(0, 1)->value, 50);
 }
 
 TEST_F(CsvCells, LockedCellsAreSkipped) {
@@ -579,7 +579,7 @@ TEST_F(CsvCells, ARangeCalledCsvStillWorks) {
   type_line("let B0 = csv*2");
   type_line("set tblstyle = csv iterations = 3");
   recalc();
-  EXPECT_EQ(table.rows[0][1]->value, 10);
+  EXPECT_EQ(cell_peek(0, 1)->value, 10);
   EXPECT_EQ(tblstyle, TBL_CSV);
   EXPECT_EQ(iterations, 3);
   tblstyle = 0;

@@ -21,7 +21,7 @@
 namespace {
 
 double value_at(int row, int col) {
-  const Cell *c = row < table.alloc_rows && col < table.alloc_cols ? table.rows[row][col] : nullptr;
+  const Cell *c = row < table.alloc_rows && col < table.alloc_cols ? cell_peek(row, col) : nullptr;
   return c && (c->flags & CELL_VALID) ? c->value : -12345.0;
 }
 

@@ -24,7 +24,7 @@ namespace {
 bool file_exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
 
 const Cell *cell_at(int row, int col) {
-  return row < table.alloc_rows && col < table.alloc_cols ? table.rows[row][col] : nullptr;
+  return row < table.alloc_rows && col < table.alloc_cols ? cell_peek(row, col) : nullptr;
 }
 
 double value_at(int row, int col) {

@@ -100,7 +100,7 @@ TEST_F(LongLineTest, TypedFormulaThatPrintsLongSavesWhole) {
   EXPECT_NE(text.find("\nlet B0 = " + printed + "\n"), std::string::npos);
   EXPECT_EQ(loaded_and_saved(text), text);
   recalc();
-  EXPECT_EQ(table.rows[0][1]->value, 40);
+  EXPECT_EQ(cell_peek(0, 1)->value, 40);
 }
 
 // --- what ends a load early ---
@@ -121,8 +121,8 @@ TEST_F(LongLineTest, LineOfTheLongestLengthIsRead) {
   write_file(name, line + "\nlet A1 = 2\n");
   load_file(name.c_str(), 0);
   EXPECT_TRUE(fake_ui.messages.empty());
-  EXPECT_EQ(table.rows[0][0]->value, 1);
-  EXPECT_EQ(table.rows[1][0]->value, 2);
+  EXPECT_EQ(cell_peek(0, 0)->value, 1);
+  EXPECT_EQ(cell_peek(1, 0)->value, 2);
   EXPECT_EQ(line_buf_size, LINE_BUF_SIZE) << "the long line's storage is given back";
 }
 
@@ -156,8 +156,8 @@ TEST_F(LongLineTest, WhatCannotBeReadEndsTheLoadWithAMessage) {
     EXPECT_EQ(load_failures, 1);
     EXPECT_EQ(loading_depth, 0);
     EXPECT_STREQ(cur_file, "mine");
-    EXPECT_EQ(table.rows[0][0] != nullptr, c.first_read) << "the lines before it were read";
-    EXPECT_EQ(table.rows[1][0], nullptr) << "the lines after it were not";
+    EXPECT_EQ(cell_peek(0, 0) != nullptr, c.first_read) << "the lines before it were read";
+    EXPECT_EQ(cell_peek(1, 0), nullptr) << "the lines after it were not";
   }
 }
 
@@ -217,11 +217,11 @@ TEST_F(LongLineTest, CellOfTwentyMegabytesRoundTrips) {
   reset_sheet();
   load_file(saved.c_str(), 1);
   EXPECT_EQ(load_failures, 0);
-  ASSERT_NE(table.rows[0][1], nullptr);
-  ASSERT_NE(table.rows[0][1]->label, nullptr);
-  EXPECT_TRUE(table.rows[0][1]->label == field) << "the field came back whole";
-  ASSERT_NE(table.rows[0][2], nullptr) << "the cell after it was read too";
-  EXPECT_EQ(table.rows[0][2]->value, 3);
+  ASSERT_NE(cell_peek(0, 1), nullptr);
+  ASSERT_NE(cell_peek(0, 1)->label, nullptr);
+  EXPECT_TRUE(cell_peek(0, 1)->label == field) << "the field came back whole";
+  ASSERT_NE(cell_peek(0, 2), nullptr) << "the cell after it was read too";
+  EXPECT_EQ(cell_peek(0, 2)->value, 3);
 }
 
 // Memory that runs out refuses the file (a database's long line and what follows
@@ -256,7 +256,7 @@ TEST_F(LongLineTest, WhatMemoryCannotHoldIsRefused) {
       fake_ui_reset();
       load_file(c.file.c_str(), 0);
       bool ok = fake_ui.messages == std::vector<std::string>{c.message} &&
-                (table.rows[0][0] != nullptr) == c.first_read && !table.rows[2][0];
+                (cell_peek(0, 0) != nullptr) == c.first_read && !cell_peek(2, 0);
       if (!ok)
         fprintf(stderr, "%s\n", fake_ui.messages.empty() ? "(no message)" : fake_ui.messages[0].c_str());
       _exit(ok ? 0 : 3);

@@ -59,7 +59,7 @@ class EvalLines : public ::testing::Test {
         run_line(line);
       for (const Expect &e : c.cells) {
         SCOPED_TRACE(testing::Message() << "cell " << column_name(e.col) << e.row);
-        Cell *cell = table.rows[e.row][e.col];
+        Cell *cell = cell_peek(e.row, e.col);
         ASSERT_NE(nullptr, cell);
         if (std::isnan(e.value)) {
           EXPECT_TRUE(std::isnan(cell->value)) << cell->value;
@@ -132,8 +132,8 @@ TEST_F(EvalLines, ResultsThatAreNoNumber) {
   for (const char *line : negative_zeros) {
     SCOPED_TRACE(line);
     run_line(line);
-    EXPECT_EQ(0.0, table.rows[0][0]->value);
-    EXPECT_FALSE(std::signbit(table.rows[0][0]->value));
+    EXPECT_EQ(0.0, cell_peek(0, 0)->value);
+    EXPECT_FALSE(std::signbit(cell_peek(0, 0)->value));
   }
 }
 
@@ -193,11 +193,11 @@ TEST_F(EvalLines, StringFormulas) {
 TEST_F(EvalLines, ExternalFunctionThroughTheShell) {
   run_line("set extfun");
   run_line("label A0 = @ext(\"echo\", 3)");
-  EXPECT_STREQ("3", table.rows[0][0]->label);
+  EXPECT_STREQ("3", cell_peek(0, 0)->label);
   fake_ui_reset();
   // A string cell that stays in error with the same text has not changed.
   run_line("label A1 = @ext(\"\", 1)");
-  EXPECT_EQ(EVAL_ERROR, table.rows[1][0]->error);
+  EXPECT_EQ(EVAL_ERROR, cell_peek(1, 0)->error);
   EXPECT_EQ("Warning: external function given null command name", fake_ui.messages.at(0));
   EXPECT_EQ("Warning: external function given null command name", fake_ui_last_message());
 }
@@ -215,14 +215,14 @@ TEST_F(EvalLines, Assignments) {
   snprintf(line_buf, LINE_BUF_SIZE, "let A0 = \"text\"");
   line_pos = 0;
   parse_line();
-  EXPECT_EQ(EVAL_ERROR, table.rows[0][0]->error);
-  EXPECT_NE(nullptr, table.rows[0][0]->expr);
+  EXPECT_EQ(EVAL_ERROR, cell_peek(0, 0)->error);
+  EXPECT_NE(nullptr, cell_peek(0, 0)->expr);
   reset_sheet();
   run_line("leftstring A0 = B0#\"x\"");
-  EXPECT_TRUE(table.rows[0][0]->flags & CELL_LEFT);
+  EXPECT_TRUE(cell_peek(0, 0)->flags & CELL_LEFT);
   run_line("rightstring A0 = B0#\"x\"");
-  EXPECT_FALSE(table.rows[0][0]->flags & (CELL_LEFT | CELL_CENTRE));
-  EXPECT_TRUE(table.rows[0][0]->expr != nullptr);
+  EXPECT_FALSE(cell_peek(0, 0)->flags & (CELL_LEFT | CELL_CENTRE));
+  EXPECT_TRUE(cell_peek(0, 0)->expr != nullptr);
 }
 
 TEST_F(EvalLines, Recalculation) {
@@ -240,7 +240,7 @@ TEST_F(EvalLines, Recalculation) {
   run_line("let A0 = A1");
   run_line("let B1 = 2");
   EXPECT_EQ(3, numiter);
-  EXPECT_EQ(4, table.rows[0][0]->value);
+  EXPECT_EQ(4, cell_peek(0, 0)->value);
   // By columns A1 comes before B0, which then sees its new value at once.
   reset_sheet();
   run_line("set bycols");
@@ -248,7 +248,7 @@ TEST_F(EvalLines, Recalculation) {
   run_line("let A1 = C2");
   run_line("let C2 = 7");
   EXPECT_EQ(2, numiter);
-  EXPECT_EQ(7, table.rows[0][1]->value);
+  EXPECT_EQ(7, cell_peek(0, 1)->value);
 }
 
 }  // namespace

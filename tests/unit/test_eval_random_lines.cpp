@@ -66,7 +66,7 @@ void run_line(const std::string &line) {
 std::string bad_error_state() {
   for (int r = 0; r <= table.last_row; r++)
     for (int c = 0; c <= table.last_col; c++)
-      if (table.rows[r][c] && table.rows[r][c]->error > EVAL_INVALID)
+      if (cell_peek(r, c) && cell_peek(r, c)->error > EVAL_INVALID)
         return std::string(column_name(c)) + std::to_string(r);
   return "";
 }

@@ -111,7 +111,7 @@ int cell_count() {
   int n = 0;
   for (int r = 0; r < table.alloc_rows; r++)
     for (int c = 0; c < table.alloc_cols; c++)
-      n += table.rows[r][c] != nullptr;
+      n += cell_peek(r, c) != nullptr;
   return n;
 }
 

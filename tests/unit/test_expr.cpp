@@ -83,10 +83,10 @@ TEST_F(ExprTest, ConstructorsFillTheirShape) {
   EXPECT_EQ(s->op, OP_STRING);
   EXPECT_STREQ(s->e.s, "hi");
   ExprNode *r = ref(1, 2, FIXED_COL);
-  EXPECT_EQ(r->e.v.cell, table.rows[1][2]);
+  EXPECT_EQ(r->e.v.cell, cell_peek(1, 2));
   EXPECT_EQ(r->e.v.flags, FIXED_COL);
   ExprNode *g = range(OP_SUM, 5, 1, 0, 0, 0, FIXED_ROW);
-  EXPECT_EQ(g->e.r.first.cell, table.rows[5][1]) << "corners stay as written";
+  EXPECT_EQ(g->e.r.first.cell, cell_peek(5, 1)) << "corners stay as written";
   EXPECT_EQ(g->e.r.second.flags, FIXED_ROW);
   ExprNode *op = new_node(OP_NEG, nullptr, n);
   EXPECT_EQ(op->e.o.left, nullptr);
@@ -168,9 +168,9 @@ TEST_F(ExprTest, CopyCreatesTargetsAndGrowsTheTable) {
   ExprNode *c = copy_expr(e, 10, 10);
   EXPECT_EQ(c->e.v.cell->row, 109);
   EXPECT_EQ(c->e.v.cell->col, 39);
-  EXPECT_EQ(table.rows[109][39], c->e.v.cell);
+  EXPECT_EQ(cell_peek(109, 39), c->e.v.cell);
   ExprNode *up = copy_expr(e, -200, -200);
-  EXPECT_EQ(up->e.v.cell, table.rows[0][0]) << "clamped into the table";
+  EXPECT_EQ(up->e.v.cell, cell_peek(0, 0)) << "clamped into the table";
   for (ExprNode *n : {e, c, up})
     free_expr(n);
 }

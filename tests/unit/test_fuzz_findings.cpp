@@ -38,7 +38,7 @@ void put_value(int row, int col, double v) {
 }
 
 const char *label_of(int row, int col) {
-  const Cell *c = table.rows[row][col];
+  const Cell *c = cell_peek(row, col);
   return c && c->label ? c->label : "(none)";
 }
 
@@ -63,7 +63,7 @@ TEST_F(FuzzFindings, QuotedTextsSurviveSaveAndReload) {
     reload(first);
     EXPECT_STREQ(c.label, label_of(1, 1));
     if (c.format) {
-      EXPECT_STREQ(c.format, cell_format(table.rows[1][1]));
+      EXPECT_STREQ(c.format, cell_format(cell_peek(1, 1)));
     }
     EXPECT_EQ(first, database_text());
     EXPECT_TRUE(fake_ui.messages.empty() && fake_ui.notes.empty());

@@ -166,11 +166,11 @@ TEST_F(LexTest, RangeAndCellNames) {
   start_line("x total block Total count");
   next_token();
   ASSERT_EQ(next_token(), TOK_CELL_NAME);
-  EXPECT_EQ(token_value.cval.cell, table.rows[10][1]);
+  EXPECT_EQ(token_value.cval.cell, cell_peek(10, 1));
   EXPECT_EQ(token_value.cval.flags, FIXED_ROW | FIXED_COL);
   ASSERT_EQ(next_token(), TOK_RANGE_NAME);
-  EXPECT_EQ(token_value.rval.first.cell, table.rows[0][0]);
-  EXPECT_EQ(token_value.rval.second.cell, table.rows[3][2]);
+  EXPECT_EQ(token_value.rval.first.cell, cell_peek(0, 0));
+  EXPECT_EQ(token_value.rval.second.cell, cell_peek(3, 2));
   EXPECT_EQ(next_token(), TOK_WORD) << "names are case-sensitive";
   EXPECT_EQ(next_token(), K_COUNT) << "a keyword wins over a name";
 }

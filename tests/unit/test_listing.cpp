@@ -98,8 +98,8 @@ TEST_F(Listing, ReadingDoesNotCreateCells) {
   label(0, 0, "A label that spills far", ALIGN_LEFT);
   int last_row = table.last_row, last_col = table.last_col;
   list(0, 0, 5, 5);
-  EXPECT_EQ(table.rows[0][1], nullptr);
-  EXPECT_EQ(table.rows[5][5], nullptr);
+  EXPECT_EQ(cell_peek(0, 1), nullptr);
+  EXPECT_EQ(cell_peek(5, 5), nullptr);
   EXPECT_EQ(table.last_row, last_row);
   EXPECT_EQ(table.last_col, last_col);
 }

@@ -111,13 +111,13 @@ double number(const char *name) {
   MatrixPos p = at(name);
   if (p.row >= table.alloc_rows || p.col >= table.alloc_cols)
     return NAN;
-  Cell *cell = table.rows[p.row][p.col];
+  Cell *cell = cell_peek(p.row, p.col);
   return cell && (cell->flags & CELL_VALID) ? cell->value : NAN;
 }
 
 bool exists(const char *name) {
   MatrixPos p = at(name);
-  return table.rows[p.row][p.col] != nullptr;
+  return cell_peek(p.row, p.col) != nullptr;
 }
 
 TEST_F(MatrixTest, TransposeRowIntoColumn) {

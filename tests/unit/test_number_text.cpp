@@ -217,7 +217,7 @@ TEST(NumberText, EveryDoubleComesBackFromALoad) {
   int exact = 0;
   for (size_t i = 0; i < values.size(); i++) {
     double v = values[i];
-    const Cell *cell = table.rows[i][0];
+    const Cell *cell = cell_peek(i, 0);
     ASSERT_NE(cell, nullptr) << "row " << i;
     std::string text = printed_number(v);
     SCOPED_TRACE(c_library_text(v) + " written " + text);

@@ -68,11 +68,11 @@ TEST_F(RobustTest, LongestLines) {
     sum += "+1";
   EXPECT_EQ(run(sum), 0);
   EXPECT_EQ(fake_ui_last_message(), "");
-  EXPECT_EQ(table.rows[0][0]->value, double((sum.size() - 9) / 2 + 1));
+  EXPECT_EQ(cell_peek(0, 0)->value, double((sum.size() - 9) / 2 + 1));
 
   std::string text = "label A1 = \"" + std::string(LINE_BUF_SIZE, 'x');
   EXPECT_EQ(run(text), 0) << "cut at the buffer's end, an unclosed string runs to it";
-  EXPECT_EQ(strlen(table.rows[1][0]->label), size_t(LINE_BUF_SIZE - 1 - 12));
+  EXPECT_EQ(strlen(cell_peek(1, 0)->label), size_t(LINE_BUF_SIZE - 1 - 12));
 }
 
 }  // namespace

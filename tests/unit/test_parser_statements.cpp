@@ -33,7 +33,7 @@ int run(const char *text) {
   return parse_line();
 }
 
-Cell *at(int row, int col) { return table.rows[row][col]; }
+Cell *at(int row, int col) { return cell_peek(row, col); }
 
 Cell *put_value(int row, int col, double v) {
   Cell *c = lookup_cell(row, col);

@@ -74,7 +74,7 @@ TEST_F(RangeNameTest, NamesAreUniqueAndCaseSensitive) {
   define_cell("abc", 3, 3);
   EXPECT_EQ(fake_ui.messages, std::vector<std::string>{"Error: range name already defined"});
   EXPECT_EQ(name_count(), 2);
-  EXPECT_EQ(find_range_name("abc", 3, nullptr, nullptr)->range.first.cell, table.rows[1][1]);
+  EXPECT_EQ(find_range_name("abc", 3, nullptr, nullptr)->range.first.cell, cell_peek(1, 1));
 }
 
 TEST_F(RangeNameTest, NewestFirstAndDoublyLinked) {
@@ -94,8 +94,8 @@ TEST_F(RangeNameTest, CornersAreOrderedWithTheirFlags) {
   // written C$4:$A0, i.e. first given corner row 4 col 2 with FIXED_ROW, second row 0 col 0 FIXED_COL
   define("rng", 4, 2, FIXED_ROW, 0, 0, FIXED_COL, 1);
   RangeName *r = range_names;
-  EXPECT_EQ(r->range.first.cell, table.rows[0][0]);
-  EXPECT_EQ(r->range.second.cell, table.rows[4][2]);
+  EXPECT_EQ(r->range.first.cell, cell_peek(0, 0));
+  EXPECT_EQ(r->range.second.cell, cell_peek(4, 2));
   EXPECT_EQ(r->range.first.flags, FIXED_COL);
   EXPECT_EQ(r->range.second.flags, FIXED_ROW);
 }
@@ -150,8 +150,8 @@ TEST_F(RangeNameTest, Autolabel) {
 TEST_F(RangeNameTest, AutolabelNotInColumnZero) {
   define_cell("rate", 3, 0);
   for (int c = 0; c < table.alloc_cols; c++) {
-    if (table.rows[3][c]) {
-      EXPECT_EQ(table.rows[3][c]->label, nullptr);
+    if (cell_peek(3, c)) {
+      EXPECT_EQ(cell_peek(3, c)->label, nullptr);
     }
   }
 }
@@ -197,19 +197,19 @@ TEST_F(RangeNameTest, FindByNameUsesExactLength) {
 
 TEST_F(RangeNameTest, FindByCorners) {
   define("blk", 0, 0, 0, 3, 3, 0, 1);
-  Cell *a = table.rows[0][0], *d = table.rows[3][3];
+  Cell *a = cell_peek(0, 0), *d = cell_peek(3, 3);
   EXPECT_EQ(find_range_name(nullptr, 0, a, d), range_names);
   EXPECT_EQ(find_range_name(nullptr, 0, d, a), nullptr) << "corners in order only";
 }
 
 TEST_F(RangeNameTest, RebindFollowsCoordinates) {
   define("blk", 1, 1, 0, 4, 4, 0, 1);
-  Cell *old = table.rows[4][4];
+  Cell *old = cell_peek(4, 4);
   delete_cell(old);
   table.rows[4][4] = nullptr;
   rebind_range_names();
   EXPECT_NE(range_names->range.second.cell, old);
-  EXPECT_EQ(range_names->range.second.cell, table.rows[4][4]);
+  EXPECT_EQ(range_names->range.second.cell, cell_peek(4, 4));
 }
 
 // The corners are the cell records themselves, so a name moves with its cell and
@@ -229,7 +229,7 @@ TEST_F(RangeNameTest, NamesFollowTheirCellsWhenRowsAndColumnsMove) {
   for (auto &k : cases) {
     reset_sheet();
     define_cell("total", 10, 1);
-    Cell *cell = table.rows[10][1];
+    Cell *cell = cell_peek(10, 1);
     k.move();
     EXPECT_EQ(written(write_range_names), k.line) << k.what;
     EXPECT_EQ(range_names->range.first.cell, cell) << k.what;

@@ -187,7 +187,7 @@ std::string sheet_state(int recalc_result) {
   // The top (the merged file, the matrices) and the random sheet's rows.
   for (int r = 0; r <= table.last_row; r = r == 40 && row_base > 40 ? row_base : r + 1)
     for (int c = 0; c <= table.last_col; c++)
-      if (const Cell *cell = table.rows[r][c])
+      if (const Cell *cell = cell_peek(r, c))
         s += std::string(column_name(c)) + std::to_string(r) + " " + cell_state(cell) + "\n";
   for (const std::string &m : fake_ui.messages)
     s += "message: " + m + "\n";

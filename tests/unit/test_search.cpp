@@ -102,7 +102,7 @@ TEST_F(SearchTest, ErrorSearches) {
     search_value(0, c.mode);
     EXPECT_EQ(cursor(), c.want) << c.name;
     EXPECT_TRUE(fake_ui.messages.empty()) << c.name;
-    table.rows[c.want.first][c.want.second]->error = EVAL_OK;
+    cell_peek(c.want.first, c.want.second)->error = EVAL_OK;
     go_last();
     EXPECT_EQ(fake_ui.messages, std::vector<std::string>{c.failure}) << c.name;
   }

@@ -87,7 +87,7 @@ std::string sheet_state() {
   char buf[64];
   for (int r = 0; r <= table.last_row; r++)
     for (int c = 0; c <= table.last_col; c++) {
-      const Cell *p = table.rows[r][c];
+      const Cell *p = cell_peek(r, c);
       if (!p || cell_blank(p))
         continue;
       snprintf(buf, sizeof buf, "%d,%d %x %a ", r, c, p->flags & ~CELL_CHANGED, p->expr ? 0.0 : p->value);

@@ -233,7 +233,7 @@ struct Utf8Files : ::testing::Test {
   TempDir dir{"utf8"};
   void SetUp() override { reset_sheet(); }
   std::string label_at(int row, int col) {
-    Cell *c = table.rows[row][col];
+    Cell *c = cell_peek(row, col);
     return c && c->label ? c->label : "(none)";
   }
 };
@@ -290,8 +290,8 @@ TEST_F(Utf8Files, Utf8SurvivesSaveAndLoadUnchanged) {
   reset_sheet();
   load_file(file.c_str(), 1);
   EXPECT_EQ(label_at(2, 1), text);
-  ASSERT_TRUE(cell_format(table.rows[2][1]));
-  EXPECT_STREQ(cell_format(table.rows[2][1]), "\xe2\x82\xac#,##0");
+  ASSERT_TRUE(cell_format(cell_peek(2, 1)));
+  EXPECT_STREQ(cell_format(cell_peek(2, 1)), "\xe2\x82\xac#,##0");
 }
 
 // ---- search ----

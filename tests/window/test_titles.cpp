@@ -153,15 +153,15 @@ TEST(DataKeys, SortAndFilterAskForTheRangeThenTheRest) {
   fake_keys("oA1:A3\rA desc\r");
   fake_run_loop();
   EXPECT_EQ(fake_row(1), "Sorted 3 rows of A1:A3 by A desc");
-  EXPECT_EQ(table.rows[1][0]->value, 3);
-  EXPECT_EQ(table.rows[3][0]->value, 1);
+  EXPECT_EQ(cell_peek(1, 0)->value, 3);
+  EXPECT_EQ(cell_peek(3, 0)->value, 1);
   fake_keys("VA1:A3\rA1<3\r");
   fake_run_loop();
   EXPECT_EQ(fake_row(1), "Shown 2 of 3 rows");
   EXPECT_EQ(table.row_is_hidden[1], 1);
   fake_keys("\x1b" "o\x1b");  // ESC cancels the question
   fake_run_loop();
-  EXPECT_EQ(table.rows[1][0]->value, 3);
+  EXPECT_EQ(cell_peek(1, 0)->value, 3);
 }
 
 TEST(DataKeys, ReplaceAsksForTheTextAndItsReplacement) {
@@ -172,10 +172,10 @@ TEST(DataKeys, ReplaceAsksForTheTextAndItsReplacement) {
   fake_keys("%one\r1\r");
   fake_run_loop();
   EXPECT_EQ(fake_row(1), "Replaced 2 times in 1 cell");
-  EXPECT_STREQ(table.rows[0][0]->label, "1 two 1");
+  EXPECT_STREQ(cell_peek(0, 0)->label, "1 two 1");
   fake_keys("u");
   fake_run_loop();
-  EXPECT_STREQ(table.rows[0][0]->label, "one two one");
+  EXPECT_STREQ(cell_peek(0, 0)->label, "one two one");
   undo_enable(0);
 }
 
