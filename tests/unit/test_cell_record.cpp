@@ -307,6 +307,26 @@ TEST_F(CellRecord, MarksLastOnlyWhileTheirStepIsOpen) {
   EXPECT_EQ(check_table_invariants(), "");
 }
 
+TEST_F(CellRecord, AStepForgottenForWantOfMemoryLeavesNoMark) {
+  line("let A0 = 1");
+  line("let A1 = 2");
+  undo_begin_step("two changes");
+  type_line("let A0 = 3");  // the step's first record is its own
+  ASSERT_TRUE(slot(0, 0)->undo_marked);
+  undo_fail_allocs = 1;
+  type_line("let A1 = 4");  // the second needs memory that is refused
+  EXPECT_FALSE(slot(0, 0)->undo_marked) << "the history went, and the marks with it";
+  EXPECT_FALSE(slot(1, 0)->undo_marked);
+  undo_end_step();
+  EXPECT_EQ(undo_count(), 0);
+  EXPECT_EQ(slot(1, 0)->value, 4) << "the change is made all the same";
+  EXPECT_EQ(check_table_invariants(), "");
+  line("let A0 = 5");  // recorded anew
+  ASSERT_EQ(undo_count(), 1);
+  undo_step();
+  EXPECT_EQ(slot(0, 0)->value, 3);
+}
+
 TEST_F(CellRecord, ThePullBufferGrowsAndKeepsItsOrder) {
   for (int r = 0; r < 300; r++)
     put_number(r, 0, r);
