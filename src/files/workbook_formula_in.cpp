@@ -275,7 +275,7 @@ static ExprNode *as_range(ExprNode **arg, int op) {
   if (is_bare_range(e)) {
     e->op = op;
   } else if (e->op == OP_REF) {
-    CellRef ref = e->e.v;
+    CellRef ref = expr_ref(e);
     free_expr(e);
     e = new_range_node(op, RangeRef{ref, ref});
   } else {
@@ -288,7 +288,7 @@ static ExprNode *as_range(ExprNode **arg, int op) {
 // The one-cell range of a range node's corners, as @index and the lookups need:
 // one row or one column.
 static bool is_line_range(const ExprNode *e) {
-  const RangeRef &g = e->e.r;
+  const RangeRef &g = expr_range(e);
   return g.first.cell->row == g.second.cell->row || g.first.cell->col == g.second.cell->col;
 }
 
@@ -384,11 +384,8 @@ static ExprNode *minus_one(ExprNode *n) {
     n->e.k -= 1;
     return n;
   }
-  if (n->op == OP_ADD && n->e.o.right->op == OP_NUMBER && n->e.o.right->e.k == 1) {  // x+1, as ours go out
-    ExprNode *x = n->e.o.left;
-    n->e.o.left = nullptr;
-    free_expr(n);
-    return x;
+  if (n->op == OP_ADD && expr_right(n)->op == OP_NUMBER && expr_right(n)->e.k == 1) {  // x+1, as ours go out
+    return take_left(n);
   }
   return new_node(OP_SUB, n, number(1));
 }
@@ -617,10 +614,7 @@ static ExprNode *read_unary(FormulaReader *r) {
       return fail(r, WB_KEPT_ARGUMENTS);
     }
     if (e && e->op == OP_NEG) {  // --x is x (as -PMT(...) of ours comes back)
-      ExprNode *x = e->e.o.right;
-      e->e.o.right = nullptr;
-      free_expr(e);
-      return x;
+      return take_right(e);
     }
     return e ? new_node(OP_NEG, nullptr, e) : nullptr;
   }

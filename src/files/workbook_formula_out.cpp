@@ -121,7 +121,7 @@ static bool write_call(FormulaWriter *w, const char *name, const ExprNode *a, co
 static bool write_range_call(FormulaWriter *w, const char *name, const ExprNode *e) {
   *w->out += name;
   *w->out += '(';
-  bool ok = write_range(w, e->e.r);
+  bool ok = write_range(w, expr_range(e));
   *w->out += ')';
   return ok;
 }
@@ -130,14 +130,14 @@ static bool write_range_call(FormulaWriter *w, const char *name, const ExprNode 
 static bool write_list(FormulaWriter *w, const char *name, const ExprNode *e) {
   const ExprNode *items[256];
   int n = 0;
-  for (const ExprNode *l = e->e.o.left; l; l = l->e.o.left) {
+  for (const ExprNode *l = expr_left(e); l; l = expr_left(l)) {
     if (n == 256)
       return false;
-    items[n++] = l->e.o.right;
+    items[n++] = expr_right(l);
   }
   *w->out += name;
   *w->out += '(';
-  bool ok = write_node(w, e->e.o.right, 0);
+  bool ok = write_node(w, expr_right(e), 0);
   for (int i = n - 1; i >= 0 && ok; i--) {
     write_separator(w);
     ok = write_node(w, items[i], 0);
@@ -150,8 +150,8 @@ static bool write_list(FormulaWriter *w, const char *name, const ExprNode *e) {
 static bool write_plus_one(FormulaWriter *w, const ExprNode *n) {
   if (n->op == OP_NUMBER)
     return write_number(w, n->e.k + 1);
-  if (n->op == OP_SUB && n->e.o.right->op == OP_NUMBER && n->e.o.right->e.k == 1)
-    return write_node(w, n->e.o.left, 0);  // x-1, as a workbook's x comes in
+  if (n->op == OP_SUB && expr_right(n)->op == OP_NUMBER && expr_right(n)->e.k == 1)
+    return write_node(w, expr_left(n), 0);  // x-1, as a workbook's x comes in
   bool ok = write_node(w, n, P_SUM);
   *w->out += "+1";
   return ok;
@@ -160,11 +160,11 @@ static bool write_plus_one(FormulaWriter *w, const ExprNode *n) {
 static bool write_lookup(FormulaWriter *w, const char *name, const ExprNode *e) {
   *w->out += name;
   *w->out += '(';
-  bool ok = write_node(w, e->e.o.left->e.o.left, 0);
+  bool ok = write_node(w, expr_left(expr_left(e)), 0);
   write_separator(w);
-  ok = ok && write_range(w, e->e.o.right->e.r);
+  ok = ok && write_range(w, expr_range(expr_right(e)));
   write_separator(w);
-  ok = ok && write_plus_one(w, e->e.o.left->e.o.right);
+  ok = ok && write_plus_one(w, expr_right(expr_left(e)));
   *w->out += ')';
   return ok;
 }
@@ -172,7 +172,7 @@ static bool write_lookup(FormulaWriter *w, const char *name, const ExprNode *e) 
 // @pmt(x, rate, n) is -PMT(rate, n, x); @pv and @fv the same.
 static bool write_finance(FormulaWriter *w, const char *name, const ExprNode *e) {
   *w->out += '-';
-  return write_call(w, name, e->e.o.right->e.o.left, e->e.o.right->e.o.right, e->e.o.left);
+  return write_call(w, name, expr_left(expr_right(e)), expr_right(expr_right(e)), expr_left(e));
 }
 
 static bool write_function(FormulaWriter *w, const ExprNode *e) {
@@ -180,7 +180,7 @@ static bool write_function(FormulaWriter *w, const ExprNode *e) {
   if (e->op == OP_RANGE_MAX || e->op == OP_RANGE_MIN)
     return write_range_call(w, e->op == OP_RANGE_MAX ? "MAX" : "MIN", e);
   if (e->op == OP_FABS)
-    return write_call(w, "ABS", e->e.o.right);
+    return write_call(w, "ABS", expr_right(e));
   if (!f || f->shape == WBF_ROUND || f->shape == WBF_LOGIC || f->shape == WBF_NOT)
     return false;
   switch (f->shape) {
@@ -189,23 +189,23 @@ static bool write_function(FormulaWriter *w, const ExprNode *e) {
   case WBF_MAXMIN:
     return write_list(w, f->name, e);
   case WBF_ONE:
-    return write_call(w, f->name, e->e.o.right);
+    return write_call(w, f->name, expr_right(e));
   case WBF_TWO:
-    return write_call(w, f->name, e->e.o.left, e->e.o.right);
+    return write_call(w, f->name, expr_left(e), expr_right(e));
   case WBF_SWAP:
-    return write_call(w, f->name, e->e.o.right, e->e.o.left);
+    return write_call(w, f->name, expr_right(e), expr_left(e));
   case WBF_IF:
-    return write_call(w, f->name, e->e.o.left, e->e.o.right->e.o.left, e->e.o.right->e.o.right);
+    return write_call(w, f->name, expr_left(e), expr_left(expr_right(e)), expr_right(expr_right(e)));
   case WBF_FINANCE:
     return write_finance(w, f->name, e);
   case WBF_LOOKUP:
     return write_lookup(w, f->name, e);
   case WBF_INDEX:
     *w->out += "INDEX(";
-    if (!write_range(w, e->e.o.right->e.r))
+    if (!write_range(w, expr_range(expr_right(e))))
       return false;
     write_separator(w);
-    if (!write_node(w, e->e.o.left, 0))
+    if (!write_node(w, expr_left(e), 0))
       return false;
     *w->out += ')';
     return true;
@@ -217,27 +217,27 @@ static bool write_function(FormulaWriter *w, const ExprNode *e) {
 // --- operators ---
 
 static bool write_binary(FormulaWriter *w, const char *op, int precedence, const ExprNode *e) {
-  bool ok = write_node(w, e->e.o.left, precedence);
+  bool ok = write_node(w, expr_left(e), precedence);
   *w->out += op;
   // the right operand of an equal precedence needs parentheses: a-(b-c)
-  return ok && write_node(w, e->e.o.right, precedence + 1);
+  return ok && write_node(w, expr_right(e), precedence + 1);
 }
 
 // @eqs(@upper(a), @upper(b)) is the workbooks' a=b (which ignores case); any
 // other @eqs is EXACT(a, b).
 static bool is_text_compare(const ExprNode *e) {
-  return e->op == OP_EQS && e->e.o.left->op == OP_UPPER && e->e.o.right->op == OP_UPPER;
+  return e->op == OP_EQS && expr_left(e)->op == OP_UPPER && expr_right(e)->op == OP_UPPER;
 }
 
 static bool write_text_compare(FormulaWriter *w, const char *op, const ExprNode *e) {
-  bool ok = write_node(w, e->e.o.left->e.o.right, P_COMPARE);
+  bool ok = write_node(w, expr_right(expr_left(e)), P_COMPARE);
   *w->out += op;
-  return ok && write_node(w, e->e.o.right->e.o.right, P_COMPARE + 1);
+  return ok && write_node(w, expr_right(expr_right(e)), P_COMPARE + 1);
 }
 
 // !(a=b) is a<>b, !(a>b) a<=b, !(a<b) a>=b; any other negation NOT(x).
 static bool write_not(FormulaWriter *w, const ExprNode *e) {
-  const ExprNode *x = e->e.o.right;
+  const ExprNode *x = expr_right(e);
   if (is_text_compare(x))
     return write_text_compare(w, "<>", x);
   switch (x->op) {
@@ -264,13 +264,13 @@ static bool write_operator(FormulaWriter *w, const ExprNode *e) {
   case OP_GT: return write_binary(w, ">", P_COMPARE, e);
   case OP_EQS: return is_text_compare(e) ? write_text_compare(w, "=", e) : write_function(w, e);
   case OP_CONCAT: return write_binary(w, "&", P_CONCAT, e);
-  case OP_AND: return write_call(w, "AND", e->e.o.left, e->e.o.right);
-  case OP_OR: return write_call(w, "OR", e->e.o.left, e->e.o.right);
+  case OP_AND: return write_call(w, "AND", expr_left(e), expr_right(e));
+  case OP_OR: return write_call(w, "OR", expr_left(e), expr_right(e));
   case OP_NOT: return write_not(w, e);
-  case OP_COND: return write_call(w, "IF", e->e.o.left, e->e.o.right->e.o.left, e->e.o.right->e.o.right);
+  case OP_COND: return write_call(w, "IF", expr_left(e), expr_left(expr_right(e)), expr_right(expr_right(e)));
   case OP_CEIL:  // no CEILING that both peers read alike: -INT(-x)
     *w->out += "-INT(-";
-    if (!write_node(w, e->e.o.right, P_UNARY))
+    if (!write_node(w, expr_right(e), P_UNARY))
       return false;
     *w->out += ')';
     return true;
@@ -282,8 +282,8 @@ static bool write_operator(FormulaWriter *w, const ExprNode *e) {
 static int node_precedence(const ExprNode *e) {
   if (int p = binary_precedence(e->op))
     return p;
-  if (is_text_compare(e) || (e->op == OP_NOT && (e->e.o.right->op == OP_EQ || is_text_compare(e->e.o.right) ||
-                                                 e->e.o.right->op == OP_GT || e->e.o.right->op == OP_LT)))
+  if (is_text_compare(e) || (e->op == OP_NOT && (expr_right(e)->op == OP_EQ || is_text_compare(expr_right(e)) ||
+                                                 expr_right(e)->op == OP_GT || expr_right(e)->op == OP_LT)))
     return P_COMPARE;
   if (e->op == OP_NEG || e->op == OP_PMT || e->op == OP_PV || e->op == OP_FV || e->op == OP_CEIL ||
       (e->op == OP_NUMBER && std::signbit(e->e.k)))
@@ -295,7 +295,7 @@ static bool write_node(FormulaWriter *w, const ExprNode *e, int context) {
   if (!e)
     return false;
   while (e->op == OP_FIXED)  // "fixed" only guards copies of our own
-    e = e->e.o.right;
+    e = expr_right(e);
   if (!e)
     return false;
   bool parens = node_precedence(e) < context;
@@ -305,10 +305,10 @@ static bool write_node(FormulaWriter *w, const ExprNode *e, int context) {
   switch (e->op) {
   case OP_NUMBER: ok = write_number(w, e->e.k); break;
   case OP_STRING: write_string(w, e->e.s); ok = true; break;
-  case OP_REF: ok = write_ref(w, e->e.v); break;
+  case OP_REF: ok = write_ref(w, expr_ref(e)); break;
   case OP_NEG:
     *w->out += '-';
-    ok = write_node(w, e->e.o.right, P_UNARY);
+    ok = write_node(w, expr_right(e), P_UNARY);
     break;
   default: ok = write_operator(w, e); break;
   }

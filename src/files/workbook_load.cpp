@@ -134,12 +134,12 @@ static bool refs_fit(const ExprNode *e, int dr, int dc) {
     return r >= 0 && c >= 0 && r < MAX_TABLE_ROWS && c < MAX_TABLE_COLS;
   };
   if (e->op == OP_REF)
-    return fits(e->e.v);
+    return fits(expr_ref(e));
   if (is_range_op(e->op))
-    return fits(e->e.r.first) && fits(e->e.r.second);
+    return fits(expr_range(e).first) && fits(expr_range(e).second);
   if (e->op == OP_NUMBER || e->op == OP_STRING)
     return true;
-  return refs_fit(e->e.o.left, dr, dc) && refs_fit(e->e.o.right, dr, dc);
+  return refs_fit(expr_left(e), dr, dc) && refs_fit(expr_right(e), dr, dc);
 }
 
 // The tree of c's formula, or null with the reason.

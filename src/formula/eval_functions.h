@@ -21,7 +21,7 @@ inline int64_t eval_trunc_int64(double x) {
 }
 
 // A range's corners in order: rows r1..r2, columns c1..c2.
-CellRect range_bounds(const RangeRef *range);
+CellRect range_bounds(const ExprCorners *range);
 
 // --- mathematics and rounding (functions_math.cpp) ---
 double math_function(int op, double x);              // the one-argument functions
@@ -33,13 +33,13 @@ double eval_round(double x, int places);
 double eval_cell_value(double x);
 
 // --- range and list functions (functions_range.cpp) ---
-double range_function(int op, const RangeRef *range);
+double range_function(int op, const ExprCorners *range);
 double list_extreme(int op, ExprNode *node);  // @max/@min over a list
 
 // --- lookups (lookup.cpp) ---
-double index_value(ExprNode *index, const RangeRef *range);
-char *stindex_text(ExprNode *index, const RangeRef *range);
-double lookup_value(int op, ExprNode *key, int offset, const RangeRef *range);
+double index_value(ExprNode *index, const ExprCorners *range);
+char *stindex_text(ExprNode *index, const ExprCorners *range);
+double lookup_value(int op, ExprNode *key, int offset, const ExprCorners *range);
 double nval_value(ExprNode *col, ExprNode *row);
 char *sval_text(ExprNode *col, ExprNode *row);
 

@@ -9,7 +9,7 @@
 
 // --- operators ---
 
-static double number_ref(const CellRef *ref) {
+static double number_ref(const ExprCell *ref) {
   const Cell *cell = ref->cell;
   if (cell->error)
     eval_error = EVAL_INVALID;
@@ -17,8 +17,8 @@ static double number_ref(const CellRef *ref) {
 }
 
 static double number_div(ExprNode *node) {
-  double left = eval_number(node->e.o.left);
-  double right = eval_number(node->e.o.right);
+  double left = eval_number(expr_left(node));
+  double right = eval_number(expr_right(node));
   if (right == 0.0) {
     eval_error = EVAL_ERROR;
     return 0.0;
@@ -27,31 +27,31 @@ static double number_div(ExprNode *node) {
 }
 
 static double number_pow(ExprNode *node) {
-  double right = eval_number(node->e.o.right);
-  double left = eval_number(node->e.o.left);
+  double right = eval_number(expr_right(node));
+  double left = eval_number(expr_left(node));
   return math_call2(pow, left, right);
 }
 
 static double number_and(ExprNode *node) {
-  if (eval_number(node->e.o.left) == 0.0)
+  if (eval_number(expr_left(node)) == 0.0)
     return 0.0;
-  return eval_number(node->e.o.right) == 0.0 ? 0.0 : 1.0;
+  return eval_number(expr_right(node)) == 0.0 ? 0.0 : 1.0;
 }
 
 static double number_or(ExprNode *node) {
-  if (eval_number(node->e.o.left) != 0.0)
+  if (eval_number(expr_left(node)) != 0.0)
     return 1.0;
-  return eval_number(node->e.o.right) != 0.0 ? 1.0 : 0.0;
+  return eval_number(expr_right(node)) != 0.0 ? 1.0 : 0.0;
 }
 
 // left = condition, right = a pair node holding the two branches
 static double number_choose(ExprNode *node) {
-  ExprNode *pair = node->e.o.right;
+  ExprNode *pair = expr_right(node);
   if (!pair)
     return eval_number(nullptr);
-  if (eval_number(node->e.o.left) != 0.0)
-    return eval_number(pair->e.o.left);
-  return eval_number(pair->e.o.right);
+  if (eval_number(expr_left(node)) != 0.0)
+    return eval_number(expr_left(pair));
+  return eval_number(expr_right(pair));
 }
 
 static double number_illegal() {
@@ -65,29 +65,29 @@ static double number_illegal() {
 
 // Second argument first, then the first, as the functions are written.
 static double number_math2(ExprNode *node) {
-  double y = eval_number(node->e.o.right);
-  double x = eval_number(node->e.o.left);
+  double y = eval_number(expr_right(node));
+  double x = eval_number(expr_left(node));
   return math_function2(node->op, x, y);
 }
 
 // @round(value, places): the places are evaluated first.
 static double number_round(ExprNode *node) {
-  int places = eval_trunc_int(eval_number(node->e.o.right));
-  return eval_round(eval_number(node->e.o.left), places);
+  int places = eval_trunc_int(eval_number(expr_right(node)));
+  return eval_round(eval_number(expr_left(node)), places);
 }
 
 // @pv, @fv, @pmt: left = a, right = (b, c); evaluated c, b, a.
 static double number_financial(ExprNode *node) {
-  ExprNode *pair = node->e.o.right;
-  double c = eval_number(pair ? pair->e.o.right : nullptr);
-  double b = eval_number(pair ? pair->e.o.left : nullptr);
-  double a = eval_number(node->e.o.left);
+  ExprNode *pair = expr_right(node);
+  double c = eval_number(pair ? expr_right(pair) : nullptr);
+  double b = eval_number(pair ? expr_left(pair) : nullptr);
+  double a = eval_number(expr_left(node));
   return finfunc(node->op, a, b, c);
 }
 
 // @ston(text): the leading number of the text.
 static double number_ston(ExprNode *node) {
-  char *text = eval_string(node->e.o.right);
+  char *text = eval_string(expr_right(node));
   if (!text)
     return 0.0;
   double value = 0.0;
@@ -98,8 +98,8 @@ static double number_ston(ExprNode *node) {
 
 // @eqs(a, b): byte-for-byte equality of two texts.
 static double number_eqs(ExprNode *node) {
-  char *a = eval_string(node->e.o.left);
-  char *b = eval_string(node->e.o.right);
+  char *a = eval_string(expr_left(node));
+  char *b = eval_string(expr_right(node));
   double result = (!a || !b) ? (!a && !b) : strcmp(a, b) == 0;
   if (a) zarnxfree(a);
   if (b) zarnxfree(b);
@@ -108,27 +108,27 @@ static double number_eqs(ExprNode *node) {
 
 // @dts(month, day, year): left = month, right = (day, year); year first.
 static double number_dts(ExprNode *node) {
-  ExprNode *pair = node->e.o.right;
-  double year = eval_number(pair ? pair->e.o.right : nullptr);
-  double day = eval_number(pair ? pair->e.o.left : nullptr);
-  double month = eval_number(node->e.o.left);
+  ExprNode *pair = expr_right(node);
+  double year = eval_number(pair ? expr_right(pair) : nullptr);
+  double day = eval_number(pair ? expr_left(pair) : nullptr);
+  double month = eval_number(expr_left(node));
   return dts_value(month, day, year);
 }
 
 // @tts(hour, minute, second): left = hour, right = (minute, second).
 static double number_tts(ExprNode *node) {
-  ExprNode *pair = node->e.o.right;
-  double second = eval_number(pair ? pair->e.o.right : nullptr);
-  double minute = eval_number(pair ? pair->e.o.left : nullptr);
-  double hour = eval_number(node->e.o.left);
+  ExprNode *pair = expr_right(node);
+  double second = eval_number(pair ? expr_right(pair) : nullptr);
+  double minute = eval_number(pair ? expr_left(pair) : nullptr);
+  double hour = eval_number(expr_left(node));
   return tts_value(hour, minute, second);
 }
 
 // @hlookup/@vlookup: left = (key, offset), right = the range operand.
 static double number_hvlookup(ExprNode *node) {
-  ExprNode *pair = node->e.o.left;
-  int offset = eval_trunc_int(eval_number(pair ? pair->e.o.right : nullptr));
-  return lookup_value(node->op, pair ? pair->e.o.left : nullptr, offset, &node->e.o.right->e.r);
+  ExprNode *pair = expr_left(node);
+  int offset = eval_trunc_int(eval_number(pair ? expr_right(pair) : nullptr));
+  return lookup_value(node->op, pair ? expr_left(pair) : nullptr, offset, &expr_right(node)->e.r);
 }
 
 // --- the dispatcher ---
@@ -139,27 +139,27 @@ __attribute__((noinline)) static double number_other(ExprNode *node) {
   switch (node->op) {
   case OP_DIV: return number_div(node);
   case OP_MOD: {
-    double left = eval_number(node->e.o.left);
-    return eval_mod(left, eval_number(node->e.o.right));
+    double left = eval_number(expr_left(node));
+    return eval_mod(left, eval_number(expr_right(node)));
   }
   case OP_POW: case OP_POWF: return number_pow(node);
   case OP_LT: {
-    double left = eval_number(node->e.o.left);
-    return left < eval_number(node->e.o.right);
+    double left = eval_number(expr_left(node));
+    return left < eval_number(expr_right(node));
   }
   case OP_EQ: {
-    double left = eval_number(node->e.o.left);
-    return left == eval_number(node->e.o.right);
+    double left = eval_number(expr_left(node));
+    return left == eval_number(expr_right(node));
   }
   case OP_GT: {
-    double left = eval_number(node->e.o.left);
-    return left > eval_number(node->e.o.right);
+    double left = eval_number(expr_left(node));
+    return left > eval_number(expr_right(node));
   }
   case OP_AND: return number_and(node);
   case OP_OR: return number_or(node);
-  case OP_NOT: return eval_number(node->e.o.right) == 0.0;
-  case OP_NEG: return -eval_number(node->e.o.right);
-  case OP_FIXED: return eval_number(node->e.o.right);
+  case OP_NOT: return eval_number(expr_right(node)) == 0.0;
+  case OP_NEG: return -eval_number(expr_right(node));
+  case OP_FIXED: return eval_number(expr_right(node));
   case OP_COND: case OP_IF: return number_choose(node);
 
   case OP_SUM: case OP_PROD: case OP_AVG: case OP_COUNT: case OP_STDDEV:
@@ -170,22 +170,22 @@ __attribute__((noinline)) static double number_other(ExprNode *node) {
   case OP_ACOS: case OP_ASIN: case OP_ATAN: case OP_CEIL: case OP_COS: case OP_EXP:
   case OP_FABS: case OP_ABS: case OP_FLOOR: case OP_LN: case OP_LOG: case OP_SIN:
   case OP_SQRT: case OP_TAN: case OP_DTR: case OP_RTD:
-    return math_function(node->op, eval_number(node->e.o.right));
+    return math_function(node->op, eval_number(expr_right(node)));
   case OP_HYPOT: case OP_ATAN2: return number_math2(node);
-  case OP_RND: return eval_rnd(eval_number(node->e.o.right));
+  case OP_RND: return eval_rnd(eval_number(expr_right(node)));
   case OP_ROUND: return number_round(node);
   case OP_PV: case OP_FV: case OP_PMT: return number_financial(node);
   case OP_STON: return number_ston(node);
   case OP_EQS: return number_eqs(node);
 
-  case OP_INDEX: return index_value(node->e.o.left, &node->e.o.right->e.r);
-  case OP_LOOKUP: return lookup_value(OP_LOOKUP, node->e.o.left, 0, &node->e.o.right->e.r);
+  case OP_INDEX: return index_value(expr_left(node), &expr_right(node)->e.r);
+  case OP_LOOKUP: return lookup_value(OP_LOOKUP, expr_left(node), 0, &expr_right(node)->e.r);
   case OP_HLOOKUP: case OP_VLOOKUP: return number_hvlookup(node);
-  case OP_NVAL: return nval_value(node->e.o.left, node->e.o.right);
+  case OP_NVAL: return nval_value(expr_left(node), expr_right(node));
 
   case OP_NOW: return now_value();
   case OP_HOUR: case OP_MINUTE: case OP_SECOND: case OP_MONTH: case OP_DAY: case OP_YEAR:
-    return time_field(node->op, eval_number(node->e.o.right));
+    return time_field(node->op, eval_number(expr_right(node)));
   case OP_DTS: return number_dts(node);
   case OP_TTS: return number_tts(node);
 
@@ -224,14 +224,14 @@ double eval_number(ExprNode *node) {
   case OP_NUMBER: return node->e.k;
   case OP_REF: return number_ref(&node->e.v);
   case OP_ADD:
-    left = number_operand(node->e.o.left);
-    return left + number_operand(node->e.o.right);
+    left = number_operand(expr_left(node));
+    return left + number_operand(expr_right(node));
   case OP_SUB:
-    left = number_operand(node->e.o.left);
-    return left - number_operand(node->e.o.right);
+    left = number_operand(expr_left(node));
+    return left - number_operand(expr_right(node));
   case OP_MUL:
-    left = number_operand(node->e.o.left);
-    return left * number_operand(node->e.o.right);
+    left = number_operand(expr_left(node));
+    return left * number_operand(expr_right(node));
   default: return number_other(node);
   }
 }

@@ -27,8 +27,8 @@ static void string_free(char *s) {
 
 // left # right; the right side is evaluated first, a missing side is empty.
 static char *string_concat(ExprNode *node) {
-  char *right = eval_string(node->e.o.right);
-  char *left = eval_string(node->e.o.left);
+  char *right = eval_string(expr_right(node));
+  char *left = eval_string(expr_left(node));
   if (!left && !right)
     return nullptr;
   size_t nl = left ? strlen(left) : 0, nr = right ? strlen(right) : 0;
@@ -42,15 +42,15 @@ static char *string_concat(ExprNode *node) {
 }
 
 static char *string_choose(ExprNode *node) {
-  ExprNode *pair = node->e.o.right;
+  ExprNode *pair = expr_right(node);
   if (!pair)
     return nullptr;
-  if (eval_number(node->e.o.left) != 0.0)
-    return eval_string(pair->e.o.left);
-  return eval_string(pair->e.o.right);
+  if (eval_number(expr_left(node)) != 0.0)
+    return eval_string(expr_left(pair));
+  return eval_string(expr_right(pair));
 }
 
-static char *string_ref(const CellRef *ref) {
+static char *string_ref(const ExprCell *ref) {
   const char *label = ref->cell->label;
   return label ? zarnxstrdup(label) : nullptr;
 }
@@ -65,10 +65,10 @@ static char *string_illegal() {
 
 // @substr(s, first, last): positions of characters from 1, both ends included.
 static char *string_substr(ExprNode *node) {
-  ExprNode *pair = node->e.o.right;
-  long long last = eval_trunc_int(eval_number(pair ? pair->e.o.right : nullptr)) - 1LL;
-  long long first = eval_trunc_int(eval_number(pair ? pair->e.o.left : nullptr)) - 1LL;
-  char *s = eval_string(node->e.o.left);
+  ExprNode *pair = expr_right(node);
+  long long last = eval_trunc_int(eval_number(pair ? expr_right(pair) : nullptr)) - 1LL;
+  long long first = eval_trunc_int(eval_number(pair ? expr_left(pair) : nullptr)) - 1LL;
+  char *s = eval_string(expr_left(node));
   if (!s)
     return nullptr;
   size_t bytes = strlen(s);
@@ -113,8 +113,8 @@ static bool fmt_is_acceptable(const char *f) {
 // number that failed (an infinity or NaN: "inf", "-nan" are no number's text),
 // gives no text and an error.
 static char *string_fmt(ExprNode *node) {
-  double x = eval_number(node->e.o.right);
-  char *f = eval_string(node->e.o.left);
+  double x = eval_number(expr_right(node));
+  char *f = eval_string(expr_left(node));
   if (!f)
     return nullptr;
   char *result = nullptr;
@@ -187,7 +187,7 @@ static char *string_map_case(const char *s, int op, bool lower_rest) {
 }
 
 static char *string_case(ExprNode *node, int op) {
-  char *s = eval_string(node->e.o.right);
+  char *s = eval_string(expr_right(node));
   if (!s)
     return nullptr;
   char *result = string_map_case(s, op, false);
@@ -198,7 +198,7 @@ static char *string_case(ExprNode *node, int op) {
 // First character of each word (run of letters and digits) upper-case; the rest
 // of a word lower-case only when the text holds no lower-case letter at all.
 static char *string_capital(ExprNode *node) {
-  char *s = eval_string(node->e.o.right);
+  char *s = eval_string(expr_right(node));
   if (!s)
     return nullptr;
   bool has_lower = false;
@@ -216,7 +216,7 @@ static char *string_capital(ExprNode *node) {
 
 // The letters of column n + 1; a column outside A..ZZ gives empty text and an error.
 static char *string_coltoa(ExprNode *node) {
-  long long col = eval_trunc_int(eval_number(node->e.o.right)) + 1LL;
+  long long col = eval_trunc_int(eval_number(expr_right(node))) + 1LL;
   if (col < 0 || col >= MAX_TABLE_COLS) {
     eval_error = EVAL_ERROR;
     return string_of("", 0);
@@ -233,17 +233,17 @@ char *eval_string(ExprNode *node) {
   case OP_STRING: return zarnxstrdup(node->e.s);
   case OP_REF: return string_ref(&node->e.v);
   case OP_CONCAT: return string_concat(node);
-  case OP_FIXED: return eval_string(node->e.o.right);
+  case OP_FIXED: return eval_string(expr_right(node));
   case OP_COND: case OP_IF: return string_choose(node);
   case OP_SUBSTR: return string_substr(node);
   case OP_FMT: return string_fmt(node);
   case OP_UPPER: case OP_LOWER: return string_case(node, node->op);
   case OP_CAPITAL: return string_capital(node);
-  case OP_DATE: return date_text(eval_number(node->e.o.right));
+  case OP_DATE: return date_text(eval_number(expr_right(node)));
   case OP_COLTOA: return string_coltoa(node);
-  case OP_SVAL: return sval_text(node->e.o.left, node->e.o.right);
-  case OP_STINDEX: return stindex_text(node->e.o.left, &node->e.o.right->e.r);
-  case OP_EXT: return ext_text(node->e.o.left, node->e.o.right);
+  case OP_SVAL: return sval_text(expr_left(node), expr_right(node));
+  case OP_STINDEX: return stindex_text(expr_left(node), &expr_right(node)->e.r);
+  case OP_EXT: return ext_text(expr_left(node), expr_right(node));
   // Matrix operations have no value inside a formula (see eval_number).
   case OP_MATRIX_ADD: case OP_MATRIX_SUB: case OP_MATRIX_INV: case OP_MATRIX_MULT:
   case OP_MATRIX_TRANS:

@@ -219,17 +219,17 @@ static int text_precedence(int op) {
 static void text_list(ExprNode *list) {
   if (!list)
     return;
-  text_list(list->e.o.left);
-  expr_to_text(list->e.o.right, 0);
+  text_list(expr_left(list));
+  expr_to_text(expr_right(list), 0);
   text_append_char(',');
 }
 
 // @max(e,L) and @min(e,L): the last ',' becomes the closing ')'.
 static void text_maxmin(ExprNode *node) {
-  expr_to_text(node->e.o.right, 0);
+  expr_to_text(expr_right(node), 0);
   text_append_char(',');
   int before = line_pos;
-  text_list(node->e.o.left);
+  text_list(expr_left(node));
   if (line_pos > before && line_buf[line_pos - 1] == ',')
     line_pos--;
   text_append_char(')');
@@ -243,20 +243,20 @@ static void text_args(ExprNode *first, ExprNode *second) {
 
 // The pair node of a three-argument function may be missing in a damaged tree.
 static void text_three(ExprNode *node) {
-  ExprNode *pair = node->e.o.right;
-  expr_to_text(node->e.o.left, 0);
+  ExprNode *pair = expr_right(node);
+  expr_to_text(expr_left(node), 0);
   text_append_char(',');
-  text_args(pair ? pair->e.o.left : nullptr, pair ? pair->e.o.right : nullptr);
+  text_args(pair ? expr_left(pair) : nullptr, pair ? expr_right(pair) : nullptr);
 }
 
 static void text_lookup(ExprNode *node, int with_offset) {
-  ExprNode *left = node->e.o.left, *range = node->e.o.right;
-  expr_to_text(with_offset && left ? left->e.o.left : left, 0);
+  ExprNode *left = expr_left(node), *range = expr_right(node);
+  expr_to_text(with_offset && left ? expr_left(left) : left, 0);
   text_append(with_offset ? "," : ", ");
   expr_to_text(range, 0);
   if (with_offset) {
     text_append_char(',');
-    expr_to_text(left ? left->e.o.right : nullptr, 0);
+    expr_to_text(left ? expr_right(left) : nullptr, 0);
   }
 }
 
@@ -264,10 +264,10 @@ static void text_function(ExprNode *node, const FunctionForm *f) {
   text_append(f->name);
   switch (f->shape) {
     case FN_NONE: return;
-    case FN_RANGE: text_range(node->e.r); break;
+    case FN_RANGE: text_range(expr_range(node)); break;
     case FN_MAXMIN: text_maxmin(node); return;
-    case FN_ONE: expr_to_text(node->e.o.right, 0); break;
-    case FN_TWO: case FN_MATRIX2: text_args(node->e.o.left, node->e.o.right); break;
+    case FN_ONE: expr_to_text(expr_right(node), 0); break;
+    case FN_TWO: case FN_MATRIX2: text_args(expr_left(node), expr_right(node)); break;
     case FN_THREE_ARGS: case FN_THREE_ALT: case FN_MATRIX3: text_three(node); break;
     case FN_LOOKUP: text_lookup(node, 0); break;
     case FN_HVLOOKUP: text_lookup(node, 1); break;
@@ -286,19 +286,19 @@ static void text_prefixed(const char *prefix, ExprNode *operand) {
 // (a<b)<c printed as a<b<c would not read back.
 static void text_binary(ExprNode *node, int p) {
   int comparison = node->op == OP_LT || node->op == OP_EQ || node->op == OP_GT;
-  expr_to_text(node->e.o.left, comparison ? p + 1 : p);
+  expr_to_text(expr_left(node), comparison ? p + 1 : p);
   text_append_char(char(node->op));
-  expr_to_text(node->e.o.right, p + 1);
+  expr_to_text(expr_right(node), p + 1);
 }
 
 static void text_node(ExprNode *node, int p) {
   switch (node->op) {
     case OP_NUMBER: text_append_number(node->e.k); return;
     case OP_STRING: text_append_quoted(node->e.s); return;
-    case OP_REF: text_ref(node->e.v); return;
-    case OP_NEG: text_prefixed("-", node->e.o.right); return;
-    case OP_NOT: text_prefixed("~", node->e.o.right); return;
-    case OP_FIXED: text_prefixed("fixed ", node->e.o.right); return;
+    case OP_REF: text_ref(expr_ref(node)); return;
+    case OP_NEG: text_prefixed("-", expr_right(node)); return;
+    case OP_NOT: text_prefixed("~", expr_right(node)); return;
+    case OP_FIXED: text_prefixed("fixed ", expr_right(node)); return;
     case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_MOD: case OP_POW:
     case OP_LT: case OP_EQ: case OP_GT: case OP_AND: case OP_OR: case OP_CONCAT:
     case OP_COND: case OP_ALT: case OP_ARGS:
@@ -308,7 +308,7 @@ static void text_node(ExprNode *node, int p) {
   if (const FunctionForm *f = function_by_op(node->op))
     text_function(node, f);
   else if (is_range_op(node->op))
-    text_range(node->e.r);  // the range operand of a lookup or matrix function
+    text_range(expr_range(node));  // the range operand of a lookup or matrix function
   else
     text_append("?");
 }

@@ -16,24 +16,25 @@
 
 // One reference of the condition: where it points as written, and a stand-in.
 struct FilterRef {
-  CellRef *ref;
+  ExprCell *ref;
+  int flags;     // FIXED_ROW | FIXED_COL as written
   Cell *written;
   int row, col;  // of the written cell
   Cell blank;    // empty, at the place the reference points for the row
 };
 
 static void refs_collect(ExprNode *node, std::vector<FilterRef> *out) {
-  for (; node; node = node->e.o.right) {
+  for (; node; node = expr_right(node)) {
     if (is_range_op(node->op)) {
-      out->push_back(FilterRef{&node->e.r.first, nullptr, 0, 0, {}});
-      out->push_back(FilterRef{&node->e.r.second, nullptr, 0, 0, {}});
+      out->push_back(FilterRef{&node->e.r.first, range_first_flags(node), nullptr, 0, 0, {}});
+      out->push_back(FilterRef{&node->e.r.second, range_second_flags(node), nullptr, 0, 0, {}});
       return;
     }
     switch (node->op) {
-      case OP_REF: out->push_back(FilterRef{&node->e.v, nullptr, 0, 0, {}}); return;
+      case OP_REF: out->push_back(FilterRef{&node->e.v, ref_flags(node), nullptr, 0, 0, {}}); return;
       case OP_NUMBER:
       case OP_STRING: return;
-      default: refs_collect(node->e.o.left, out);
+      default: refs_collect(expr_left(node), out);
     }
   }
 }
@@ -42,7 +43,7 @@ static void refs_collect(ExprNode *node, std::vector<FilterRef> *out) {
 // place lies outside the table (the condition then does not hold there).
 static int refs_point(std::vector<FilterRef> &refs, int d) {
   for (FilterRef &f : refs) {
-    int row = f.row + ((f.ref->flags & FIXED_ROW) ? 0 : d);
+    int row = f.row + ((f.flags & FIXED_ROW) ? 0 : d);
     if (row >= table.alloc_rows)
       return 0;
     Cell *cell = cell_peek(row, f.col);

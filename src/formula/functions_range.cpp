@@ -4,13 +4,13 @@
 #include <cmath>
 #include "formula/eval_functions.h"
 
-CellRect range_bounds(const RangeRef *range) {
+CellRect range_bounds(const ExprCorners *range) {
   return rect_sorted(range->first.cell->row, range->first.cell->col, range->second.cell->row,
                      range->second.cell->col);
 }
 
 // The corners in order, cut to the allocated table.
-static CellRect range_in_table(const RangeRef *range) {
+static CellRect range_in_table(const ExprCorners *range) {
   CellRect b = range_bounds(range);
   if (b.r2 >= table.alloc_rows) b.r2 = table.alloc_rows - 1;
   if (b.c2 >= table.alloc_cols) b.c2 = table.alloc_cols - 1;
@@ -41,7 +41,7 @@ static void range_add(RangeTotals *t, const Cell *cell) {
 }
 
 // Visits the rectangle row by row; only existing cells with a value take part.
-static RangeTotals range_totals(const RangeRef *range) {
+static RangeTotals range_totals(const ExprCorners *range) {
   RangeTotals t = {0, 0.0, 1.0, 0.0, 0.0};
   CellRect b = range_in_table(range);
   for (int r = b.r1; r <= b.r2; r++) {
@@ -59,7 +59,7 @@ static RangeTotals range_totals(const RangeRef *range) {
 // the differences from it, less the square of their sum, which takes out what
 // rounding left in the mean. The one-pass n*q - s^2 cancels away every digit of
 // data with a large common offset (100000003 and 100000005 gave 0).
-static double range_stddev(const RangeRef *range, const RangeTotals *t) {
+static double range_stddev(const ExprCorners *range, const RangeTotals *t) {
   if (t->count < 2)
     return 0.0;
   double n = t->count, mean = t->sum / n, squares = 0.0, deviations = 0.0;
@@ -77,7 +77,7 @@ static double range_stddev(const RangeRef *range, const RangeTotals *t) {
   return spread < 0.0 ? 0.0 : sqrt(spread);
 }
 
-double range_function(int op, const RangeRef *range) {
+double range_function(int op, const ExprCorners *range) {
   RangeTotals t = range_totals(range);
   switch (op) {
   case OP_SUM: return t.sum;
@@ -95,9 +95,9 @@ double range_function(int op, const RangeRef *range) {
 // list chain, whose top is the element written last. An error raised before
 // them in the formula stays.
 double list_extreme(int op, ExprNode *node) {
-  double best = eval_number(node->e.o.right);
-  for (ExprNode *item = node->e.o.left; item; item = item->e.o.left) {
-    double v = eval_number(item->e.o.right);
+  double best = eval_number(expr_right(node));
+  for (ExprNode *item = expr_left(node); item; item = expr_left(item)) {
+    double v = eval_number(expr_right(item));
     if (op == OP_MAX ? v > best : v < best)
       best = v;
   }

@@ -5,7 +5,6 @@
 
 int line_pos = -1;
 TokenValue token_value;
-ExprNode *free_expr_nodes;
 
 int parse_error_count;
 int eval_error;

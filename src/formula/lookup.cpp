@@ -16,9 +16,9 @@ int expr_type(ExprNode *node) {
   case OP_SVAL: case OP_STINDEX: case OP_UPPER: case OP_LOWER: case OP_CAPITAL:
     return 2;
   case OP_COND: case OP_IF:
-    return node->e.o.right ? expr_type(node->e.o.right->e.o.left) : 1;
+    return expr_right(node) ? expr_type(expr_left(expr_right(node))) : 1;
   case OP_FIXED:
-    return expr_type(node->e.o.right);
+    return expr_type(expr_right(node));
   case OP_REF: {
     const Cell *cell = node->e.v.cell;
     if (cell->expr)
@@ -35,7 +35,7 @@ int expr_type(ExprNode *node) {
 enum { INDEX_FOUND, INDEX_OUTSIDE, INDEX_TWO_DIMENSIONS };
 
 // The cell of a one-row or one-column range at position i (from 1).
-static int index_slot(int i, const RangeRef *range, Cell **out) {
+static int index_slot(int i, const ExprCorners *range, Cell **out) {
   CellRect b = range_bounds(range);
   long long step = static_cast<long long>(i) - 1;
   *out = nullptr;
@@ -52,7 +52,7 @@ static int index_slot(int i, const RangeRef *range, Cell **out) {
   return INDEX_TWO_DIMENSIONS;
 }
 
-double index_value(ExprNode *index, const RangeRef *range) {
+double index_value(ExprNode *index, const ExprCorners *range) {
   Cell *cell;
   int found = index_slot(eval_trunc_int(eval_number(index)), range, &cell);
   if (found == INDEX_TWO_DIMENSIONS) {
@@ -67,7 +67,7 @@ double index_value(ExprNode *index, const RangeRef *range) {
   return cell->value;
 }
 
-char *stindex_text(ExprNode *index, const RangeRef *range) {
+char *stindex_text(ExprNode *index, const ExprCorners *range) {
   Cell *cell;
   int found = index_slot(eval_trunc_int(eval_number(index)), range, &cell);
   if (found == INDEX_TWO_DIMENSIONS) {
@@ -93,7 +93,7 @@ struct LookupWalk {
   long long row_at, col_at;
 };
 
-static LookupWalk lookup_walk(int op, int offset, const RangeRef *range) {
+static LookupWalk lookup_walk(int op, int offset, const ExprCorners *range) {
   LookupWalk w = {range_bounds(range), 0, 0, true, true, 0, 0};
   bool one_row = w.b.r1 == w.b.r2, one_col = w.b.c1 == w.b.c2;
   if (op == OP_LOOKUP) {
@@ -176,7 +176,7 @@ static double lookup_string(const LookupWalk *w, ExprNode *key_node) {
 // A range that is neither one row nor one column (or an offset of 0) gives a
 // walk that would not advance: it yields 0 with an error instead. An error
 // raised before the lookup in the formula stays.
-double lookup_value(int op, ExprNode *key, int offset, const RangeRef *range) {
+double lookup_value(int op, ExprNode *key, int offset, const ExprCorners *range) {
   LookupWalk w = lookup_walk(op, offset, range);
   if (w.row_step == 0 && w.col_step == 0) {
     eval_error = EVAL_ERROR;

@@ -4,6 +4,7 @@
 // evaluates only the formulas whose inputs changed since they were last
 // evaluated (recalc_index.h) and gives exactly what evaluating every formula
 // gives; with recalc_full set it does evaluate every formula.
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include "formula/eval_functions.h"
@@ -403,6 +404,90 @@ static int sweep_changed_only(FpeRecovery *point) {
   return sweep_changes();
 }
 
+// --- the sweep that builds the index ---
+
+// Each formula cell is indexed as the sweep reaches it, then (unless locked)
+// evaluated, as in a full sweep: its expression is read once for both. A change
+// marks the readers indexed so far, which lie before the cell (or are the cell
+// itself), for the next sweep; the readers after it are evaluated later in this
+// one. my_row and my_col come from the formulas as in a full sweep.
+static void sweep_indexing_cell(Cell *cell, int r, int c, long k) {
+  readers_index_cell(cell, k);
+  if (cell->flags & CELL_LOCKED)
+    return;
+  sweep_row = r;
+  sweep_col = c;
+  sweep_key = k;
+  int done;
+  if (place_set_has(&readers.always, k)) {
+    message_shown = sweep_shown;
+    done = recalc_cell(cell, r, c) | CELL_AGAIN;
+    sweep_shown = message_shown;
+    message_shown = 0;
+  } else {
+    done = recalc_cell(cell, r, c);
+  }
+  uint64_t none = 0;
+  if (done & CELL_SEEN)
+    readers_mark(k, r, c, LONG_MAX, -1, &none);
+  if ((done & CELL_AGAIN) | cell->error | message_shown)
+    recalc_again(k);
+}
+
+// From (row, col), which is included, in the order of the sweep.
+__attribute__((noinline)) static void sweep_indexing_from(int row, int col) {
+  if (calc_order == ORDER_BY_ROWS) {
+    for (int r = row; r <= table.last_row; r++, col = 0) {
+      Cell *const *slots = table.rows[r];
+      long base = long(r) * readers.cols;
+      for (int c = col; c <= table.last_col && c < row_vec_cols(slots); c++)
+        if (Cell *cell = slots[c]; cell && cell->expr)
+          sweep_indexing_cell(cell, r, c, base + c);
+    }
+    return;
+  }
+  for (int c = col; c <= table.last_col; c++, row = 0) {
+    long base = long(c) * readers.rows;
+    for (int r = row; r <= table.last_row; r++)
+      if (Cell *cell = cell_peek(r, c); cell && cell->expr)
+        sweep_indexing_cell(cell, r, c, base + r);
+  }
+}
+
+// The cell at sweep_key faulted: it gets an error, its readers so far follow a
+// change, and it is evaluated again in the next sweep.
+static void sweep_indexing_fault(FpeRecovery *point) {
+  long key = sweep_key;
+  uint64_t none = 0;
+  if (sweep_fault(point))
+    readers_mark(key, sweep_row, sweep_col, LONG_MAX, -1, &none);
+  readers_mark_again(key);
+  sweep_shown = 1;
+  message_shown = 0;
+  sweep_advance();
+}
+
+// The first sweep over an index built afresh: it evaluates what a full sweep does.
+static int sweep_indexing(FpeRecovery *point) {
+  sweep_changes_begin();
+  if (calc_order != ORDER_BY_COLS && calc_order != ORDER_BY_ROWS) {
+    show_error("Internal error calc_order");
+    return 0;
+  }
+  readers_sweep_begin();
+  sweep_row = 0;
+  sweep_col = 0;
+  sweep_shown = message_shown;
+  message_shown = 0;
+  if (sigsetjmp(point->jump, 1) != 0)
+    sweep_indexing_fault(point);
+  sweep_indexing_from(sweep_row, sweep_col);
+  message_shown = sweep_shown;
+  readers_build_end();
+  readers_sweep_end();
+  return sweep_changes();
+}
+
 // --- recalculation ---
 
 int recalc() {
@@ -411,15 +496,16 @@ int recalc() {
   if (!table.rows)  // no table yet: nothing to recalculate
     return 0;
   bool full = recalc_full != 0;
+  bool building = false;
   if (full)
     readers_invalidate();
   else
-    readers_prepare();
+    building = readers_prepare();
   FpeRecovery point;
   fpe_push(&point);
-  int changes;
-  while ((changes = full ? sweep(&point) : sweep_changed_only(&point)) != 0 && ++numiter <= iterations) {
-  }
+  int changes = building ? sweep_indexing(&point) : full ? sweep(&point) : sweep_changed_only(&point);
+  while (changes != 0 && ++numiter <= iterations)
+    changes = full ? sweep(&point) : sweep_changed_only(&point);
   if (!full && (calc_order == ORDER_BY_COLS || calc_order == ORDER_BY_ROWS))
     readers_position_at_end();
   if (iterations > 1 && changes != 0)

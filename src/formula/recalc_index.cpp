@@ -4,8 +4,10 @@
 // cover instead), and the sets of cells still to be evaluated. The sheet's commands
 // report their changes through the recalc_note_* functions of sheet.h: one cell
 // changed (its readers become pending), one cell got a formula (its references
-// join the index), or the layout changed (the index is built afresh at the next
-// recalculation, every formula pending). Start at readers_prepare.
+// join the index), or the layout changed (the index is built afresh by the first
+// sweep of the next recalculation, which evaluates every formula). Rows and
+// columns opened or closed, deleted cells and copies are followed in place.
+// Start at readers_prepare.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -59,11 +61,21 @@ static bool index_unmovable;
 static long link_count, link_capacity;
 static long big_count, big_capacity;
 static long noted_count, noted_at_build;  // readers noted (links, single readers, tile entries)
+static long formulas_at_build, builds;
+// No place from here on has a head (readers): the moves of rows and columns stop
+// here, short of the table's end.
+static long head_end;
 ReadersIndex readers;
 // Place of the last unlocked numeric formula, -1 for none; when unknown, no
 // numeric formula lies after it and it must be looked for from there downwards.
 static long last_numeric = -1;
 static bool last_numeric_unknown;
+// The formulas that read a cell deleted since the last rebind_refs: they alone
+// may point at records that left the table. rebind_exact: every such formula is
+// in rebind_cells (false after a change the index could not follow).
+static std::vector<Cell *> rebind_cells;
+static bool rebind_exact;
+static bool formula_reads_outside;  // index_expr met a record not in its slot
 
 static inline long place_of(int row, int col) {
   return readers.order == ORDER_BY_COLS ? long(col) * readers.rows + row : long(row) * readers.cols + col;
@@ -96,6 +108,8 @@ static int32_t link_new(int32_t reader, int32_t next) {
 static void link_add(long place, long reader) {
   int32_t h = readers_head(place);
   noted_count++;
+  if (place >= head_end)
+    head_end = place + 1;
   if (h == -1) {
     readers_set_head(place, head_for_one_reader(reader));
     return;
@@ -150,7 +164,7 @@ uint64_t readers_mark_big(int row, int col, long at, long word) {
   return left;
 }
 
-static void index_range(const RangeRef *range, long reader) {
+static void index_range(const ExprCorners *range, long reader) {
   CellRect b = rect_sorted(range->first.cell->row, range->first.cell->col, range->second.cell->row,
                            range->second.cell->col);
   if (b.r2 >= readers.rows) b.r2 = readers.rows - 1;
@@ -158,7 +172,7 @@ static void index_range(const RangeRef *range, long reader) {
   if (b.r1 < 0 || b.c1 < 0 || b.r1 > b.r2 || b.c1 > b.c2)
     return;
   if (!cell_in_index(range->first.cell) || !cell_in_index(range->second.cell))
-    index_unmovable = true;
+    index_unmovable = formula_reads_outside = true;
   long area = long(b.r2 - b.r1 + 1) * (b.c2 - b.c1 + 1);
   if (area > RANGE_LINK_LIMIT || link_count + 2 * area >= INT32_MAX) {
     if (!big_range_add(b, reader))
@@ -184,8 +198,11 @@ static void index_expr(const ExprNode *node, long reader, bool string_formula) {
   case OP_REF:
     if (cell_in_index(node->e.v.cell) && link_count + 2 < INT32_MAX)
       link_add(place_of(node->e.v.cell->row, node->e.v.cell->col), reader);
-    else if (node->e.v.cell)
+    else if (node->e.v.cell) {
       place_set_add(&readers.always, reader);
+      if (!cell_in_index(node->e.v.cell))
+        formula_reads_outside = true;
+    }
     return;
   // The time, the outside world, the sweep number, and cells found by a key
   // or by a computed name.
@@ -204,12 +221,15 @@ static void index_expr(const ExprNode *node, long reader, bool string_formula) {
   default:
     break;
   }
-  index_expr(node->e.o.left, reader, string_formula);
-  index_expr(node->e.o.right, reader, string_formula);
+  index_expr(expr_left(node), reader, string_formula);
+  index_expr(expr_right(node), reader, string_formula);
 }
 
-static void index_formula(const Cell *cell, long place) {
+static void index_formula(Cell *cell, long place) {
+  formula_reads_outside = false;
   index_expr(cell->expr, place, (cell->flags & CELL_STREXPR) != 0);
+  if (formula_reads_outside)
+    rebind_cells.push_back(cell);
   if (cell_is_numeric_formula(cell) && place > last_numeric)
     last_numeric = place;
 }
@@ -231,15 +251,19 @@ static void index_release() {
   noted_count = 0;
 }
 
-// Every formula cell is indexed and pending.
-static void index_build() {
+// An empty index of the table's size, to be filled by the first sweep.
+static void index_begin() {
   index_release();
+  builds++;
+  formulas_at_build = 0;
   readers.rows = table.alloc_rows;
   readers.cols = table.alloc_cols;
   readers.order = calc_order;
   readers.tile_cols = (readers.cols >> RANGE_TILE_COL_SHIFT) + 1;
   long slots = long(readers.rows) * readers.cols;
-  readers.place_head = static_cast<int32_t *>(zarnxcalloc(sizeof(int32_t) * size_t(slots > 0 ? slots : 1)));
+  size_t head_bytes = sizeof(int32_t) * size_t(slots > 0 ? slots : 1);
+  readers.place_head = static_cast<int32_t *>(zarnxcalloc(head_bytes));
+  alloc_advise_huge(readers.place_head, head_bytes);  // fewer faults where the kernel gives them
   place_set_make(&readers.now, slots);
   place_set_make(&readers.next, slots);
   place_set_make(&readers.always, slots);
@@ -248,32 +272,85 @@ static void index_build() {
   index_unmovable = false;
   last_numeric = -1;
   last_numeric_unknown = false;
-  for (int r = 0; r <= table.last_row && r < readers.rows; r++)
-    for (int c = 0; c <= table.last_col && c < table_row_cols(r); c++) {
-      const Cell *cell = table.rows[r][c];
-      if (!cell || !cell->expr)
-        continue;
-      long place = place_of(r, c);
-      index_formula(cell, place);
-      place_set_add(&readers.now, place);
-    }
+  head_end = 0;
+}
+
+void readers_index_cell(Cell *cell, long place) {
+  index_formula(cell, place);
+  formulas_at_build++;
+}
+
+void readers_build_end() {
   noted_at_build = noted_count;
   index_stale = false;
 }
 
-void readers_prepare() {
+bool readers_prepare() {
   if (!table.rows)
-    return;
-  if (index_stale || readers.rows != table.alloc_rows || readers.cols != table.alloc_cols ||
-      readers.order != calc_order)
-    index_build();
+    return false;
+  if (!index_stale && readers.rows == table.alloc_rows && readers.cols == table.alloc_cols &&
+      readers.order == calc_order)
+    return false;
+  index_begin();
+  return true;
 }
 
 void readers_invalidate() { index_stale = true; }
 
+// --- what the index costs ---
+
+// Bytes of the pages of an array that hold anything but zeros.
+static long touched_bytes(const void *array, long bytes) {
+  const unsigned char *p = static_cast<const unsigned char *>(array);
+  long touched = 0;
+  for (long at = 0; at < bytes; at += 4096) {
+    long n = std::min(bytes - at, 4096L);
+    for (long i = 0; i < n; i++)
+      if (p[at + i]) {
+        touched += n;
+        break;
+      }
+  }
+  return touched;
+}
+
+static void place_set_size(const PlaceSet *set, ReadersIndexSize *size) {
+  long words = set->words + set->summary_words + set->top_words;
+  size->bytes += 8 * words;
+  size->touched_bytes += touched_bytes(set->bits, 8 * set->words) + touched_bytes(set->summary, 8 * set->summary_words) +
+                         touched_bytes(set->top, 8 * set->top_words);
+}
+
+ReadersIndexSize readers_index_size() {
+  ReadersIndexSize size{formulas_at_build, 0, 0};
+  if (!readers.place_head)
+    return size;
+  long slots = long(readers.rows) * readers.cols;
+  size.bytes = 4 * slots + 8 * link_capacity;
+  size.touched_bytes = touched_bytes(readers.place_head, 4 * slots) + 8 * link_count;
+  if (readers.tile_head) {
+    long tiles = 4 * tile_count() + long(sizeof(BigRangeEntry)) * big_capacity;
+    size.bytes += tiles;
+    size.touched_bytes += tiles;
+  }
+  for (const PlaceSet *set : {&readers.now, &readers.next, &readers.always, &readers.wants_position,
+                              &readers.reads_position})
+    place_set_size(set, &size);
+  return size;
+}
+
+long readers_index_builds() { return builds; }
+
 // --- what the sheet's commands report ---
 
-void recalc_note_layout() { index_stale = true; }
+// The layout changed in a way the index does not follow: it is built afresh, and
+// the next rebind_refs visits every formula (a cell may have left its slot).
+void recalc_note_layout() {
+  index_stale = true;
+  rebind_exact = false;
+}
+
+void recalc_note_table_grown() { index_stale = true; }
 
 void recalc_note_cell(Cell *cell) {
   if (index_stale)
@@ -311,29 +388,49 @@ void recalc_note_formula(Cell *cell) {
 
 // Lines are rows when the sweep goes by rows, columns when it goes by columns:
 // opening n of them at line `at` moves every place from there by n lines, which
-// the index follows place by place. Opened the other way, they move places
-// within each line, and the index is built afresh.
+// the index follows place by place. Opened the other way (columns when the sweep
+// goes by rows), they move the places from position `at` of every line by n.
 
-static long open_from, open_by;  // places from open_from move by open_by
+static bool open_major;          // the opened lines are lines of the sweep
+static long open_from, open_by;  // along the sweep: places from open_from move by open_by
+static int open_at, open_n;      // across it: positions from open_at move by open_n
+static long open_per_line;       // places in one line of the sweep
+static double open_inverse;      // 1 / open_per_line
 
-static inline long place_moved(long place) { return place >= open_from ? place + open_by : place; }
+// Where a place moves; across the sweep, -1 for one pushed past the end of its
+// line (none that a formula reads: the table grew first).
+static inline long place_moved(long place) {
+  if (open_major)
+    return place >= open_from ? place + open_by : place;
+  long line = long(double(place) * open_inverse);
+  long x = place - line * open_per_line;
+  if (x < 0)
+    x += open_per_line;
+  else if (x >= open_per_line)
+    x -= open_per_line;
+  if (x < open_at)
+    return place;
+  return x + open_n < open_per_line ? place + open_n : -1;
+}
 
 static void place_set_open(PlaceSet *set, long places) {
+  long start = open_major ? open_from : open_at;
   std::vector<long> moved;
-  for (long w = place_set_next_word(set, open_from >> 6); w >= 0; w = place_set_next_word(set, w + 1)) {
+  for (long w = place_set_next_word(set, start >> 6); w >= 0; w = place_set_next_word(set, w + 1)) {
     uint64_t m = set->bits[w];
-    if (w == open_from >> 6)
-      m &= ~uint64_t(0) << (open_from & 63);
+    if (w == start >> 6)
+      m &= ~uint64_t(0) << (start & 63);
     for (; m; m &= m - 1)
       moved.push_back((w << 6) + __builtin_ctzll(m));
   }
   for (long k : moved)
     place_set_remove(set, k);
   for (long k : moved)
-    if (k + open_by < places)
-      place_set_add(set, k + open_by);
+    if (long to = place_moved(k); to >= 0 && to < places)
+      place_set_add(set, to);
 }
 
+// A reader pushed past the end of its line (none is) no longer reads the place.
 static inline int32_t head_moved(int32_t h) {
   return head_is_one_reader(h) ? head_for_one_reader(place_moved(head_one_reader(h))) : h;
 }
@@ -348,15 +445,53 @@ static void head_put(long p, int32_t h) {
     readers_set_head(p, h);
 }
 
-static void heads_open(long places) {
-  for (long p = 0; p < open_from; p++)
+// Across the sweep, within each line from its end, so that a head is read
+// before its place is written.
+// Most often a place's one reader is in the same line: its move needs no division.
+static inline int32_t head_moved_in_line(int32_t h, long base) {
+  if (!head_is_one_reader(h))
+    return h;
+  long reader = head_one_reader(h), rx = reader - base;
+  if (rx >= 0 && rx < open_per_line)
+    return rx < open_at ? h : head_for_one_reader(rx + open_n < open_per_line ? reader + open_n : -1);
+  return head_for_one_reader(place_moved(reader));
+}
+
+static void heads_open_across(long places) {
+  long lines = std::min(places / open_per_line, (head_end + open_per_line - 1) / open_per_line);
+  for (long l = 0; l < lines; l++) {
+    long base = l * open_per_line;
+    for (long x = open_per_line - 1; x >= open_at + open_n; x--)
+      head_put(base + x, head_moved_in_line(readers_head(base + x - open_n), base));
+    for (long x = open_at; x < open_at + open_n && x < open_per_line; x++)
+      head_put(base + x, -1);
+    for (long x = 0; x < open_at && x < open_per_line; x++)
+      head_put(base + x, head_moved_in_line(readers_head(base + x), base));
+  }
+  head_end = std::min(places, head_end + open_n);
+}
+
+// Along the sweep, from the end, so that a head is read before its place is written.
+static void heads_open_along(long places) {
+  for (long p = 0; p < open_from && p < head_end; p++)
     head_put(p, head_moved(readers_head(p)));
-  for (long p = places - 1; p >= open_from + open_by; p--)
+  if (head_end <= open_from)
+    return;
+  head_end = std::min(places, head_end + open_by);
+  for (long p = head_end - 1; p >= open_from + open_by; p--)
     head_put(p, head_moved(readers_head(p - open_by)));
   for (long p = open_from; p < open_from + open_by && p < places; p++)
     head_put(p, -1);
+}
+
+static void heads_open(long places) {
+  if (open_major)
+    heads_open_along(places);
+  else
+    heads_open_across(places);
   for (long i = 0; i < link_count; i++)
-    readers.link_reader[i] = int32_t(place_moved(readers.link_reader[i]));
+    if (long to = place_moved(readers.link_reader[i]); to >= 0)
+      readers.link_reader[i] = int32_t(to);
 }
 
 static void readers_of(long place, std::vector<long> *out) {
@@ -374,44 +509,55 @@ static void readers_of(long place, std::vector<long> *out) {
 // it in the same position of the line: it now reads the opened places too, and
 // it reads a different shape, so it is evaluated again. (A formula that reads
 // both places through two references gets links it does not need: harmless.)
-static void gap_link_ranges(long line, long n, long per_line) {
-  if (line == 0)
+// The place of line i of the opened kind at position j of the other kind.
+static inline long opened_place(long i, long j) { return open_major ? i * open_per_line + j : j * open_per_line + i; }
+
+static void gap_link_ranges(long line, long n, long places) {
+  if (line == 0 || (!open_major && line + n >= open_per_line))
     return;
+  long across = open_major ? open_per_line : std::min(places / open_per_line, head_end / open_per_line + 1);
   std::vector<long> before, after;
-  for (long j = 0; j < per_line; j++) {
-    readers_of((line - 1) * per_line + j, &before);
+  for (long j = 0; j < across; j++) {
+    readers_of(opened_place(line - 1, j), &before);
     if (before.empty())
       continue;
-    readers_of((line + n) * per_line + j, &after);
+    readers_of(opened_place(line + n, j), &after);
     std::sort(before.begin(), before.end());
     for (long reader : after) {
       if (!std::binary_search(before.begin(), before.end(), reader))
         continue;
       for (long i = 0; i < n; i++)
-        link_add((line + i) * per_line + j, reader);
+        link_add(opened_place(line + i, j), reader);
       place_set_add(&readers.now, reader);
     }
   }
+}
+
+// Takes the large ranges out of the tiles, each once, to be noted again.
+static void big_ranges_distinct(std::vector<BigRangeEntry> *ranges) {
+  for (long e = 0; e < big_count; e++) {
+    BigRangeEntry b = readers.big[e];
+    if (!ranges->empty()) {
+      const BigRangeEntry &l = ranges->back();
+      if (l.r1 == b.r1 && l.c1 == b.c1 && l.r2 == b.r2 && l.c2 == b.c2 && l.reader == b.reader)
+        continue;  // the same range in another tile
+    }
+    ranges->push_back(b);
+  }
+  big_count = 0;
+  memset(readers.tile_head, 0xff, sizeof(int32_t) * size_t(tile_count()));
 }
 
 // The large ranges move with their corners and are noted again in their tiles;
 // those across the opening are evaluated again.
 static void big_ranges_open(bool rows, int at, int n) {
   std::vector<BigRangeEntry> ranges;
-  for (long e = 0; e < big_count; e++) {
-    BigRangeEntry b = readers.big[e];
-    if (!ranges.empty()) {
-      const BigRangeEntry &l = ranges.back();
-      if (l.r1 == b.r1 && l.c1 == b.c1 && l.r2 == b.r2 && l.c2 == b.c2 && l.reader == b.reader)
-        continue;  // the same range in another tile
-    }
-    ranges.push_back(b);
-  }
-  big_count = 0;
-  memset(readers.tile_head, 0xff, sizeof(int32_t) * size_t(tile_count()));
+  big_ranges_distinct(&ranges);
   for (BigRangeEntry b : ranges) {
     int32_t &lo = rows ? b.r1 : b.c1, &hi = rows ? b.r2 : b.c2;
     long reader = place_moved(b.reader);
+    if (reader < 0)
+      continue;
     if (lo < at && hi >= at)
       place_set_add(&readers.now, reader);
     if (lo >= at)
@@ -426,24 +572,28 @@ static void big_ranges_open(bool rows, int at, int n) {
 static void index_open_lines(bool rows, int at, int n) {
   if (index_stale)
     return;
-  if (recalc_full || index_unmovable || readers.in_sweep || rows != (readers.order == ORDER_BY_ROWS) ||
-      table.alloc_rows != readers.rows || table.alloc_cols != readers.cols) {
+  if (recalc_full || index_unmovable || readers.in_sweep || table.alloc_rows != readers.rows ||
+      table.alloc_cols != readers.cols || n < 1 || at < 0) {
     index_stale = true;
     return;
   }
-  long per_line = rows ? readers.cols : readers.rows;
+  open_major = rows == (readers.order == ORDER_BY_ROWS);
+  open_per_line = readers.order == ORDER_BY_ROWS ? readers.cols : readers.rows;
+  open_inverse = 1.0 / double(open_per_line);
   long places = long(readers.rows) * readers.cols;
-  open_from = at * per_line;
-  open_by = n * per_line;
+  open_from = at * open_per_line;
+  open_by = n * open_per_line;
+  open_at = at;
+  open_n = n;
   heads_open(places);
   place_set_open(&readers.now, places);
   place_set_open(&readers.next, places);
   place_set_open(&readers.always, places);
   place_set_open(&readers.wants_position, places);
   place_set_open(&readers.reads_position, places);
-  if (last_numeric >= 0)
+  if (last_numeric >= 0 && place_moved(last_numeric) >= 0)
     last_numeric = place_moved(last_numeric);
-  gap_link_ranges(at, n, per_line);
+  gap_link_ranges(at, n, places);
   if (readers.tile_head)
     big_ranges_open(rows, at, n);
   const PlaceSet *moved = &readers.reads_position;
@@ -454,6 +604,291 @@ static void index_open_lines(bool rows, int at, int n) {
 void recalc_note_rows_opened(int row, int n) { index_open_lines(true, row, n); }
 
 void recalc_note_cols_opened(int col, int n) { index_open_lines(false, col, n); }
+
+// --- cells leaving the table ---
+
+// The formula at place reader reads a cell that leaves the table: it is to be
+// re-resolved by the next rebind_refs.
+static void rebind_note_reader(long reader) {
+  int row, col;
+  readers_place_cell(reader, &row, &col);
+  Cell *cell = cell_peek(row, col);
+  if (cell && cell->expr)
+    rebind_cells.push_back(cell);
+}
+
+void recalc_note_deleted(Cell *cell) {
+  if (index_stale || recalc_full || !cell_in_index(cell)) {
+    index_stale = true;
+    rebind_exact = false;
+    return;
+  }
+  long place = place_of(cell->row, cell->col);
+  int32_t h = readers_head(place);
+  if (head_is_one_reader(h))
+    rebind_note_reader(head_one_reader(h));
+  for (; h >= 0; h = readers.link_next[h])
+    rebind_note_reader(readers.link_reader[h]);
+  if (readers.tile_head) {
+    int tile = (cell->row >> RANGE_TILE_ROW_SHIFT) * readers.tile_cols + (cell->col >> RANGE_TILE_COL_SHIFT);
+    for (int32_t e = readers.tile_head[tile]; e >= 0; e = readers.big[e].next) {
+      const BigRangeEntry *b = &readers.big[e];
+      if (cell->row >= b->r1 && cell->row <= b->r2 && cell->col >= b->c1 && cell->col <= b->c2)
+        rebind_note_reader(b->reader);
+    }
+  }
+  recalc_note_cell_leaving(cell);
+}
+
+// The list handed to rebind_refs, apart from rebind_cells, which may grow while
+// the formulas are indexed again.
+static std::vector<Cell *> rebind_taken;
+static Cell *no_cells[1];
+
+Cell *const *recalc_rebind_targets(long *count) {
+  if (!rebind_exact)
+    return nullptr;
+  rebind_taken.swap(rebind_cells);
+  rebind_cells.clear();
+  std::sort(rebind_taken.begin(), rebind_taken.end());
+  rebind_taken.erase(std::unique(rebind_taken.begin(), rebind_taken.end()), rebind_taken.end());
+  std::erase_if(rebind_taken, [](const Cell *cell) {
+    return !cell->expr || cell_peek(cell->row, cell->col) != cell;
+  });
+  *count = long(rebind_taken.size());
+  return rebind_taken.empty() ? no_cells : rebind_taken.data();
+}
+
+void recalc_rebind_done() {
+  rebind_cells.clear();
+  rebind_taken.clear();
+  rebind_exact = true;
+}
+
+// --- rows or columns closed ---
+
+// Closing n lines (rows or columns) at `at`: those before stay, the closed ones
+// go, the later ones move back by n. The lines of the sweep (rows when it goes by
+// rows) are runs of places, which move as a block; closed the other way, places
+// move within each line of the sweep.
+static bool close_rows;      // rows were closed, else columns
+static bool close_major;     // the closed lines are lines of the sweep
+static int close_at, close_n;
+static long close_per_line;  // places in one line of the sweep
+static double close_inverse; // 1 / close_per_line
+
+static inline int line_closed(int x) { return x < close_at ? x : x < close_at + close_n ? -1 : x - close_n; }
+
+// Where a range's corner in a closed line is found again: rebind_refs gives it
+// the cell that came to its coordinates.
+static inline int corner_closed(int x) { return x >= close_at + close_n ? x - close_n : x; }
+
+// The place a place moves to; -1 for one of the closed lines.
+static inline long place_closed(long p) {
+  if (close_major) {
+    long from = long(close_at) * close_per_line, by = long(close_n) * close_per_line;
+    return p < from ? p : p < from + by ? -1 : p - by;
+  }
+  long line = long(double(p) * close_inverse);
+  long x = p - line * close_per_line;
+  if (x < 0) {
+    line--;
+    x += close_per_line;
+  } else if (x >= close_per_line) {
+    line++;
+    x -= close_per_line;
+  }
+  int y = line_closed(int(x));
+  return y < 0 ? -1 : line * close_per_line + y;
+}
+
+// A head after the close: readers in the closed lines drop out, the others
+// follow their places.
+static int32_t head_closed(int32_t h) {
+  if (head_is_one_reader(h)) {
+    long r = place_closed(head_one_reader(h));
+    return r < 0 ? -1 : head_for_one_reader(r);
+  }
+  int32_t first = -1, *tail = &first;
+  for (; h >= 0; h = readers.link_next[h]) {
+    long r = place_closed(readers.link_reader[h]);
+    if (r < 0)
+      continue;
+    readers.link_reader[h] = int32_t(r);
+    *tail = h;
+    tail = &readers.link_next[h];
+  }
+  *tail = -1;
+  return first;
+}
+
+// Each place takes the head of the place that moves to it, in increasing order
+// (a place only moves back); the lines that come in at the end are read by none.
+// A head of a place read by one formula, as place_head keeps it (head plus one),
+// when the lines move as blocks: the commonest head, taken without a call.
+static inline int32_t one_reader_moved(int32_t stored, long from, long by) {
+  long reader = head_one_reader(stored - 1);
+  if (reader < from)
+    return stored;
+  return reader < from + by ? 0 : head_for_one_reader(reader - by) + 1;
+}
+
+static void heads_close(long places) {
+  if (close_major) {
+    long from = long(close_at) * close_per_line, by = long(close_n) * close_per_line;
+    int32_t *heads = readers.place_head;
+    long end = std::min(places, head_end);
+    for (long p = 0; p + (p < from ? 0 : by) < end; p++) {
+      int32_t stored = heads[p < from ? p : p + by];
+      if (stored < 0)
+        stored = one_reader_moved(stored, from, by);
+      else if (stored > 0)
+        stored = head_closed(stored - 1) + 1;
+      if (heads[p] != stored)
+        heads[p] = stored;
+    }
+    for (long p = std::max(from, end - by); p < end; p++)
+      head_put(p, -1);
+    head_end = end > from + by ? end - by : std::min(end, from);
+    return;
+  }
+  long lines = std::min(places / close_per_line, (head_end + close_per_line - 1) / close_per_line);
+  int32_t *heads = readers.place_head;
+  for (long l = 0; l < lines; l++) {
+    long base = l * close_per_line;
+    for (long x = 0; x < close_per_line; x++) {
+      int y = line_closed(int(x));
+      if (y < 0)
+        continue;
+      int32_t stored = heads[base + x];
+      if (stored < 0) {  // most often the reader is in the same line
+        long reader = head_one_reader(stored - 1), rx = reader - base;
+        long to = rx >= 0 && rx < close_per_line ? (line_closed(int(rx)) < 0 ? -1 : base + line_closed(int(rx)))
+                                                 : place_closed(reader);
+        stored = to < 0 ? 0 : head_for_one_reader(to) + 1;
+      } else if (stored > 0) {
+        stored = head_closed(stored - 1) + 1;
+      }
+      if (heads[base + y] != stored)
+        heads[base + y] = stored;
+    }
+    for (long y = close_per_line - close_n; y < close_per_line; y++)
+      head_put(base + y, -1);
+  }
+}
+
+static void readers_of_append(long place, std::vector<long> *out) {
+  int32_t h = readers_head(place);
+  if (head_is_one_reader(h))
+    out->push_back(head_one_reader(h));
+  for (; h >= 0; h = readers.link_next[h])
+    out->push_back(readers.link_reader[h]);
+}
+
+// The readers of the closed places: a range across them reads other cells now.
+static void readers_of_closed(std::vector<long> *out) {
+  if (close_major) {
+    long from = long(close_at) * close_per_line, by = long(close_n) * close_per_line;
+    for (long p = from; p < from + by; p++)
+      readers_of_append(p, out);
+    return;
+  }
+  long lines = long(readers.rows) * readers.cols / close_per_line;
+  for (long l = 0; l < lines; l++)
+    for (int x = close_at; x < close_at + close_n; x++)
+      readers_of_append(l * close_per_line + x, out);
+}
+
+static void place_set_close(PlaceSet *set) {
+  long start = close_major ? long(close_at) * close_per_line : 0;
+  std::vector<long> members;
+  for (long w = place_set_next_word(set, start >> 6); w >= 0; w = place_set_next_word(set, w + 1)) {
+    uint64_t m = set->bits[w];
+    if (w == start >> 6)
+      m &= ~uint64_t(0) << (start & 63);
+    for (; m; m &= m - 1)
+      members.push_back((w << 6) + __builtin_ctzll(m));
+  }
+  for (long k : members)
+    place_set_remove(set, k);
+  for (long k : members)
+    if (long to = place_closed(k); to >= 0)
+      place_set_add(set, to);
+}
+
+// The large ranges of formulas that stay are noted again where their corners
+// are now; those that met the closed lines read other cells and are evaluated again.
+static void big_ranges_close() {
+  std::vector<BigRangeEntry> ranges;
+  big_ranges_distinct(&ranges);
+  for (BigRangeEntry b : ranges) {
+    long reader = place_closed(b.reader);
+    if (reader < 0)
+      continue;
+    int32_t &lo = close_rows ? b.r1 : b.c1, &hi = close_rows ? b.r2 : b.c2;
+    if (lo < close_at + close_n && hi >= close_at)
+      place_set_add(&readers.now, reader);
+    int a = corner_closed(lo), z = corner_closed(hi);
+    lo = std::min(a, z);
+    hi = std::max(a, z);
+    if (!big_range_add(CellRect{b.r1, b.c1, b.r2, b.c2}, reader))
+      place_set_add(&readers.always, reader);
+  }
+}
+
+// Where the last numeric formula is after the close: where it moved, else (it was
+// closed) a place no numeric formula lies after, from which it is looked for.
+static void last_numeric_close() {
+  if (last_numeric < 0)
+    return;
+  long to = place_closed(last_numeric);
+  if (to >= 0) {
+    last_numeric = to;
+    return;
+  }
+  last_numeric = close_major ? long(close_at) * close_per_line - 1
+                             : (last_numeric / close_per_line + 1) * close_per_line - 1;
+  last_numeric_unknown = true;
+}
+
+static void index_close_lines(bool rows, int at, int n) {
+  if (index_stale)
+    return;
+  int size = rows ? readers.rows : readers.cols;
+  if (recalc_full || index_unmovable || readers.in_sweep || table.alloc_rows != readers.rows ||
+      table.alloc_cols != readers.cols || n < 1 || at < 0 || at + n > size) {
+    index_stale = true;
+    return;
+  }
+  close_rows = rows;
+  close_major = rows == (readers.order == ORDER_BY_ROWS);
+  close_per_line = readers.order == ORDER_BY_ROWS ? readers.cols : readers.rows;
+  close_inverse = 1.0 / double(close_per_line);
+  close_at = at;
+  close_n = n;
+  long places = long(readers.rows) * readers.cols;
+  std::vector<long> touched;
+  readers_of_closed(&touched);
+  heads_close(places);
+  place_set_close(&readers.now);
+  place_set_close(&readers.next);
+  place_set_close(&readers.always);
+  place_set_close(&readers.wants_position);
+  place_set_close(&readers.reads_position);
+  for (long r : touched)
+    if (long to = place_closed(r); to >= 0)
+      place_set_add(&readers.now, to);
+  last_numeric_close();
+  if (readers.tile_head)
+    big_ranges_close();
+  const PlaceSet *moved = &readers.reads_position;
+  for (long w = place_set_next_word(moved, 0); w >= 0; w = place_set_next_word(moved, w + 1))
+    place_set_put_word(&readers.now, w, moved->bits[w]);
+}
+
+void recalc_note_rows_closed(int row, int n) { index_close_lines(true, row, n); }
+
+void recalc_note_cols_closed(int col, int n) { index_close_lines(false, col, n); }
 
 // --- one sweep ---
 

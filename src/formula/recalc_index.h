@@ -125,10 +125,24 @@ extern ReadersIndex readers;
 inline int32_t readers_head(long place) { return readers.place_head[place] - 1; }
 inline void readers_set_head(long place, int32_t head) { readers.place_head[place] = head + 1; }
 
-// Makes the index fit the table and the sweep order; after a change to the
-// layout (rows, columns, deletions, growth) it is built afresh and every
-// formula cell is pending.
-void readers_prepare();
+// What the index holds and costs, for the benchmarks: the formula cells it
+// indexed at its last build, the bytes it took from the heap and those of them
+// touched (pages holding anything but zeros).
+struct ReadersIndexSize {
+  long formulas;
+  long bytes, touched_bytes;
+};
+ReadersIndexSize readers_index_size();
+long readers_index_builds();  // builds from nothing since start-up
+
+// Makes the index fit the table and the sweep order. After a change to the
+// layout (rows, columns, deletions, growth) it is built afresh, by the first
+// sweep, which then evaluates every formula: true, and that sweep gives every
+// formula cell in its order to readers_index_cell (before evaluating it, so that
+// a change marks the readers indexed before it), then calls readers_build_end.
+bool readers_prepare();
+void readers_index_cell(Cell *cell, long place);
+void readers_build_end();
 // The index stops being trusted: the next readers_prepare builds it again.
 void readers_invalidate();
 

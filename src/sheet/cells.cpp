@@ -189,7 +189,7 @@ void delete_cell(Cell *cell) {
   pull_buffer_push(cell);
   cell->flags |= CELL_DELETED;
   cell->flags &= ~CELL_LOCKED;
-  recalc_note_layout();
+  recalc_note_deleted(cell);
 }
 
 // While a step is recorded it keeps the cells, for undo to give them back.
@@ -225,6 +225,7 @@ void erase_database() {
   table.last_row = table.last_col = 0;
   table.rows_all_deleted = table.cols_all_deleted = false;
   recalc_note_layout();
+  recalc_rebind_done();  // no formula is left to point at a deleted cell
   clear_range_names();
   redraw_all++;
 }
@@ -236,7 +237,7 @@ void erase_database() {
 static Cell *rebind_owner;
 
 // The cell that now sits where ref's record says it is.
-static void cell_rebind_ref(CellRef *ref) {
+static void cell_rebind_ref(ExprCell *ref) {
   Cell *now = lookup_cell(ref->cell->row, ref->cell->col);
   if (now != ref->cell) {
     undo_note_cell(rebind_owner);
@@ -262,25 +263,40 @@ static void cell_rebind_expr(ExprNode *node) {
     case OP_STRING:
       return;
     default:
-      cell_rebind_expr(node->e.o.left);
-      cell_rebind_expr(node->e.o.right);
+      cell_rebind_expr(expr_left(node));
+      cell_rebind_expr(expr_right(node));
   }
 }
 
-// lookup_cell may grow the table, so every slot is read afresh.
+static void cell_rebind(Cell *cell) {
+  rebind_owner = cell;
+  cell_rebind_expr(cell->expr);
+}
+
+// Only the formulas that read deleted cells can point at records no longer in the
+// table; when the recalculation's index does not know them, every formula is
+// visited. lookup_cell may grow the table, so every slot is read afresh.
 void rebind_refs() {
-  recalc_note_layout();
   rebind_range_names();
+  long n = 0;
+  if (Cell *const *readers = recalc_rebind_targets(&n)) {
+    for (long i = 0; i < n; i++) {
+      cell_rebind(readers[i]);
+      recalc_note_formula(readers[i]);
+    }
+    recalc_rebind_done();
+    return;
+  }
+  recalc_note_layout();
   for (int r = 0; r <= table.last_row; r++) {
     // The width is read afresh: lookup_cell may widen the row.
     for (int c = 0; c <= table.last_col && c < table_row_cols(r); c++) {
       Cell *cell = table.rows[r][c];
-      if (cell && cell->expr) {
-        rebind_owner = cell;
-        cell_rebind_expr(cell->expr);
-      }
+      if (cell && cell->expr)
+        cell_rebind(cell);
     }
   }
+  recalc_rebind_done();
 }
 
 // --- locks ---

@@ -81,7 +81,7 @@ static void cols_close(int col, int n) {
   // table notes that it holds no used column).
   table.cols_all_deleted = table.last_col - n < 0;
   table.last_col = std::max(table.last_col - n, 0);
-  recalc_note_layout();
+  recalc_note_cols_closed(col, n);
 }
 
 // Refused before anything changes, so a delete with nothing to delete keeps the

@@ -87,7 +87,7 @@ static void rows_close(int first, int n) {
   table.last_row = std::max(table.last_row - k, 0);
   for (int r = first; r <= table.last_row; r++)
     row_renumber(r);
-  recalc_note_layout();
+  recalc_note_rows_closed(first, k);
   redraw_all += k;
   modified += k;
 }

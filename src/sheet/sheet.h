@@ -209,9 +209,21 @@ void recalc_note_cell(Cell *cell);
 void recalc_note_cell_leaving(Cell *cell);
 void recalc_note_formula(Cell *cell);
 void recalc_note_layout();
+// The table grew: no cell moved or left it.
+void recalc_note_table_grown();
 // n rows (columns) were opened at row (col); those from there moved by n.
 void recalc_note_rows_opened(int row, int n);
 void recalc_note_cols_opened(int col, int n);
+// The cell leaves the table for the pull buffer (its slot is emptied next).
+void recalc_note_deleted(Cell *cell);
+// n rows (columns) at row (col) were closed; those after them moved back by n.
+void recalc_note_rows_closed(int row, int n);
+void recalc_note_cols_closed(int col, int n);
+// The formula cells that may point at records deleted since the last rebind, each
+// once and each in its slot, or null when that is not known (every formula may).
+// rebind_refs re-resolves them and then calls recalc_rebind_done.
+Cell *const *recalc_rebind_targets(long *count);
+void recalc_rebind_done();
 
 // --- checked allocator ---
 // Every block carries an 8-byte header holding ALLOC_MAGIC; failures are fatal.

@@ -242,7 +242,7 @@ static Contents contents_take(Cell *cell) {
   return c;
 }
 
-static void ref_follow_row(CellRef *ref, const SortMove &m) {
+static void ref_follow_row(ExprCell *ref, const SortMove &m) {
   Cell *cell = ref->cell;
   if (cell->row == m.from_row && cell->col >= m.c1 && cell->col <= m.c2)
     ref->cell = lookup_cell(m.to_row, cell->col);
@@ -250,9 +250,9 @@ static void ref_follow_row(CellRef *ref, const SortMove &m) {
 
 // References to the formula's own row inside the range follow it to its new row.
 static void expr_follow_row(ExprNode *node, const SortMove &m) {
-  for (; node; node = node->e.o.right) {
+  for (; node; node = expr_right(node)) {
     if (is_range_op(node->op)) {
-      RangeRef &r = node->e.r;
+      ExprCorners &r = node->e.r;
       if (r.first.cell->row == m.from_row && r.second.cell->row == m.from_row) {
         ref_follow_row(&r.first, m);
         ref_follow_row(&r.second, m);
@@ -263,7 +263,7 @@ static void expr_follow_row(ExprNode *node, const SortMove &m) {
       case OP_REF: ref_follow_row(&node->e.v, m); return;
       case OP_NUMBER:
       case OP_STRING: return;
-      default: expr_follow_row(node->e.o.left, m);
+      default: expr_follow_row(expr_left(node), m);
     }
   }
 }

@@ -284,7 +284,7 @@ int grow_table(int mode, int row, int col) {
   redraw_all++;
   table.alloc_rows = newrows;
   table.alloc_cols = newcols;
-  recalc_note_layout();
+  recalc_note_table_grown();
   return 1;
 }
 

@@ -15,26 +15,8 @@
 // The same tree with the same cell records: references are kept, not moved or
 // re-resolved, so the copy means exactly what the original meant.
 static ExprNode *expr_clone(const ExprNode *node, size_t *bytes) {
-  if (!node)
-    return nullptr;
-  *bytes += sizeof(ExprNode);
-  if (is_range_op(node->op))
-    return new_range_node(node->op, node->e.r);
-  switch (node->op) {
-    case OP_REF:
-      return new_ref_node(OP_REF, node->e.v);
-    case OP_NUMBER:
-      return new_number_node(OP_NUMBER, node->e.k);
-    case OP_STRING:
-      if (!node->e.s)
-        return new_string_node(nullptr);
-      *bytes += strlen(node->e.s) + 1;
-      return new_string_node(zarnxstrdup(node->e.s));
-    default: {
-      ExprNode *left = expr_clone(node->e.o.left, bytes);
-      return new_node(node->op, left, expr_clone(node->e.o.right, bytes));
-    }
-  }
+  *bytes += expr_bytes_held(node);
+  return clone_expr(node);
 }
 
 static char *text_clone(const char *text, size_t *bytes) {
@@ -103,8 +85,8 @@ void undo_adopt_refs(const ExprNode *node) {
     case OP_STRING:
       return;
     default:
-      undo_adopt_refs(node->e.o.left);
-      undo_adopt_refs(node->e.o.right);
+      undo_adopt_refs(expr_left(node));
+      undo_adopt_refs(expr_right(node));
   }
 }
 
@@ -133,20 +115,7 @@ void undo_record_cell(Cell *cell) {
 }
 
 // The size of a tree, as expr_clone counts it.
-static size_t expr_bytes(const ExprNode *node) {
-  size_t bytes = 0;
-  for (; node; node = node->e.o.right) {
-    bytes += sizeof(ExprNode);
-    if (is_range_op(node->op) || node->op == OP_REF || node->op == OP_NUMBER)
-      break;
-    if (node->op == OP_STRING) {
-      bytes += node->e.s ? strlen(node->e.s) + 1 : 0;
-      break;
-    }
-    bytes += expr_bytes(node->e.o.left);
-  }
-  return bytes;
-}
+static size_t expr_bytes(const ExprNode *node) { return expr_bytes_held(node); }
 
 UndoExprLoan undo_record_cell_lending(Cell *cell) {
   ExprNode *expr = cell->expr;

@@ -28,19 +28,19 @@ static void tree_dump(const ExprNode *e, std::string *s) {
   *s += std::to_string(e->op) + "(";
   uint64_t bits;
   if (is_range_op(e->op)) {
-    ref_dump(e->e.r.first, s);
+    ref_dump(expr_range(e).first, s);
     *s += ':';
-    ref_dump(e->e.r.second, s);
+    ref_dump(expr_range(e).second, s);
   } else if (e->op == OP_NUMBER) {
     memcpy(&bits, &e->e.k, sizeof bits);
     *s += std::to_string(bits);
   } else if (e->op == OP_STRING) {
     *s += e->e.s;
   } else if (e->op == OP_REF) {
-    ref_dump(e->e.v, s);
+    ref_dump(expr_ref(e), s);
   } else {
-    tree_dump(e->e.o.left, s);
-    tree_dump(e->e.o.right, s);
+    tree_dump(expr_left(e), s);
+    tree_dump(expr_right(e), s);
   }
   *s += ") ";
 }

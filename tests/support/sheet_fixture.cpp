@@ -53,16 +53,16 @@ static std::string fixture_check_expr(const ExprNode *node, int row, int col, in
   if (depth > 10000)
     return fixture_where("formula nested too deep (a cycle?)", row, col);
   if (is_range_op(node->op)) {
-    if (!fixture_ref_in_table(node->e.r.first) || !fixture_ref_in_table(node->e.r.second))
+    if (!fixture_ref_in_table(expr_range(node).first) || !fixture_ref_in_table(expr_range(node).second))
       return fixture_where("range reference to a record outside the table", row, col);
     return "";
   }
   if (node->op == OP_REF)
-    return fixture_ref_in_table(node->e.v) ? "" : fixture_where("reference to a record outside the table", row, col);
+    return fixture_ref_in_table(expr_ref(node)) ? "" : fixture_where("reference to a record outside the table", row, col);
   if (node->op == OP_NUMBER || node->op == OP_STRING)
     return "";
-  std::string left = fixture_check_expr(node->e.o.left, row, col, depth + 1);
-  return left.empty() ? fixture_check_expr(node->e.o.right, row, col, depth + 1) : left;
+  std::string left = fixture_check_expr(expr_left(node), row, col, depth + 1);
+  return left.empty() ? fixture_check_expr(expr_right(node), row, col, depth + 1) : left;
 }
 
 static std::string fixture_check_sizes() {

@@ -253,12 +253,12 @@ static std::string seq_expr(const ExprNode *e) {
   if (!e)
     return "";
   if (is_range_op(e->op))
-    return std::to_string(e->op) + "(" + seq_ref(e->e.r.first) + ":" + seq_ref(e->e.r.second) + ")";
+    return std::to_string(e->op) + "(" + seq_ref(expr_range(e).first) + ":" + seq_ref(expr_range(e).second) + ")";
   switch (e->op) {
-    case OP_REF: return seq_ref(e->e.v);
+    case OP_REF: return seq_ref(expr_ref(e));
     case OP_NUMBER: return std::to_string(e->e.k);
     case OP_STRING: return std::string("\"") + (e->e.s ? e->e.s : "") + "\"";
-    default: return std::to_string(e->op) + "(" + seq_expr(e->e.o.left) + ";" + seq_expr(e->e.o.right) + ")";
+    default: return std::to_string(e->op) + "(" + seq_expr(expr_left(e)) + ";" + seq_expr(expr_right(e)) + ")";
   }
 }
 

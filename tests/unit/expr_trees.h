@@ -53,14 +53,14 @@ inline bool expr_equal(const ExprNode *a, const ExprNode *b, bool printed = fals
   if (a->op != b->op)
     return false;
   if (is_range_op(a->op))
-    return same_ref(a->e.r.first, b->e.r.first) && same_ref(a->e.r.second, b->e.r.second);
+    return same_ref(expr_range(a).first, expr_range(b).first) && same_ref(expr_range(a).second, expr_range(b).second);
   switch (a->op) {
     case OP_NUMBER: return same_number(a->e.k, b->e.k, printed);
     case OP_STRING: return std::string(a->e.s) == b->e.s;
-    case OP_REF: return same_ref(a->e.v, b->e.v);
+    case OP_REF: return same_ref(expr_ref(a), expr_ref(b));
     default:
-      return expr_equal(a->e.o.left, b->e.o.left, printed) &&
-             expr_equal(a->e.o.right, b->e.o.right, printed);
+      return expr_equal(expr_left(a), expr_left(b), printed) &&
+             expr_equal(expr_right(a), expr_right(b), printed);
   }
 }
 
@@ -76,16 +76,16 @@ inline std::string dump(const ExprNode *e) {
   if (!e)
     return "nil";
   if (is_range_op(e->op))
-    return "[" + std::to_string(e->op) + " " + dump_ref(e->e.r.first) + ":" +
-           dump_ref(e->e.r.second) + "]";
+    return "[" + std::to_string(e->op) + " " + dump_ref(expr_range(e).first) + ":" +
+           dump_ref(expr_range(e).second) + "]";
   char num[40];
   switch (e->op) {
     case OP_NUMBER: snprintf(num, sizeof num, "%.17g", e->e.k); return num;
     case OP_STRING: return std::string("\"") + e->e.s + "\"";
-    case OP_REF: return dump_ref(e->e.v);
+    case OP_REF: return dump_ref(expr_ref(e));
     default: {
       std::string code = e->op < 256 ? std::string(1, char(e->op)) : std::to_string(e->op);
-      return "(" + code + " " + dump(e->e.o.left) + " " + dump(e->e.o.right) + ")";
+      return "(" + code + " " + dump(expr_left(e)) + " " + dump(expr_right(e)) + ")";
     }
   }
 }

@@ -57,18 +57,18 @@ inline std::string formula_text(const ExprNode *e) {
   if (!e)
     return "";
   if (is_range_op(e->op))
-    return std::string(e->op == OP_SUM ? "@sum(" : "@range(") + ref_text(e->e.r.first) + ":" +
-           ref_text(e->e.r.second) + ")";
+    return std::string(e->op == OP_SUM ? "@sum(" : "@range(") + ref_text(expr_range(e).first) + ":" +
+           ref_text(expr_range(e).second) + ")";
   switch (e->op) {
   case OP_REF:
-    return ref_text(e->e.v);
+    return ref_text(expr_ref(e));
   case OP_NUMBER: {
     char buf[32];
     snprintf(buf, sizeof buf, "%g", e->e.k);
     return buf;
   }
   default:
-    return formula_text(e->e.o.left) + std::string(1, (char)e->op) + formula_text(e->e.o.right);
+    return formula_text(expr_left(e)) + std::string(1, (char)e->op) + formula_text(expr_right(e));
   }
 }
 

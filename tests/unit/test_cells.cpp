@@ -530,8 +530,8 @@ TEST_F(CellTest, CopyCellCopiesContentsAndMovesReferences) {
   EXPECT_STREQ(cell_format(dst), "#.#");
   EXPECT_NE(cell_format(dst), cell_format(src));
   ASSERT_NE(dst->expr, nullptr);
-  EXPECT_EQ(dst->expr->e.o.left->e.v.cell, cell_peek(2, 1));
-  EXPECT_EQ(dst->expr->e.o.right->e.v.cell, cell_peek(0, 0));
+  EXPECT_EQ(expr_left(dst->expr)->e.v.cell, cell_peek(2, 1));
+  EXPECT_EQ(expr_right(dst->expr)->e.v.cell, cell_peek(0, 0));
   EXPECT_EQ(dst->row, 3);
   EXPECT_EQ(dst->col, 2);
 }
@@ -620,9 +620,9 @@ TEST_F(CellTest, RebindRefsFollowsCoordinatesOfDeletedCells) {
   Cell *now = cell_peek(4, 4);
   ASSERT_NE(now, nullptr) << "an empty slot gets a fresh cell";
   EXPECT_NE(now, target);
-  EXPECT_EQ(holder->expr->e.o.left->e.v.cell, now);
-  EXPECT_EQ(holder->expr->e.o.right->e.r.second.cell, cell_peek(5, 5));
-  EXPECT_EQ(holder->expr->e.o.right->e.r.first.cell, cell_peek(1, 1));
+  EXPECT_EQ(expr_left(holder->expr)->e.v.cell, now);
+  EXPECT_EQ(expr_right(holder->expr)->e.r.second.cell, cell_peek(5, 5));
+  EXPECT_EQ(expr_right(holder->expr)->e.r.first.cell, cell_peek(1, 1));
   EXPECT_EQ(range_names->range.second.cell, cell_peek(5, 5));
 }
 
@@ -631,7 +631,7 @@ TEST_F(CellTest, RebindRefsKeepsCellsThatAreStillThere) {
   lookup_cell(0, 1)->expr = new_ref_node(OP_REF, CellRef{FIXED_ROW, a});
   rebind_refs();
   EXPECT_EQ(cell_peek(0, 1)->expr->e.v.cell, a);
-  EXPECT_EQ(cell_peek(0, 1)->expr->e.v.flags, FIXED_ROW);
+  EXPECT_EQ(ref_flags(cell_peek(0, 1)->expr), FIXED_ROW);
 }
 
 // --- locks ---

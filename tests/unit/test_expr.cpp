@@ -36,22 +36,17 @@ std::string text(const ExprNode *n) {
   if (!n)
     return "";
   if (is_range_op(n->op))
-    return "@" + std::to_string(n->op) + "(" + ref_text(n->e.r.first) + ":" + ref_text(n->e.r.second) + ")";
+    return "@" + std::to_string(n->op) + "(" + ref_text(expr_range(n).first) + ":" + ref_text(expr_range(n).second) + ")";
   switch (n->op) {
-    case OP_REF: return ref_text(n->e.v);
+    case OP_REF: return ref_text(expr_ref(n));
     case OP_NUMBER: return std::to_string(int(n->e.k));
     case OP_STRING: return std::string("\"") + n->e.s + "\"";
-    case OP_FIXED: return "fixed " + text(n->e.o.right);
-    default: return "(" + text(n->e.o.left) + std::string(1, char(n->op)) + text(n->e.o.right) + ")";
+    case OP_FIXED: return "fixed " + text(expr_right(n));
+    default: return "(" + text(expr_left(n)) + std::string(1, char(n->op)) + text(expr_right(n)) + ")";
   }
 }
 
-size_t free_nodes() {
-  size_t n = 0;
-  for (ExprNode *e = free_expr_nodes; e; e = e->e.free_next)
-    n++;
-  return n;
-}
+size_t free_blocks() { return expr_blocks_free(); }
 
 // --- kinds ---
 
@@ -84,30 +79,62 @@ TEST_F(ExprTest, ConstructorsFillTheirShape) {
   EXPECT_STREQ(s->e.s, "hi");
   ExprNode *r = ref(1, 2, FIXED_COL);
   EXPECT_EQ(r->e.v.cell, cell_peek(1, 2));
-  EXPECT_EQ(r->e.v.flags, FIXED_COL);
+  EXPECT_EQ(ref_flags(r), FIXED_COL);
   ExprNode *g = range(OP_SUM, 5, 1, 0, 0, 0, FIXED_ROW);
   EXPECT_EQ(g->e.r.first.cell, cell_peek(5, 1)) << "corners stay as written";
-  EXPECT_EQ(g->e.r.second.flags, FIXED_ROW);
-  ExprNode *op = new_node(OP_NEG, nullptr, n);
-  EXPECT_EQ(op->e.o.left, nullptr);
-  EXPECT_EQ(op->e.o.right, n);
-  free_expr(new_node(OP_ADD, op, new_node(OP_CONCAT, s, new_node(OP_MUL, r, g))));
+  EXPECT_EQ(range_second_flags(g), FIXED_ROW);
+  ExprNode *op = new_node(OP_NEG, nullptr, n);  // n is now part of op's block
+  EXPECT_EQ(expr_left(op), nullptr);
+  ASSERT_NE(expr_right(op), nullptr);
+  EXPECT_EQ(expr_right(op)->op, OP_NUMBER);
+  EXPECT_EQ(expr_right(op)->e.k, 2.5);
+  ExprNode *all = new_node(OP_ADD, op, new_node(OP_CONCAT, s, new_node(OP_MUL, r, g)));
+  ExprNode *mul = expr_right(expr_right(all));
+  EXPECT_STREQ(expr_left(expr_right(all))->e.s, "hi");
+  EXPECT_EQ(expr_left(mul)->e.v.cell, cell_peek(1, 2));
+  EXPECT_EQ(ref_flags(expr_left(mul)), FIXED_COL);
+  EXPECT_EQ(expr_right(mul)->e.r.first.cell, cell_peek(5, 1));
+  EXPECT_EQ(range_second_flags(expr_right(mul)), FIXED_ROW);
+  EXPECT_EQ(expr_tree_size(all), 8 + (8 + 16) + 8 + 16 + 8 + 16 + 24u);
+  free_expr(all);
 }
 
-TEST_F(ExprTest, FreedNodesAreReusedBeforeTheHeap) {
+TEST_F(ExprTest, FreedBlocksAreReusedBeforeTheHeap) {
   ExprNode *tree = new_node(OP_ADD, num(1), new_node(OP_MUL, str("x"), ref(0, 0)));
-  size_t before = free_nodes();
+  EXPECT_EQ(expr_tree_size(tree), 64u) << "two operators and three leaves in one block";
+  size_t before = free_blocks();
   free_expr(tree);
-  EXPECT_EQ(free_nodes(), before + 5);
-  ExprNode *again = num(3);
-  EXPECT_EQ(free_nodes(), before + 4);
+  EXPECT_EQ(free_blocks(), before + 1);
+  ExprNode *leaf = num(3);
+  ExprNode *again = new_node(OP_SUB, num(2), new_node(OP_DIV, num(4), ref(1, 1)));
+  EXPECT_EQ(again, tree) << "the next formula of its size takes the freed block";
+  EXPECT_EQ(text(again), "(2-(4/B1))");
   free_expr(again);
+  free_expr(leaf);
+}
+
+// An operand taken out of its operator keeps its strings; the rest are freed with
+// the operator (the sanitizer build sees a string freed twice or lost).
+TEST_F(ExprTest, TakingAnOperandKeepsItsStringsAndFreesTheRest) {
+  ExprNode *tree = new_node(OP_CONCAT, str("a"), new_node(OP_CONCAT, str("b"), str("c")));
+  ExprNode *right = take_right(tree);
+  EXPECT_EQ(text(right), "(\"b\"#\"c\")");
+  ExprNode *left = take_left(new_node(OP_CONCAT, right, new_node(OP_NEG, nullptr, str("d"))));
+  EXPECT_EQ(text(left), "(\"b\"#\"c\")");
+  ExprNode *copy = copy_expr(left, 1, 1);
+  free_expr(left);
+  EXPECT_EQ(text(copy), "(\"b\"#\"c\")");
+  ExprNode *clone = clone_expr(copy);
+  EXPECT_EQ(expr_bytes_held(clone), 8 + 2 * (16 + 2u));
+  free_expr(copy);
+  EXPECT_EQ(text(clone), "(\"b\"#\"c\")");
+  free_expr(clone);
 }
 
 TEST_F(ExprTest, FreeingNullDoesNothing) {
-  size_t before = free_nodes();
+  size_t before = free_blocks();
   free_expr(nullptr);
-  EXPECT_EQ(free_nodes(), before);
+  EXPECT_EQ(free_blocks(), before);
 }
 
 // --- copy with offsets ---
@@ -131,7 +158,7 @@ TEST_F(ExprTest, FixedAppliesToItsOperandOnly) {
   ExprNode *c2 = copy_expr(whole, 3, 2);
   EXPECT_EQ(text(c1), "(fixed A0+B1)");
   EXPECT_EQ(text(c2), "fixed (A0+B0)");
-  EXPECT_EQ(c2->e.o.left, nullptr);
+  EXPECT_EQ(expr_left(c2), nullptr);
   for (ExprNode *n : {term, whole, c1, c2})
     free_expr(n);
 }
@@ -154,11 +181,11 @@ TEST_F(ExprTest, CopyMovesRangeCorners) {
 TEST_F(ExprTest, CopyDuplicatesStringsAndNumbers) {
   ExprNode *e = new_node(OP_CONCAT, str("a\\\"b"), num(42));
   ExprNode *c = copy_expr(e, 5, 5);
-  EXPECT_STREQ(c->e.o.left->e.s, "a\\\"b");
-  EXPECT_NE(c->e.o.left->e.s, e->e.o.left->e.s);
-  EXPECT_EQ(c->e.o.right->e.k, 42);
+  EXPECT_STREQ(expr_left(c)->e.s, "a\\\"b");
+  EXPECT_NE(expr_left(c)->e.s, expr_left(e)->e.s);
+  EXPECT_EQ(expr_right(c)->e.k, 42);
   free_expr(e);
-  EXPECT_STREQ(c->e.o.left->e.s, "a\\\"b") << "the copy owns its text";
+  EXPECT_STREQ(expr_left(c)->e.s, "a\\\"b") << "the copy owns its text";
   free_expr(c);
   EXPECT_EQ(copy_expr(nullptr, 1, 1), nullptr);
 }

@@ -240,7 +240,7 @@ TEST_F(RangeTest, EraseMovesCellsToAFreshPullBufferAndRebindsFormulas) {
   EXPECT_EQ(formula_at(5, 5), "B1+C1");
   Cell *b1 = slot(1, 1);
   ASSERT_NE(b1, nullptr);
-  EXPECT_EQ(f->expr->e.o.left->e.v.cell, b1);
+  EXPECT_EQ(expr_left(f->expr)->e.v.cell, b1);
   EXPECT_EQ(b1->flags & CELL_VALID, 0);
   EXPECT_EQ(b1->value, 0);
 }

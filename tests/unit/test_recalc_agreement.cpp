@@ -14,6 +14,7 @@
 #include "fake_ui.h"
 #include "formula/formula.h"
 #include "formula/lexer.h"
+#include "formula/recalc_index.h"
 #include "matrix/matrix.h"
 #include "session/session.h"
 #include "sheet/sheet.h"
@@ -418,6 +419,91 @@ TEST_F(RecalcAgreement, OpenedRowsAndColumnsAgree) {
     for (size_t i = 0; i < c.steps.size(); i++)
       ASSERT_EQ(expected[i], run_step(c.steps[i])) << "after " << step_text(c.steps[i]);
   }
+}
+
+// Deletes of rows and columns, copies and fills move the index with the cells
+// instead of building it afresh: references and ranges into the deleted lines
+// (re-resolved to the cells that come to their place), ranges across them, large
+// ranges, formulas that read their own place, copies across the sweep order,
+// fills, rows and columns opened across the sweep order, with edits between; at
+// the top, across row 32768, at the table's last rows and at its last columns.
+// The index is not built again in any of them (nor in the edit after an opening,
+// which is what recalculates it).
+TEST_F(RecalcAgreement, DeletesCopiesAndFillsFollowTheIndexInPlace) {
+  auto rows_at = [](int row, int n) { return Step{"", DELETE_ROWS, row, 0, n}; };
+  auto cols_at = [](int col, int n) { return Step{"", DELETE_COLS, 0, col, n}; };
+  auto at = [](const char *col, int row) { return std::string(col) + std::to_string(row); };
+  auto steps_from = [&](int b, const char *c0, const char *c1, const char *c2, const char *c3, const char *c4,
+                        int first_col, bool large) {
+    auto line = [](const std::string &text) { return Step{text, 0, 0, 0, 1}; };
+    std::vector<Step> s;
+    for (int i = 0; i < 6; i++)
+      s.push_back(line("let " + at(c0, b + i) + " = " + std::to_string(i + 1)));
+    s.push_back(line("let " + at(c1, b) + " = @sum(" + at(c0, b) + ":" + at(c0, b + 4) + ")"));
+    s.push_back(line("let " + at(c2, b + 4) + " = @index(3," + at(c0, b) + ":" + at(c0, b + 5) + ")"));
+    s.push_back(line("let " + at(c3, b + 2) + " = " + at(c0, b + 2) + "*2"));
+    s.push_back(line("let " + at(c4, b + 3) + " = " + at(c3, b + 2) + "+" + at(c0, b + 5)));
+    s.push_back(line("let " + at(c4, b + 1) + " = @myrow*100+@mycol+" + at(c2, b + 4)));
+    s.push_back(line("let " + at(c1, b + 6) + " = " + at(c4, b + 3) + "-" + at(c1, b)));
+    if (large)
+      s.push_back(line("let " + at(c4, b + 7) + " = @sum(" + at(c0, b) + ":" + at(c3, b + 1200) + ")+" +
+                       "@count(" + at(c1, b + 3) + ":" + at(c2, b + 900) + ")"));
+    s.push_back(rows_at(b + 2, 1));  // the cell c3 reads, and one inside each range
+    s.push_back(line("let " + at(c0, b + 2) + " = 10"));
+    s.push_back(line("copy " + at(c1, b + 6) + ":" + at(c2, b + 6) + " " + at(c1, b + 1) + ":" + at(c2, b + 1)));
+    s.push_back(line("fill " + at(c0, b) + ":" + at(c0, b + 3) + " 7 2"));
+    s.push_back(cols_at(first_col + 3, 1));  // the column of c3, read by c4
+    s.push_back(line("let " + at(c0, b + 1) + " = 4"));
+    s.push_back(rows_at(b, 2));  // the first corners of the ranges
+    s.push_back(line("let " + at(c0, b) + " = 3"));
+    s.push_back(line("copy " + at(c2, b) + ":" + at(c3, b + 3) + " " + at(c0, b) + ":" + at(c1, b + 3)));
+    s.push_back(Step{"", INSERT_COLS, 0, first_col + 1, 2});  // across the sweep: within each row
+    s.push_back(line("let " + at(c0, b + 3) + " = 6"));
+    s.push_back(line("set bycols"));
+    s.push_back(line("let " + at(c0, b + 1) + " = 8"));
+    s.push_back(Step{"", INSERT_ROWS, b + 1, 0, 1});  // within each column
+    s.push_back(line("let " + at(c0, b) + " = 2"));
+    s.push_back(cols_at(first_col, 2));
+    s.push_back(line("fill " + at(c0, b) + ":" + at(c1, b + 2) + " 1 1"));
+    s.push_back(rows_at(b + 1, 1));
+    s.push_back(line("let " + at(c0, b + 1) + " = 9"));
+    return s;
+  };
+  // A table of the most rows is slow to sweep in full: its first steps only.
+  std::vector<Step> last_rows = steps_from(MAX_TABLE_ROWS - 8, "A", "B", "C", "D", "E", 0, false);
+  last_rows.resize(16);
+  struct Case {
+    const char *name;
+    int base;  // the first row, where the sheet state is read from
+    std::vector<Step> steps;
+  } cases[] = {
+      {"at the top", 0, steps_from(0, "A", "B", "C", "D", "E", 0, true)},
+      {"across row 32768", 32766, steps_from(32766, "A", "B", "C", "D", "E", 0, true)},
+      {"at the last rows", MAX_TABLE_ROWS - 8, last_rows},
+      {"at the last columns", 0, steps_from(3, "ZU", "ZV", "ZW", "ZX", "ZY", MAX_TABLE_COLS - 6, false)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    row_base = c.base;
+    std::vector<std::string> expected;
+    start(1);
+    for (const Step &s : c.steps)
+      expected.push_back(run_step(s));
+    start(0);
+    for (size_t i = 0; i < c.steps.size(); i++) {
+      auto structural = [&](size_t k) {
+        return c.steps[k].line.empty() || c.steps[k].line.compare(0, 4, "copy") == 0 ||
+               c.steps[k].line.compare(0, 4, "fill") == 0;
+      };
+      bool in_place = structural(i) || (i > 0 && c.steps[i - 1].line.empty());
+      long builds = readers_index_builds();
+      ASSERT_EQ(expected[i], run_step(c.steps[i])) << "after " << step_text(c.steps[i]);
+      if (in_place) {
+        EXPECT_EQ(builds, readers_index_builds()) << "built afresh after " << step_text(c.steps[i]);
+      }
+    }
+  }
+  row_base = 0;
 }
 
 // What the mode is for: a change evaluates its readers and nothing else, and the

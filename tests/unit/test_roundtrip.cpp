@@ -187,4 +187,31 @@ TEST_F(RoundTripTest, RandomTrees) {
   }
 }
 
+// The block copy (copy_expr, clone_expr) against the copy node by node, on trees
+// of every shape: the same nodes, the same cells, the same bytes.
+TEST_F(RoundTripTest, BlockCopiesAgreeWithCopiesNodeByNode) {
+  TreeMaker maker{std::mt19937(20270104)};
+  std::mt19937 offsets(7);
+  for (int i = 0; i < 2000; i++) {
+    ExprNode *tree = maker.tree(1 + i % 6);
+    int dr = int(offsets() % 9) - 4, dc = int(offsets() % 9) - 4;
+    std::string origin = "random tree " + std::to_string(i) + " by " + std::to_string(dr) + "," +
+                         std::to_string(dc) + "\n " + dump(tree);
+    ExprNode *slow = copy_expr_by_nodes(tree, dr, dc);
+    ExprNode *fast = copy_expr(tree, dr, dc);
+    EXPECT_TRUE(expr_equal(slow, fast)) << origin << "\n slow " << dump(slow) << "\n fast " << dump(fast);
+    EXPECT_EQ(expr_tree_size(fast), expr_tree_size(slow)) << origin;
+    ExprNode *clone = clone_expr(tree);
+    EXPECT_TRUE(expr_equal(tree, clone)) << origin;
+    EXPECT_EQ(expr_bytes_held(clone), expr_bytes_held(tree)) << origin;
+    EXPECT_EQ(is_constant_expr(clone), is_constant_expr(tree)) << origin;
+    free_expr(slow);
+    free_expr(fast);
+    free_expr(clone);
+    free_expr(tree);
+    if (HasFailure())
+      break;
+  }
+}
+
 }  // namespace

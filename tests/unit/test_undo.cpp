@@ -164,13 +164,14 @@ TEST_F(Undo, ALetOverAFormulaBringsTheFormulaBack) {
     run(c.first);
     std::string before = sheet_text();
     int steps = undo_count();
+    size_t formula_bytes = expr_tree_size(slot(0, 0)->expr);
     run(c.second);
     std::string after = sheet_text();
     size_t bytes = undo_last_step_bytes();
     ASSERT_EQ(undo_count(), steps + 1);  // a refused formula changes the cell's error
     ASSERT_NE(undo_step(), nullptr);
     EXPECT_EQ(sheet_text(), before);
-    EXPECT_GE(bytes, sizeof(UndoStep) + 3 * sizeof(ExprNode));
+    EXPECT_GE(bytes, sizeof(UndoStep) + formula_bytes);
     redo_step();
     EXPECT_EQ(sheet_text(), after);
     while (undo_step()) {

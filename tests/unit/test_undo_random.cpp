@@ -36,13 +36,13 @@ std::string expr_shape(const ExprNode *e) {
   if (!e)
     return "";
   if (is_range_op(e->op))
-    return std::to_string(e->op) + "(" + at(e->e.r.first) + ":" + at(e->e.r.second) + ")";
+    return std::to_string(e->op) + "(" + at(expr_range(e).first) + ":" + at(expr_range(e).second) + ")";
   switch (e->op) {
-    case OP_REF: return at(e->e.v);
+    case OP_REF: return at(expr_ref(e));
     case OP_NUMBER: return std::to_string(e->e.k);
     case OP_STRING: return std::string("\"") + (e->e.s ? e->e.s : "") + "\"";
     default:
-      return std::to_string(e->op) + "(" + expr_shape(e->e.o.left) + ";" + expr_shape(e->e.o.right) + ")";
+      return std::to_string(e->op) + "(" + expr_shape(expr_left(e)) + ";" + expr_shape(expr_right(e)) + ")";
   }
 }
 
