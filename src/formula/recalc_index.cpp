@@ -251,13 +251,29 @@ static void index_release() {
   noted_count = 0;
 }
 
+// The columns the index numbers in each row: the used ones with room to double, so
+// that a tall, narrow sheet does not pay 4 bytes a place for the table's unused
+// columns. A cell put past them makes the index stale; it is built again wider,
+// which happens a few times at most as a sheet widens.
+static int index_width() {
+  int used = table.last_col + 1, width = 8;
+  while (width < used)
+    width *= 2;
+  return std::min(width, table.alloc_cols);
+}
+
+// Whether the index still numbers every place of the table's used extent.
+static bool index_fits_table() {
+  return readers.rows == table.alloc_rows && table.last_col < readers.cols && readers.cols <= table.alloc_cols;
+}
+
 // An empty index of the table's size, to be filled by the first sweep.
 static void index_begin() {
   index_release();
   builds++;
   formulas_at_build = 0;
   readers.rows = table.alloc_rows;
-  readers.cols = table.alloc_cols;
+  readers.cols = index_width();
   readers.order = calc_order;
   readers.tile_cols = (readers.cols >> RANGE_TILE_COL_SHIFT) + 1;
   long slots = long(readers.rows) * readers.cols;
@@ -288,8 +304,7 @@ void readers_build_end() {
 bool readers_prepare() {
   if (!table.rows)
     return false;
-  if (!index_stale && readers.rows == table.alloc_rows && readers.cols == table.alloc_cols &&
-      readers.order == calc_order)
+  if (!index_stale && index_fits_table() && readers.order == calc_order)
     return false;
   index_begin();
   return true;
@@ -359,8 +374,11 @@ void recalc_note_cell(Cell *cell) {
     index_stale = true;
     return;
   }
-  if (!cell_in_index(cell))
+  if (!cell_in_index(cell)) {
+    if (!index_fits_table())  // a cell past the columns the index numbers
+      index_stale = true;
     return;
+  }
   long place = place_of(cell->row, cell->col);
   uint64_t none = 0;
   readers_mark(place, cell->row, cell->col, readers.in_sweep ? readers.sweep_at : -1, -1, &none);
@@ -572,8 +590,8 @@ static void big_ranges_open(bool rows, int at, int n) {
 static void index_open_lines(bool rows, int at, int n) {
   if (index_stale)
     return;
-  if (recalc_full || index_unmovable || readers.in_sweep || table.alloc_rows != readers.rows ||
-      table.alloc_cols != readers.cols || n < 1 || at < 0) {
+  if (recalc_full || index_unmovable || readers.in_sweep || !index_fits_table() ||
+      n < 1 || at < 0) {
     index_stale = true;
     return;
   }
@@ -855,8 +873,8 @@ static void index_close_lines(bool rows, int at, int n) {
   if (index_stale)
     return;
   int size = rows ? readers.rows : readers.cols;
-  if (recalc_full || index_unmovable || readers.in_sweep || table.alloc_rows != readers.rows ||
-      table.alloc_cols != readers.cols || n < 1 || at < 0 || at + n > size) {
+  if (recalc_full || index_unmovable || readers.in_sweep || !index_fits_table() ||
+      n < 1 || at < 0 || at + n > size) {
     index_stale = true;
     return;
   }

@@ -362,6 +362,9 @@ TEST_F(RecalcAgreement, ScriptedSheetsAgree) {
         "let B1 = 4", "let D2 = 3", "let A700 = 1", "let B701 = 5", "let O255 = 1", "let Q800 = 2",
         "let O254 = 9", "let N300 = 9", "let R300 = 9", "let P801 = 9", "let P256 = 3", "set bycols",
         "let C2 = 8", "let Q255 = 4", "erase B2"}},
+      {"cells put past the columns the index numbers, read by a range and a reference",
+       {"let A0 = @sum(B1:BZ2)", "let B0 = A0+1", "let C1 = 2", "let J1 = 3", "let Q2 = 7", "let AZ2 = 5",
+        "let BA1 = AZ2*2", "let A5 = Q2*2+BA1", "let CA3 = A5", "let BZ2 = 1", "let Q2 = 8"}},
       {"string cells follow their texts",
        {"label A0 = B0#\"x\"", "label B0 = \"y\"", "leftstring B0 = \"z\"", "let A1 = @eqs(A0,\"zx\")"}},
   };
@@ -504,6 +507,32 @@ TEST_F(RecalcAgreement, DeletesCopiesAndFillsFollowTheIndexInPlace) {
     }
   }
   row_base = 0;
+}
+
+// The index numbers the used columns of a row with room to spare, not all the
+// table's: a tall chain in one column costs the same in a table 30 columns wide
+// as in one 702 wide, and its values are right in both.
+TEST_F(RecalcAgreement, ATallNarrowSheetsIndexDoesNotPayForTheTablesWidth) {
+  long bytes[2];
+  for (int wide = 0; wide < 2; wide++) {
+    start(0);
+    run_step(Step{"let A0 = 1", 0, 0, 0, 1});
+    if (wide) {
+      ASSERT_TRUE(grow_table(TABLE_ADD_COLS, 0, MAX_TABLE_COLS - 1));
+    }
+    for (int r = 1; r < 20000; r++) {  // typed lines, without the whole sheet's state after each
+      snprintf(line_buf, LINE_BUF_SIZE, "let A%d = A%d+1", r, r - 1);
+      line_pos = 0;
+      parse_line();
+      line_pos = -1;
+    }
+    recalc();
+    run_step(Step{"let A0 = 2", 0, 0, 0, 1});
+    EXPECT_EQ(20001, cell_peek(19999, 0)->value);
+    bytes[wide] = readers_index_size().bytes;
+  }
+  EXPECT_EQ(bytes[0], bytes[1]) << "the index grew with the table's unused columns";
+  EXPECT_LT(bytes[1], 64L * table.alloc_rows) << "bytes per row of a one-column sheet";
 }
 
 // What the mode is for: a change evaluates its readers and nothing else, and the
