@@ -178,7 +178,7 @@ static void write_cell(BlockWriter *w, const Cell *cell, int row, int col) {
     edit_line_let(row, col);
     write_built_line(w);
   }
-  if (cell->format) {
+  if (cell->has_format) {
     edit_line_fmt(row, col);
     write_built_line(w);
   }

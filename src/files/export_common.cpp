@@ -50,7 +50,8 @@ int export_number_text(const Cell *cell, int col, char *buf) {
   }
   int width = table.col_width[col];
   buf[0] = '\0';
-  int made = cell->format ? format_picture(cell->format, cell->value, buf, EXPORT_TEXT_SIZE)
+  const char *format = cell_format(cell);
+  int made = format ? format_picture(format, cell->value, buf, EXPORT_TEXT_SIZE)
                           : format_column_value(table.col_format[col], width, table.col_precision[col],
                                                 cell->value, buf, EXPORT_TEXT_SIZE);
   if (!made) {

@@ -162,7 +162,7 @@ static void table_row(FILE *out, int style, int row, int col0, int col1, int las
 // block: the text export_number_text makes of it. False, with nothing written,
 // for any other cell.
 static bool table_plain_fixed(BlockWriter *block, const Cell *cell, int c) {
-  if (!(cell->flags & CELL_VALID) || cell->error || cell->format || table.col_format[c] != FMT_FIXED)
+  if (!(cell->flags & CELL_VALID) || cell->error || cell->has_format || table.col_format[c] != FMT_FIXED)
     return false;
   int width = table.col_width[c], precision = table.col_precision[c];
   if (width < 0 || width >= EXPORT_TEXT_SIZE || precision < 0)

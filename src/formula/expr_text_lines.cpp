@@ -75,8 +75,9 @@ void edit_line_label(int row, int col) {
 
 void edit_line_fmt(int row, int col) {
   Cell *cell = lookup_cell(row, col);
-  if (!cell->format)
+  const char *format = cell_format(cell);
+  if (!format)
     return;
   line_begin("fmt ", cell, " ");
-  text_append_quoted(cell->format);
+  text_append_quoted(format);
 }

@@ -91,7 +91,7 @@ static int filter_room(int r2) {
 }
 
 static bool cell_holds_something(const Cell *cell) {
-  return cell && (cell->label || cell->expr || cell->format || (cell->flags & (CELL_VALID | CELL_LOCKED)));
+  return cell && (cell->label || cell->expr || cell->has_format || (cell->flags & (CELL_VALID | CELL_LOCKED)));
 }
 
 // The last row of the rectangle with something in its columns; r1 - 1 when none.

@@ -42,12 +42,13 @@ static void format_string_key() {
   Cell *cell = cell_peek(cursor_row, cursor_col);
   char text[LINE_BUF_SIZE];
   const char *name = cell_name(cursor_row, cursor_col);
-  if (cell && cell->format) {
+  const char *format = cell ? cell_format(cell) : nullptr;
+  if (format) {
     // The format may be longer than a typed line (read from a file): the line
     // holds it whole, so that RETURN does not store a cut format.
-    size_t size = strlen(name) + strlen(cell->format) + 32;
+    size_t size = strlen(name) + strlen(format) + 32;
     char *whole = static_cast<char *>(zarnxmalloc(size));
-    snprintf(whole, size, "fmt [format] %s \"%s", name, cell->format);
+    snprintf(whole, size, "fmt [format] %s \"%s", name, format);
     prefill_line(whole, 0);
     zarnxfree(whole);
   } else {

@@ -38,8 +38,7 @@ void matrix_free_snapshot(Cell *copy) {
     return;
   if (copy->label)
     zarnxfree(copy->label);
-  if (copy->format)
-    zarnxfree(copy->format);
+  cell_set_format(copy, nullptr);
   free_expr(copy->expr);
   zarnxfree(copy);
 }

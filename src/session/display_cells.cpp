@@ -191,7 +191,8 @@ static void draw_value(const Cell *cell, int col, int screen_row, int x, TextAtt
   int width = table.col_width[col];
   char text[VALUE_TEXT_SIZE];
   text[0] = '\0';
-  int made = cell->format ? format_picture(cell->format, cell->value, text, sizeof text)
+  const char *format = cell_format(cell);
+  int made = format ? format_picture(format, cell->value, text, sizeof text)
                           : format_column_value(table.col_format[col], width,
                                                 table.col_precision[col], cell->value, text,
                                                 sizeof text);

@@ -45,8 +45,9 @@ static char top_alignment(const Cell *cell) {
 
 static void top_address(TopLine *line, const Cell *cell) {
   char text[300];
-  if (cell && cell->format)
-    snprintf(text, sizeof text, "%s%d (%.200s) ", column_name(cursor_col), cursor_row, cell->format);
+  const char *format = cell ? cell_format(cell) : nullptr;
+  if (format)
+    snprintf(text, sizeof text, "%s%d (%.200s) ", column_name(cursor_col), cursor_row, format);
   else
     snprintf(text, sizeof text, "%s%d (%d %d %d) ", column_name(cursor_col), cursor_row,
              table.col_width[cursor_col], table.col_precision[cursor_col],

@@ -2,6 +2,7 @@
 // copying and deleting cells, the pull buffer and the free list, erasing the whole
 // table, re-resolving references after deletions, and lock checks.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include "frontend.h"
 #include "formula/expr.h"
@@ -11,29 +12,37 @@
 
 // --- finding and creating cells ---
 
-// Records come from the heap in blocks of CELLS_PER_BLOCK (zarnxmalloc, 15 MiB):
+// Records come from the heap in blocks of CELLS_PER_BLOCK (zarnxmalloc, 8 MiB):
 // a record is never returned to the heap (it is recycled through free_cells), so
 // a block is never freed, and a million cells save the header and malloc overhead
 // of each. A block's records are handed out in order and touched only then, so
 // the unused rest of the last block costs no memory. Blocks after the first (a
 // sheet of more than 2^18 cells) are faulted in ahead by a helper thread.
+// The records start on a 64-byte line, so that none straddles two (a reference
+// read in a sweep then touches one line, not two).
 enum { CELLS_PER_BLOCK = 1 << 18 };
 static Cell *cells_fresh, *cells_fresh_end;  // the records of the last block not yet used
 static int cell_blocks;                      // blocks taken so far
 
 static void cell_new_block() {
-  cells_fresh = static_cast<Cell *>(zarnxmalloc(sizeof(Cell) * CELLS_PER_BLOCK));
+  char *block = static_cast<char *>(zarnxmalloc(sizeof(Cell) * CELLS_PER_BLOCK + 64));
+  cells_fresh = reinterpret_cast<Cell *>(block + (-reinterpret_cast<uintptr_t>(block) & 63));
   cells_fresh_end = cells_fresh + CELLS_PER_BLOCK;
   if (cell_blocks++ > 0)
     alloc_prefault(cells_fresh, sizeof(Cell) * CELLS_PER_BLOCK);
 }
 
+Cell *cell_reuse() {
+  Cell *cell = free_cells;
+  if (cell)
+    free_cells = cell->next_free;
+  return cell;
+}
+
 // A record from the free list, else the next fresh one.
 static Cell *cell_take_record() {
-  if (Cell *cell = free_cells) {
-    free_cells = cell->next;
+  if (Cell *cell = cell_reuse())
     return cell;
-  }
   if (cells_fresh == cells_fresh_end)
     cell_new_block();
   return cells_fresh++;
@@ -58,10 +67,10 @@ Cell *cell_create_at(int row, int col) {
   cell->flags = 0;
   cell->row = static_cast<int32_t>(row);
   cell->col = static_cast<int16_t>(col);
-  cell->next = nullptr;
-  cell->format = nullptr;
   cell->error = EVAL_OK;
-  cell->undo_mark = UNDO_STRAY;
+  cell->has_format = 0;
+  cell->undo_marked = 0;
+  cell->undo_stray = 1;
   vec[col] = cell;
   undo_note_create(cell);
   return cell;
@@ -76,9 +85,8 @@ static void cell_free_contents(Cell *cell) {
   cell->label = nullptr;
   free_expr(cell->expr);
   cell->expr = nullptr;
-  if (cell->format)
-    zarnxfree(cell->format);
-  cell->format = nullptr;
+  if (cell->has_format)
+    cell_set_format(cell, nullptr);
 }
 
 void clear_cell(Cell *cell) {
@@ -141,19 +149,44 @@ void copy_cell(Cell *dst, const Cell *src, int drow, int dcol) {
   undo_note_cell(dst);
   dst->value = src->value;
   dst->flags = src->flags;
+  // A number in error without its formula (a constant that failed) is in error in
+  // the copy too, and a copy over a cell in error must not show that error.
+  dst->error = src->error;
   dst->expr = copy_expr(src->expr, drow, dcol);
   undo_note_refs(dst->expr);
   dst->label = src->label ? zarnxstrdup(src->label) : nullptr;
-  dst->format = src->format ? zarnxstrdup(src->format) : nullptr;
+  const char *format = cell_format(src);
+  cell_set_format(dst, format ? zarnxstrdup(format) : nullptr);
   recalc_note_formula(dst);
 }
 
 // --- the pull buffer and the free list ---
 
+void pull_buffer_push(Cell *cell) {
+  PullBuffer *p = &pull_buffer;
+  if (p->n == p->cap) {
+    p->cap = p->cap ? 2 * p->cap : 64;
+    p->cells = static_cast<Cell **>(zarnxrealloc(p->cells, sizeof(Cell *) * size_t(p->cap)));
+  }
+  p->cells[p->n++] = cell;
+}
+
+bool pull_buffer_remove(Cell *cell) {
+  PullBuffer *p = &pull_buffer;
+  int i = p->n - 1;
+  while (i >= 0 && p->cells[i] != cell)
+    i--;
+  if (i < 0)
+    return false;
+  for (; i + 1 < p->n; i++)
+    p->cells[i] = p->cells[i + 1];
+  p->n--;
+  return true;
+}
+
 void delete_cell(Cell *cell) {
   undo_note_delete(cell);
-  cell->next = pull_buffer;
-  pull_buffer = cell;
+  pull_buffer_push(cell);
   cell->flags |= CELL_DELETED;
   cell->flags &= ~CELL_LOCKED;
   recalc_note_deleted(cell);
@@ -163,12 +196,10 @@ void delete_cell(Cell *cell) {
 void flush_pull_buffer() {
   if (undo_note_flush())
     return;
-  while (pull_buffer) {
-    Cell *cell = pull_buffer;
-    pull_buffer = cell->next;
+  while (pull_buffer.n > 0) {
+    Cell *cell = pull_buffer.cells[--pull_buffer.n];
     clear_cell(cell);
-    cell->next = free_cells;
-    free_cells = cell;
+    cell_recycle(cell);
   }
 }
 
@@ -187,8 +218,7 @@ void erase_database() {
       if (!cell)
         continue;
       cell_free_contents(cell);
-      cell->next = free_cells;
-      free_cells = cell;
+      cell_recycle(cell);
       vec[c] = nullptr;
     }
   }

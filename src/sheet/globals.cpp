@@ -4,7 +4,7 @@
 
 CellTable table;
 Cell *free_cells;
-Cell *pull_buffer;
+PullBuffer pull_buffer;
 int modified;
 int changed_count;
 int redraw_all;

@@ -114,10 +114,8 @@ static CellRect copy_reach(const CellRect &d, const CellRect &s) {
 
 // A record outside the table holding a copy of cell (same references, offset 0).
 static Cell *scratch_copy(const Cell *cell) {
-  Cell *copy = free_cells;
-  if (copy)
-    free_cells = copy->next;
-  else
+  Cell *copy = cell_reuse();
+  if (!copy)
     copy = (Cell *)zarnxmalloc(sizeof(Cell));
   memset(copy, 0, sizeof *copy);
   copy->row = cell->row;
@@ -147,12 +145,10 @@ static void snapshot_release(Cell **snap, const CellRect &s) {
         free_expr(cell->expr);
       if (cell->label)
         zarnxfree(cell->label);
-      if (cell->format)
-        zarnxfree(cell->format);
+      cell_set_format(cell, nullptr);
       cell->expr = nullptr;
-      cell->label = cell->format = nullptr;
-      cell->next = free_cells;
-      free_cells = cell;
+      cell->label = nullptr;
+      cell_recycle(cell);
     }
   zarnxfree(snap);
 }
@@ -201,6 +197,7 @@ static bool fill_cell(int row, int col, double value) {
     return false;
   clear_cell(cell);
   cell->value = value;
+  cell->error = EVAL_OK;  // the number replaces whatever had failed there
   cell->flags |= CELL_VALID | CELL_CHANGED;
   recalc_note_cell(cell);
   return true;
@@ -263,9 +260,7 @@ void format_range(Cell *c1, Cell *c2, const char *format) {
         continue;
       }
       undo_note_cell(cell);
-      if (cell->format)
-        zarnxfree(cell->format);
-      cell->format = (format && *format) ? zarnxstrdup(format) : nullptr;
+      cell_set_format(cell, (format && *format) ? zarnxstrdup(format) : nullptr);
       cell->flags |= CELL_CHANGED;
     }
 }

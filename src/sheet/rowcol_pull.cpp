@@ -23,8 +23,10 @@ void erase_to_pull(int row1, int col1, int row2, int col2) {
 
 // Smallest and largest coordinates among the cells of the (non-empty) pull buffer.
 static CellRect pull_extent() {
-  CellRect e = {pull_buffer->row, pull_buffer->col, pull_buffer->row, pull_buffer->col};
-  for (Cell *p = pull_buffer; p; p = p->next) {
+  const Cell *newest = pull_buffer_newest();
+  CellRect e = {newest->row, newest->col, newest->row, newest->col};
+  for (int i = 0; i < pull_buffer.n; i++) {
+    const Cell *p = pull_buffer.cells[i];
     e.r1 = std::min<int>(e.r1, p->row);
     e.r2 = std::max<int>(e.r2, p->row);
     e.c1 = std::min<int>(e.c1, p->col);
@@ -35,11 +37,13 @@ static CellRect pull_extent() {
 
 // Copies every cell of the pull buffer into the table, moved by the offsets. The
 // copies lose the deleted mark (and delete_cell already took the lock away). The
-// buffer keeps its cells, so the same rows or columns can be pulled again.
+// buffer keeps its cells, so the same rows or columns can be pulled again. Newest
+// first: where two cells of the buffer land on one slot, the oldest one stays.
 static void pull_buffer_copy(int drow, int dcol) {
   redraw_all++;
   modified++;
-  for (Cell *p = pull_buffer; p; p = p->next) {
+  for (int i = pull_buffer.n - 1; i >= 0; i--) {
+    const Cell *p = pull_buffer.cells[i];
     Cell *dst = lookup_cell(p->row + drow, p->col + dcol);
     clear_cell(dst);
     copy_cell(dst, p, drow, dcol);
@@ -50,7 +54,7 @@ static void pull_buffer_copy(int drow, int dcol) {
 
 // When no room can be made the pull stops: copying anyway would overwrite cells.
 void pull_rows() {
-  if (!pull_buffer) {
+  if (!pull_buffer.n) {
     show_error("No data to pull");
     return;
   }
@@ -61,7 +65,7 @@ void pull_rows() {
 }
 
 void pull_cols() {
-  if (!pull_buffer) {
+  if (!pull_buffer.n) {
     show_error("No data to pull");
     return;
   }

@@ -24,18 +24,28 @@ enum { EVAL_OK = 0, EVAL_ERROR = 1, EVAL_INVALID = 2 };
 // One record per non-empty slot; allocated with zarnxmalloc and recycled through
 // free_cells, never returned to the heap. Formulas point at these records, so a
 // record follows its cell when rows and columns move.
+//
+// Every cell of every sheet pays for each byte here (and a fresh load for the
+// pages they fill), so the record is 32 bytes: what most cells never have lives
+// elsewhere, found through a bit of the record (the picture format in a side
+// table, the undo step's mark in the step), and the small fields share one word.
 struct Cell {
   double value;    // numeric value, 0 when none
   char *label;     // owned label text or null; for a string expression its last result
-  ExprNode *expr;  // owned formula or null
-  uint16_t flags;  // CELL_* bits
-  int16_t col;     // slot at which the record currently sits
+  union {
+    ExprNode *expr;    // owned formula or null
+    Cell *next_free;   // in free_cells only: the next record there
+  };
   int32_t row;
-  Cell *next;      // link in free_cells or pull_buffer; null while in the table
-  char *format;    // owned picture format string or null
-  uint8_t error;   // EVAL_* of the last recalculation
-  unsigned undo_mark;  // id of the undo step that holds this cell's before-image
+  uint16_t flags;  // CELL_* bits
+  int16_t col : 11;        // slot at which the record currently sits (with row)
+  uint16_t error : 2;      // EVAL_* of the last recalculation
+  // Bookkeeping, never copied with the contents:
+  uint16_t has_format : 1;   // cell_format finds a picture format string
+  uint16_t undo_marked : 1;  // the open undo step holds this cell's before-image
+  uint16_t undo_stray : 1;   // made while no step was recorded (see undo_adopt)
 };
+static_assert(sizeof(Cell) == 32, "a cell record is 32 bytes");
 
 enum { TABLE_CREATE = 1, TABLE_ADD_ROWS = 2, TABLE_ADD_COLS = 3, TABLE_ADD_BOTH = 4 };
 enum {
@@ -56,7 +66,13 @@ template <typename T>
 constexpr bool holds_rows = T(MAX_TABLE_ROWS) == MAX_TABLE_ROWS && T(-1) < T(0);
 template <typename T>
 constexpr bool holds_cols = T(MAX_TABLE_COLS) == MAX_TABLE_COLS;
-static_assert(holds_rows<decltype(Cell::row)> && holds_cols<decltype(Cell::col)>);
+// The column is a bit-field: its width is checked by storing the last column.
+constexpr bool cell_holds_cols() {
+  Cell cell{};
+  cell.col = MAX_TABLE_COLS - 1;
+  return cell.col == MAX_TABLE_COLS - 1 && (cell.col = -1) == -1;
+}
+static_assert(holds_rows<decltype(Cell::row)> && cell_holds_cols());
 
 // The one table. Callers read and write these items directly; a slot is read with
 // cell_peek, or directly (table.rows[r][c]) by a loop over a part known to lie
@@ -101,8 +117,15 @@ void table_row_shift(int row, int first, int count, int by);
 // Empties the slots first..last of row that its vector has.
 void table_row_clear(int row, int first, int last);
 
-extern Cell *free_cells;   // records ready for reuse, linked through next
-extern Cell *pull_buffer;  // cells removed by the last delete, newest first
+
+extern Cell *free_cells;   // records ready for reuse, linked through next_free
+// Cells removed by the last delete, oldest first (cells[n - 1] is the newest). They
+// keep their contents and coordinates; the array is the checked allocator's.
+struct PullBuffer {
+  Cell **cells;
+  int n, cap;
+};
+extern PullBuffer pull_buffer;
 extern int modified;       // non-zero: unsaved changes
 extern int changed_count;  // cell contents changed: recalculation pending
 extern int redraw_all;     // non-zero: the display must redraw everything
@@ -138,6 +161,16 @@ inline Cell *cell_peek(int row, int col) {
   }
   return nullptr;
 }
+// A record whose contents are freed goes back for reuse; the next one to reuse.
+inline void cell_recycle(Cell *cell) {
+  cell->next_free = free_cells;
+  free_cells = cell;
+}
+Cell *cell_reuse();  // null when free_cells is empty
+void pull_buffer_push(Cell *cell);
+inline Cell *pull_buffer_newest() { return pull_buffer.n ? pull_buffer.cells[pull_buffer.n - 1] : nullptr; }
+// Takes the cell out of the pull buffer (searched from the newest); false when absent.
+bool pull_buffer_remove(Cell *cell);
 void check_bounds(int *row, int *col);
 int grow_table(int mode, int row, int col);
 // Frees the table's arrays (not the cells in it) and leaves it empty, not created.
@@ -145,6 +178,20 @@ void table_release();
 void clear_cell(Cell *cell);
 void set_label(Cell *cell, const char *text, int align);
 void copy_cell(Cell *dst, const Cell *src, int drow, int dcol);
+
+// --- picture formats of cells (cell_format.cpp) ---
+// Few cells have one, so the strings live in a table keyed by the record: the
+// record's has_format bit says whether to look. A record keeps its format when it
+// moves; whoever frees a record's contents frees its format (cell_set_format null).
+const char *cell_format_find(const Cell *cell);
+// The cell's picture format string, or null.
+inline const char *cell_format(const Cell *cell) { return cell->has_format ? cell_format_find(cell) : nullptr; }
+// Gives the cell format (owned, from zarnxmalloc; null for none), freeing the old one.
+void cell_set_format(Cell *cell, char *format);
+// The cell's format handed to the caller, the cell left without one.
+char *cell_take_format(Cell *cell);
+// Formats held in all (for the tests of the table's consistency).
+long cell_format_count();
 void delete_cell(Cell *cell);
 void flush_pull_buffer();
 void erase_database();

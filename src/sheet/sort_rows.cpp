@@ -233,11 +233,10 @@ struct SortMove {
 static Contents contents_take(Cell *cell) {
   if (!cell)
     return Contents{0.0, nullptr, nullptr, nullptr, 0, 0, false};
-  Contents c = {cell->value, cell->label, cell->expr, cell->format, cell->flags, cell->error, true};
+  Contents c = {cell->value, cell->label, cell->expr, cell_take_format(cell), cell->flags, uint8_t(cell->error), true};
   cell->value = 0.0;
   cell->label = nullptr;
   cell->expr = nullptr;
-  cell->format = nullptr;
   cell->flags = CELL_LEFT | CELL_CHANGED;  // as clear_cell leaves a cell
   cell->error = EVAL_OK;
   return c;
@@ -276,7 +275,7 @@ static void contents_put(int row, int col, const Contents &c, const SortMove &m)
   cell->value = c.value;
   cell->label = c.label;
   cell->expr = c.expr;
-  cell->format = c.format;
+  cell_set_format(cell, c.format);
   cell->flags = uint16_t(c.flags | CELL_CHANGED);
   cell->error = c.error;
   if (cell->expr) {

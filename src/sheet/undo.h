@@ -58,7 +58,8 @@ extern int undo_fail_allocs;
 
 // Non-zero while a step is open and being recorded.
 extern int undo_recording;
-// Id of the open step; a cell whose before-image it holds carries it in undo_mark.
+// Id of the open step. A cell whose before-image it holds has undo_marked set: the
+// step's own records name those cells, and closing the step clears the marks.
 extern unsigned undo_serial;
 
 void undo_record_cell(Cell *cell);
@@ -80,10 +81,9 @@ void undo_record_name_corners(RangeName *name);
 int undo_take_name(RangeName *name);
 
 // A cell created while no step was recorded (by a read: a display, a cell name)
-// carries this mark. Such a cell is empty and nothing the history knows of points
+// carries this mark (Cell::undo_stray). Such a cell is empty and nothing the history knows of points
 // at it, so undo may drop it where the sheet it restores has no cell; a step that
 // changes it or points a formula or a name at it first adopts it as created.
-enum : unsigned { UNDO_STRAY = ~0u };
 void undo_adopt(Cell *cell);
 void undo_adopt_refs(const ExprNode *expr);
 // Every cell of the table becomes known to the history (no stray): after start-up
@@ -93,7 +93,7 @@ void undo_settle_marks();
 // A cell's contents (value, label, formula, flags, format, error) are about to
 // change. Only a cell that sits in its table slot is recorded, once per step.
 inline void undo_note_cell(Cell *cell) {
-  if (undo_recording && cell && cell->undo_mark != undo_serial)
+  if (undo_recording && cell && !cell->undo_marked)
     undo_record_cell(cell);
 }
 // "let" over a formula: the before-image is recorded without a copy of the tree.
@@ -106,7 +106,7 @@ struct UndoExprLoan {
 };
 UndoExprLoan undo_record_cell_lending(Cell *cell);
 inline UndoExprLoan undo_note_cell_lending(Cell *cell) {
-  if (undo_recording && cell->undo_mark != undo_serial)
+  if (undo_recording && !cell->undo_marked)
     return undo_record_cell_lending(cell);
   return UndoExprLoan{nullptr, 0};
 }
@@ -137,4 +137,4 @@ inline void undo_note_delete(Cell *cell) {
     undo_record_delete(cell);
 }
 // The pull buffer is about to be emptied: 1 when the step keeps its cells instead.
-inline int undo_note_flush() { return undo_recording && pull_buffer ? undo_record_flush() : 0; }
+inline int undo_note_flush() { return undo_recording && pull_buffer.n ? undo_record_flush() : 0; }

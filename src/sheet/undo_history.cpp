@@ -7,6 +7,7 @@
 // Every state has an id: the id of the step that led to it, or base_id below the
 // oldest kept step.
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -107,9 +108,20 @@ __attribute__((noinline)) static bool ring_grow() {
   return true;
 }
 
+// The cells a step marked are the ones its cell and create records name (the
+// cell first in both).
+static_assert(offsetof(UndoRecord, u.cell.cell) == offsetof(UndoRecord, u.slot.cell));
+static void step_clear_marks(const UndoStep *s) {
+  const UndoRecord *r = s->records, *end = r + s->n;
+  for (; r < end; r++)
+    if ((1u << r->kind) & (1u << UNDO_CELL | 1u << UNDO_CREATE))
+      r->u.slot.cell->undo_marked = 0;
+}
+
 // The whole history goes; a step that is open records nothing more.
 static void history_forget() {
   if (undo_open_step) {
+    step_clear_marks(undo_open_step);
     step_release(undo_open_step, 1);
     undo_open_step = nullptr;
   }
@@ -206,7 +218,7 @@ static bool step_changed_nothing(const UndoStep *s) {
 static void step_forget(UndoStep *s) {
   for (int i = 0; i < s->n; i++)
     if (s->records[i].kind == UNDO_CREATE)
-      s->records[i].u.slot.cell->undo_mark = UNDO_STRAY;
+      s->records[i].u.slot.cell->undo_stray = 1;
   step_release(s, 1);
 }
 
@@ -216,6 +228,7 @@ static void step_finish() {
   undo_open_step = nullptr;
   if (!s)
     return;
+  step_clear_marks(s);
   if (!(s->kinds & ~UNDO_KINDS_MAYBE_NOTHING) && step_changed_nothing(s)) {
     step_forget(s);
     return;

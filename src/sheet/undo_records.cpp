@@ -35,11 +35,10 @@ static void contents_free(char *label, ExprNode *expr, char *format) {
 }
 
 void undo_free_cell(Cell *cell) {
-  contents_free(cell->label, cell->expr, cell->format);
-  cell->label = cell->format = nullptr;
+  contents_free(cell->label, cell->expr, cell_take_format(cell));
+  cell->label = nullptr;
   cell->expr = nullptr;
-  cell->next = free_cells;
-  free_cells = cell;
+  cell_recycle(cell);
 }
 
 // Whether the record sits in the slot its coordinates name (scratch copies made by
@@ -59,14 +58,14 @@ void undo_settle_marks() {
   for (int r = 0; r <= table.last_row && r < table.alloc_rows; r++)
     for (int c = 0; c <= table.last_col && c < table_row_cols(r); c++)
       if (Cell *cell = table.rows[r][c])
-        cell->undo_mark = 0;
+        cell->undo_marked = cell->undo_stray = 0;
 }
 
 // --- hooks ---
 
 // A stray becomes a cell this step created: undo takes it out of the sheet again.
 void undo_adopt(Cell *cell) {
-  if (cell && cell->undo_mark == UNDO_STRAY && cell_in_slot(cell))
+  if (cell && cell->undo_stray && cell_in_slot(cell))
     undo_record_create(cell);
 }
 
@@ -92,22 +91,22 @@ void undo_adopt_refs(const ExprNode *node) {
 }
 
 void undo_record_cell(Cell *cell) {
-  if (!cell || cell->undo_mark == undo_serial || !cell_in_slot(cell))
+  if (!cell || cell->undo_marked || !cell_in_slot(cell))
     return;
-  if (cell->undo_mark == UNDO_STRAY && undo_cell_is_empty(cell)) {
+  if (cell->undo_stray && undo_cell_is_empty(cell)) {
     undo_record_create(cell);
     return;
   }
   UndoRecord *r = undo_new_record(UNDO_CELL);
   if (!r)
     return;
-  cell->undo_mark = undo_serial;
+  undo_mark_cell(cell);
   size_t bytes = 0;
   r->u.cell.cell = cell;
   r->u.cell.value = cell->value;
   r->u.cell.label = text_clone(cell->label, &bytes);
   r->u.cell.expr = expr_clone(cell->expr, &bytes);
-  r->u.cell.format = text_clone(cell->format, &bytes);
+  r->u.cell.format = text_clone(cell_format(cell), &bytes);
   r->u.cell.flags = cell->flags;
   r->u.cell.error = cell->error;
   if (bytes)
@@ -120,14 +119,14 @@ static size_t expr_bytes(const ExprNode *node) { return expr_bytes_held(node); }
 
 UndoExprLoan undo_record_cell_lending(Cell *cell) {
   ExprNode *expr = cell->expr;
-  if (!expr || cell->undo_mark == UNDO_STRAY) {
+  if (!expr || cell->undo_stray) {
     undo_record_cell(cell);
     return UndoExprLoan{nullptr, 0};
   }
   cell->expr = nullptr;  // the record is made without a copy of it
   undo_record_cell(cell);
   cell->expr = expr;
-  if (cell->undo_mark != undo_serial)  // no record: not in its slot, or memory short
+  if (!cell->undo_marked)  // no record: not in its slot, or memory short
     return UndoExprLoan{nullptr, 0};
   undo_open_step->kinds |= UNDO_KIND_CELL_HOLDS;
   return UndoExprLoan{expr, undo_open_step->n - 1};
@@ -164,7 +163,7 @@ void undo_record_create(Cell *cell) {
   UndoRecord *r = undo_new_record(UNDO_CREATE);
   if (!r)
     return;
-  cell->undo_mark = undo_serial;
+  undo_mark_cell(cell);
   r->u.slot.cell = cell;
   undo_count_bytes(sizeof(Cell));
 }
@@ -180,11 +179,13 @@ void undo_record_delete(Cell *cell) {
   r->u.slot.flags = cell->flags;
 }
 
-static size_t cell_list_bytes(const Cell *head) {
-  size_t bytes = 0;
-  for (const Cell *c = head; c; c = c->next) {
+static size_t pull_buffer_bytes(const PullBuffer &p) {
+  size_t bytes = sizeof(Cell *) * size_t(p.cap);
+  for (int i = 0; i < p.n; i++) {
+    const Cell *c = p.cells[i];
+    const char *format = cell_format(c);
     bytes += sizeof(Cell) + (c->label ? strlen(c->label) + 1 : 0);
-    bytes += c->format ? strlen(c->format) + 1 : 0;
+    bytes += format ? strlen(format) + 1 : 0;
   }
   return bytes;
 }
@@ -196,8 +197,8 @@ int undo_record_flush() {
   if (!r)
     return 0;
   r->u.flushed = pull_buffer;
-  undo_count_bytes(cell_list_bytes(pull_buffer));
-  pull_buffer = nullptr;
+  undo_count_bytes(pull_buffer_bytes(pull_buffer));
+  pull_buffer = PullBuffer{nullptr, 0, 0};
   changed_count++;
   modified++;
   return 1;
@@ -259,9 +260,13 @@ static void cell_swap_contents(UndoRecord *r) {
   std::swap(cell->value, r->u.cell.value);
   std::swap(cell->label, r->u.cell.label);
   std::swap(cell->expr, r->u.cell.expr);
-  std::swap(cell->format, r->u.cell.format);
+  char *format = cell_take_format(cell);
+  cell_set_format(cell, r->u.cell.format);
+  r->u.cell.format = format;
   std::swap(cell->flags, r->u.cell.flags);
-  std::swap(cell->error, r->u.cell.error);
+  uint8_t error = uint8_t(cell->error);
+  cell->error = r->u.cell.error;
+  r->u.cell.error = error;
   cell->flags |= CELL_CHANGED;
   if ((cell->flags ^ r->u.cell.flags) & CELL_LOCKED)
     recalc_note_layout();  // a locked formula leaves the sweeps, an unlocked one joins them
@@ -281,16 +286,6 @@ static void cell_put_back(Cell *cell) {
   recalc_note_cell(cell);
 }
 
-// The cell is the head of the pull buffer when its delete is undone.
-static void pull_unlink(Cell *cell) {
-  Cell **at = &pull_buffer;
-  while (*at && *at != cell)
-    at = &(*at)->next;
-  if (*at)
-    *at = cell->next;
-  cell->next = nullptr;
-}
-
 static void apply_delete(UndoRecord *r, int forward) {
   Cell *cell = r->u.slot.cell;
   if (forward) {
@@ -298,7 +293,7 @@ static void apply_delete(UndoRecord *r, int forward) {
     table.rows[cell->row][cell->col] = nullptr;
     return;
   }
-  pull_unlink(cell);
+  pull_buffer_remove(cell);  // the newest there when its delete is undone
   cell->flags = r->u.slot.flags;
   cell_put_back(cell);
 }
@@ -333,7 +328,7 @@ void undo_apply(UndoRecord *r, int forward) {
       apply_delete(r, forward);
       break;
     case UNDO_FLUSH:
-      pull_buffer = forward ? nullptr : r->u.flushed;
+      std::swap(pull_buffer, r->u.flushed);  // the emptied buffer and the one kept
       break;
     case UNDO_NAME_ADD:
       if (forward)
@@ -380,11 +375,10 @@ void undo_release(UndoRecord *r, int done) {
         undo_free_cell(r->u.slot.cell);
       break;
     case UNDO_FLUSH:
-      if (done)
-        while (Cell *cell = r->u.flushed) {
-          r->u.flushed = cell->next;
-          undo_free_cell(cell);
-        }
+      for (int i = r->u.flushed.n - 1; done && i >= 0; i--)
+        undo_free_cell(r->u.flushed.cells[i]);
+      if (r->u.flushed.cells)
+        zarnxfree(r->u.flushed.cells);
       break;
     case UNDO_NAME_ADD:
       if (!done)

@@ -39,7 +39,7 @@ struct UndoRecord {
       double value;
       char *label;     // owned by the record while it holds the other version
       ExprNode *expr;  // owned likewise; references point at the same records
-      char *format;
+      char *format;    // taken out of the side table: owned likewise
       uint16_t flags;
       uint8_t error;
     } cell;
@@ -47,7 +47,9 @@ struct UndoRecord {
       Cell *cell;
       uint16_t flags;  // UNDO_DELETE: the flags before delete_cell
     } slot;
-    Cell *flushed;     // UNDO_FLUSH: the list as it was, newest first
+    // UNDO_FLUSH: the pull buffer as it was while the step is in effect; once the
+    // step is undone, the (empty) array the pull buffer had instead.
+    PullBuffer flushed;
     struct {
       int at, n;             // first row or column moved, and how many
       int last;              // rows open: max(last_row, at); cols open: columns that moved
@@ -146,11 +148,17 @@ void undo_apply(UndoRecord *record, int forward);
 // Frees what a record holds when its step is dropped: done 1 for a step that is in
 // effect (the record holds the before-image), 0 for an undone one.
 void undo_release(UndoRecord *record, int done);
+// The open step holds the cell's before-image (its UNDO_CELL or UNDO_CREATE
+// record): the cell is no stray from here on, and closing the step unmarks it.
+inline void undo_mark_cell(Cell *cell) {
+  cell->undo_marked = 1;
+  cell->undo_stray = 0;
+}
 // Frees a cell record's contents and pushes it onto free_cells.
 void undo_free_cell(Cell *cell);
 // Whether a cell holds nothing a saved sheet would keep.
 inline bool undo_cell_is_empty(const Cell *cell) {
-  return !cell->label && !cell->expr && !cell->format && cell->value == 0.0 &&
+  return !cell->label && !cell->expr && !cell->has_format && cell->value == 0.0 &&
          !(cell->flags & (CELL_VALID | CELL_STREXPR | CELL_LOCKED));
 }
 // Frees the stray cell at a slot that the state being restored has empty.

@@ -16,8 +16,7 @@ void engine_drop_table() {
       if (!cell)
         continue;
       clear_cell(cell);
-      cell->next = free_cells;
-      free_cells = cell;
+      cell_recycle(cell);
     }
   table_release();
 }

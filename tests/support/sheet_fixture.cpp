@@ -12,6 +12,7 @@
 #include "sheet/range_names.h"
 #include "sheet/sheet.h"
 #include "sheet/undo.h"
+#include "sheet/undo_step.h"
 
 // --- reset ---
 
@@ -76,6 +77,16 @@ static std::string fixture_check_sizes() {
   return "";
 }
 
+// What a record keeps outside itself: a format exactly when its bit says so, and
+// an undo mark only while the step that set it is open.
+static std::string fixture_check_record(const Cell *cell, int r, int c) {
+  if (bool(cell->has_format) != (cell_format_find(cell) != nullptr))
+    return fixture_where("a cell whose format bit and table of formats disagree", r, c);
+  if (cell->undo_marked && !undo_open_step)
+    return fixture_where("a cell marked by an undo step that is closed", r, c);
+  return "";
+}
+
 static std::string fixture_check_slot(const Cell *cell, int r, int c, std::set<const Cell *> &seen) {
   if (!seen.insert(cell).second)
     return fixture_where("a cell in two slots", r, c);
@@ -85,18 +96,37 @@ static std::string fixture_check_slot(const Cell *cell, int r, int c, std::set<c
     return fixture_where("a cell beyond the used extent", r, c);
   if (table.rows_all_deleted || table.cols_all_deleted)
     return fixture_where("a cell in a table noted to have no used row or column", r, c);
-  if (cell->next)
-    return fixture_where("a cell in the table with a next link", r, c);
   if (cell->flags & CELL_DELETED)
     return fixture_where("a deleted cell in the table", r, c);
+  return fixture_check_record(cell, r, c);
+}
+
+// Walks the free list: no cycle, no record in the table or twice.
+static std::string fixture_check_free(std::set<const Cell *> &seen) {
+  for (const Cell *cell = free_cells; cell; cell = cell->next_free) {
+    if (!seen.insert(cell).second)
+      return "free_cells holds a record that is also elsewhere (or loops)";
+    if (cell->has_format || cell_format_find(cell))
+      return "free_cells holds a record that still has a format";
+  }
   return "";
 }
 
-// Walks a free list or the pull buffer: no cycle, no record in the table or twice.
-static std::string fixture_check_list(const Cell *head, const char *name, std::set<const Cell *> &seen) {
-  for (const Cell *cell = head; cell; cell = cell->next)
-    if (!seen.insert(cell).second)
-      return std::string(name) + " holds a record that is also elsewhere (or loops)";
+// The pull buffer: no record in the table, on the free list or twice, each one
+// marked deleted.
+static std::string fixture_check_pulled(std::set<const Cell *> &seen) {
+  if (pull_buffer.n < 0 || pull_buffer.n > pull_buffer.cap)
+    return "pull_buffer counts more cells than it has room for";
+  for (int i = 0; i < pull_buffer.n; i++) {
+    if (!seen.insert(pull_buffer.cells[i]).second)
+      return "pull_buffer holds a record that is also elsewhere";
+    if (!(pull_buffer.cells[i]->flags & CELL_DELETED))
+      return "pull_buffer holds a cell not marked deleted";
+    std::string fault = fixture_check_record(pull_buffer.cells[i], pull_buffer.cells[i]->row,
+                                             pull_buffer.cells[i]->col);
+    if (!fault.empty())
+      return "pull_buffer: " + fault;
+  }
   return "";
 }
 
@@ -122,8 +152,7 @@ std::string check_table_invariants() {
         if (!(fault = fixture_check_slot(cell, r, c, seen)).empty() ||
             !(fault = fixture_check_expr(cell->expr, r, c, 0)).empty())
           return fault;
-  if (!(fault = fixture_check_list(free_cells, "free_cells", seen)).empty() ||
-      !(fault = fixture_check_list(pull_buffer, "pull_buffer", seen)).empty())
+  if (!(fault = fixture_check_pulled(seen)).empty() || !(fault = fixture_check_free(seen)).empty())
     return fault;
   for (const RangeName *n = range_names; n; n = n->next)
     if (!fixture_ref_in_table(n->range.first) || !fixture_ref_in_table(n->range.second))

@@ -14,8 +14,10 @@ void reset_sheet();
 // Describes the first broken invariant of the cell table, or "" when all hold:
 // every cell sits in exactly one place and its row and col equal its slot, the used
 // extent lies inside the allocated one and covers every cell, the free list and the
-// pull buffer are proper lists apart from the table, and every formula reference
-// and range-name corner points at a record that sits in a table slot.
+// pull buffer are proper lists apart from the table, every record's format bit
+// agrees with the table of formats (none on a free record), no record carries the
+// mark of an undo step that is closed, and every formula reference and range-name
+// corner points at a record that sits in a table slot.
 std::string check_table_invariants();
 
 // A fresh sheet (reset_sheet) loaded from database text, as a file of it would be:

@@ -263,7 +263,7 @@ static std::string seq_expr(const ExprNode *e) {
 }
 
 static bool seq_blank(const Cell *c) {
-  return !c->label && !c->expr && !c->format && c->value == 0.0 &&
+  return !c->label && !c->expr && !cell_format(c) && c->value == 0.0 &&
          !(c->flags & (CELL_VALID | CELL_STREXPR | CELL_LOCKED));
 }
 
@@ -273,7 +273,7 @@ static std::string seq_cell_text(const Cell *p) {
   snprintf(buf, sizeof buf, "%d,%d %x %a ", p->row, p->col, unsigned(p->flags & ~CELL_CHANGED),
            p->expr ? 0.0 : p->value);
   return buf + std::string(p->label && !(p->flags & CELL_STREXPR) ? p->label : "-") + " " +
-         (p->format ? p->format : "-") + " " + seq_expr(p->expr) + "\n";
+         (cell_format(p) ? cell_format(p) : "-") + " " + seq_expr(p->expr) + "\n";
 }
 
 std::string undo_sequence_state() {
@@ -286,8 +286,8 @@ std::string undo_sequence_state() {
   for (const RangeName *n = range_names; n; n = n->next)
     s += std::string("name ") + n->name + " " + seq_ref(n->range.first) + ":" + seq_ref(n->range.second) + "\n";
   s += "-- pull\n";
-  for (const Cell *p = pull_buffer; p; p = p->next)
-    s += seq_cell_text(p);
+  for (int i = pull_buffer.n - 1; i >= 0; i--)
+    s += seq_cell_text(pull_buffer.cells[i]);
   return s;
 }
 

@@ -90,9 +90,4 @@ inline std::string label_at(int row, int col) {
   return c && c->label ? c->label : "";
 }
 
-inline int pull_count() {
-  int n = 0;
-  for (Cell *p = pull_buffer; p; p = p->next)
-    n++;
-  return n;
-}
+inline int pull_count() { return pull_buffer.n; }

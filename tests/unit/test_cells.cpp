@@ -77,7 +77,7 @@ TEST_F(CellTest, LookupCreatesAnInitialisedCellOnce) {
   EXPECT_EQ(c->flags, 0);
   EXPECT_EQ(c->label, nullptr);
   EXPECT_EQ(c->expr, nullptr);
-  EXPECT_EQ(c->format, nullptr);
+  EXPECT_EQ(cell_format(c), nullptr);
   EXPECT_EQ(c->value, 0.0);
   EXPECT_EQ(c->error, EVAL_OK);
   EXPECT_EQ(cell_peek(5, 3), c);
@@ -114,16 +114,20 @@ TEST_F(CellTest, RecycledRecordIsReinitialised) {
   c->flags = CELL_LOCKED | CELL_DELETED;
   c->value = 7;
   c->error = EVAL_ERROR;
+  c->undo_marked = 1;
   table.rows[1][1] = nullptr;
-  c->next = free_cells;
-  free_cells = c;
+  cell_recycle(c);
   Cell *again = lookup_cell(2, 2);
   EXPECT_EQ(again, c) << "the free list is used before the heap";
   EXPECT_EQ(again->flags, 0);
   EXPECT_EQ(again->value, 0.0);
   EXPECT_EQ(again->error, EVAL_OK);
   EXPECT_EQ(again->row, 2);
-  EXPECT_EQ(again->next, nullptr);
+  EXPECT_EQ(again->col, 2);
+  EXPECT_EQ(again->expr, nullptr) << "the free list's link is gone";
+  EXPECT_EQ(again->undo_marked, 0);
+  EXPECT_EQ(again->undo_stray, 1) << "made while no step is recorded";
+  EXPECT_EQ(cell_format(again), nullptr);
 }
 
 // --- growth ---
@@ -417,7 +421,7 @@ TEST_F(CellTest, WideningATallTableCostsNoMemoryPerRow) {
 TEST_F(CellTest, ClearCellEmptiesButKeepsLockAndPlace) {
   Cell *c = number_cell(2, 2, 5);
   set_label(c, "hello", 1);
-  c->format = zarnxstrdup("0.00");
+  cell_set_format(c, zarnxstrdup("0.00"));
   c->expr = new_node(OP_ADD, new_number_node(OP_NUMBER, 1), new_string_node(zarnxstrdup("x")));
   c->flags |= CELL_LOCKED | CELL_STREXPR;
   c->error = EVAL_ERROR;
@@ -425,7 +429,7 @@ TEST_F(CellTest, ClearCellEmptiesButKeepsLockAndPlace) {
   clear_cell(c);
   EXPECT_EQ(c->label, nullptr);
   EXPECT_EQ(c->expr, nullptr);
-  EXPECT_EQ(c->format, nullptr);
+  EXPECT_EQ(cell_format(c), nullptr);
   EXPECT_EQ(c->value, 0.0);
   EXPECT_EQ(c->flags, CELL_LOCKED | CELL_STREXPR | CELL_LEFT | CELL_CHANGED);
   EXPECT_EQ(c->error, EVAL_ERROR) << "the error byte is not touched";
@@ -515,7 +519,7 @@ TEST_F(CellTest, CopyCellCopiesContentsAndMovesReferences) {
   Cell *src = number_cell(1, 1, 4.5);
   src->flags |= CELL_LOCKED;
   set_label(src, "lab", -1);
-  src->format = zarnxstrdup("#.#");
+  cell_set_format(src, zarnxstrdup("#.#"));
   src->expr = new_node(OP_ADD, ref(0, 0), ref(0, 0, FIXED_ROW | FIXED_COL));
   Cell *dst = lookup_cell(3, 2);
   copy_cell(dst, src, 2, 1);
@@ -523,8 +527,8 @@ TEST_F(CellTest, CopyCellCopiesContentsAndMovesReferences) {
   EXPECT_EQ(dst->flags, src->flags);
   EXPECT_STREQ(dst->label, "lab");
   EXPECT_NE(dst->label, src->label);
-  EXPECT_STREQ(dst->format, "#.#");
-  EXPECT_NE(dst->format, src->format);
+  EXPECT_STREQ(cell_format(dst), "#.#");
+  EXPECT_NE(cell_format(dst), cell_format(src));
   ASSERT_NE(dst->expr, nullptr);
   EXPECT_EQ(expr_left(dst->expr)->e.v.cell, cell_peek(2, 1));
   EXPECT_EQ(expr_right(dst->expr)->e.v.cell, cell_peek(0, 0));
@@ -549,17 +553,18 @@ TEST_F(CellTest, DeleteCellGoesToThePullBuffer) {
   table.rows[1][1] = nullptr;
   delete_cell(b);
   table.rows[2][1] = nullptr;
-  EXPECT_EQ(pull_buffer, b);
-  EXPECT_EQ(b->next, a);
+  ASSERT_EQ(pull_buffer.n, 2);
+  EXPECT_EQ(pull_buffer.cells[1], b) << "the newest last";
+  EXPECT_EQ(pull_buffer.cells[0], a);
   EXPECT_EQ(a->flags & (CELL_DELETED | CELL_LOCKED), CELL_DELETED);
   EXPECT_STREQ(a->label, "keep");
   EXPECT_EQ(a->row, 1);
   EXPECT_EQ(check_table_invariants(), "");
   flush_pull_buffer();
-  EXPECT_EQ(pull_buffer, nullptr);
+  EXPECT_EQ(pull_buffer.n, 0);
   EXPECT_EQ(a->label, nullptr);
-  EXPECT_EQ(free_cells, a) << "pushed in list order, so the last one is on top";
-  EXPECT_EQ(a->next, b);
+  EXPECT_EQ(free_cells, a) << "pushed newest first, so the oldest one is on top";
+  EXPECT_EQ(a->next_free, b);
 }
 
 TEST_F(CellTest, EraseDatabaseEmptiesTheTable) {
@@ -586,7 +591,8 @@ TEST_F(CellTest, EraseDatabaseEmptiesTheTable) {
   EXPECT_EQ(table.col_is_hidden[3], 1) << "hidden flags stay";
   EXPECT_EQ(table.row_is_hidden[3], 1);
   EXPECT_FALSE(any_range_names());
-  EXPECT_EQ(pull_buffer, pulled) << "the pull buffer is not touched";
+  ASSERT_EQ(pull_buffer.n, 1) << "the pull buffer is not touched";
+  EXPECT_EQ(pull_buffer.cells[0], pulled);
   EXPECT_EQ(table.alloc_rows, alloc_rows);
 }
 

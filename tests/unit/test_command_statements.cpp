@@ -112,10 +112,10 @@ TEST(CommandStatements, EraseValueFillFmtLock) {
 TEST(CommandStatements, FmtSetsAndRemovesFormatStrings) {
   reset_sheet();
   run_line("fmt A0:A1 \"0.00\"");
-  EXPECT_STREQ(slot(1, 0)->format, "0.00");
+  EXPECT_STREQ(cell_format(slot(1, 0)), "0.00");
   run_line("fmt A1 \"\"");
-  EXPECT_EQ(slot(1, 0)->format, nullptr);
-  EXPECT_STREQ(slot(0, 0)->format, "0.00");
+  EXPECT_EQ(cell_format(slot(1, 0)), nullptr);
+  EXPECT_STREQ(cell_format(slot(0, 0)), "0.00");
 }
 
 TEST(CommandStatements, AreaStatementsWithoutAnAreaUseTheHighlightedRange) {

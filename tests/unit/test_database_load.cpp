@@ -196,11 +196,11 @@ TEST_F(LoadTest, ReplaceEmptiesThePullBufferToo) {
   type_line("let A0 = 1");
   type_line("let B0 = A0*2");
   type_line("erase B0");
-  ASSERT_NE(pull_buffer, nullptr);
+  ASSERT_NE(pull_buffer_newest(), nullptr);
   modified = 0;
   std::string name = file("other", "let C5 = 3\n");
   load_file(name.c_str(), 1);
-  EXPECT_EQ(pull_buffer, nullptr);
+  EXPECT_EQ(pull_buffer_newest(), nullptr);
   EXPECT_EQ(modified, 0);
   EXPECT_EQ(value_at(5, 2), 3);
 }

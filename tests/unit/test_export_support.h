@@ -46,7 +46,7 @@ struct ExportTest : ::testing::Test {
     c->value = v;
     c->flags |= CELL_VALID;
     if (picture)
-      c->format = zarnxstrdup(picture);
+      cell_set_format(c, zarnxstrdup(picture));
     return c;
   }
   static Cell *label(int row, int col, const char *text, int align) {

@@ -219,7 +219,7 @@ TEST_F(ExprTextTest, EditLineFmt) {
   edit_line_fmt(0, 0);
   EXPECT_EQ(line(), "untouched");
   EXPECT_EQ(line_pos, 3);
-  lookup_cell(1, 1)->format = zarnxstrdup("#,0.00");
+  cell_set_format(lookup_cell(1, 1), zarnxstrdup("#,0.00"));
   edit_line_fmt(1, 1);
   EXPECT_EQ(line(), "fmt B1 \"#,0.00\"");
   EXPECT_EQ(line_pos, int(strlen(line_buf)));
@@ -257,7 +257,7 @@ TEST_F(ExprTextTest, LongEditLinesAreBuiltWhole) {
   edit_line_label(0, 0);
   EXPECT_EQ(line(), "leftstring A0 = \"" + label + "\"");
 
-  a0->format = zarnxstrdup(label.c_str());
+  cell_set_format(a0, zarnxstrdup(label.c_str()));
   edit_line_fmt(0, 0);
   EXPECT_EQ(line(), "fmt A0 \"" + label + "\"");
 

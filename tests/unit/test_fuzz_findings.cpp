@@ -63,7 +63,7 @@ TEST_F(FuzzFindings, QuotedTextsSurviveSaveAndReload) {
     reload(first);
     EXPECT_STREQ(c.label, label_of(1, 1));
     if (c.format) {
-      EXPECT_STREQ(c.format, cell_peek(1, 1)->format);
+      EXPECT_STREQ(c.format, cell_format(cell_peek(1, 1)));
     }
     EXPECT_EQ(first, database_text());
     EXPECT_TRUE(fake_ui.messages.empty() && fake_ui.notes.empty());

@@ -159,7 +159,7 @@ std::string sheet_state() {
                cell->error, static_cast<unsigned long long>(bits));
       s += head;
       s += cell->label ? "label[" + std::string(cell->label) + "] " : "no-label ";
-      s += cell->format ? "format[" + std::string(cell->format) + "] " : "";
+      s += cell_format(cell) ? "format[" + std::string(cell_format(cell)) + "] " : "";
       if (cell->expr) {
         s += "tree" + trees::dump(cell->expr) + " ";
         line_pos = 0;

@@ -260,7 +260,7 @@ TEST_F(MatrixTest, RefusalsChangeNothing) {
     EXPECT_EQ(fake_ui.prompts.size(), r.prompts_shown) << r.name;
     for (const char *name : {"E1", "E2", "H1", "P1"})
       EXPECT_EQ(number(name), 99) << r.name << " " << name;
-    EXPECT_EQ(pull_buffer, nullptr) << r.name;
+    EXPECT_EQ(pull_buffer_newest(), nullptr) << r.name;
   }
 }
 
@@ -344,8 +344,8 @@ TEST_F(MatrixTest, ResultsGoThroughThePullBuffer) {
   put("B1", 123);
   answers({"B1:B1 A1:A1"});
   matrix_invert();
-  ASSERT_NE(pull_buffer, nullptr);
-  EXPECT_EQ(pull_buffer->value, 123);
+  ASSERT_NE(pull_buffer_newest(), nullptr);
+  EXPECT_EQ(pull_buffer_newest()->value, 123);
 }
 
 TEST_F(MatrixTest, LockedResultCellsStay) {

@@ -92,7 +92,7 @@ TEST_F(StatementTest, Assignments) {
       {"rightstring", {}, "rightstring A1 = B0",
        [] { return has_formula(1, 0, r(0, 1)) && (at(1, 0)->flags & CELL_STREXPR); }},
       {"fmt sets the picture", {}, "fmt A0:A1 \"#.##\"",
-       [] { return at(0, 0)->format && !strcmp(at(0, 0)->format, "#.##") && at(1, 0)->format; }},
+       [] { return cell_format(at(0, 0)) && !strcmp(cell_format(at(0, 0)), "#.##") && cell_format(at(1, 0)); }},
       {"value keeps values", [] { put_formula_value(); }, "value A0",
        [] { return at(0, 0)->expr == nullptr && at(0, 0)->value == 5 && modified > 0; }},
   };
@@ -139,7 +139,7 @@ TEST_F(StatementTest, RangeCommands) {
       {"fmt the highlighted range",
        [] { anchor_set = 1; anchor_row = 0; anchor_col = 2; cursor_row = 1; cursor_col = 3; },
        "fmt \"0.0\"", [] {
-         return at(0, 2)->format && at(1, 3)->format && !at(2, 2) && !at(0, 1);
+         return cell_format(at(0, 2)) && cell_format(at(1, 3)) && !at(2, 2) && !at(0, 1);
        }},
       {"lock", {}, "lock A0:B0", [] { return (at(0, 0)->flags & CELL_LOCKED) && (at(0, 1)->flags & CELL_LOCKED); }},
       {"unlock", [] { lock_range(lookup_cell(0, 0), lookup_cell(0, 0)); }, "unlock A0",

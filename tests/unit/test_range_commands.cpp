@@ -328,14 +328,14 @@ TEST_F(RangeTest, LockCreatesEmptyLockedCellsAndUnlockClearsThem) {
 TEST_F(RangeTest, FmtSetsAndRemovesFormatsAndReportsLockedCells) {
   put_number(1, 1, 1)->flags |= CELL_LOCKED;
   format_range(at(0, 0), at(1, 1), "#.##");
-  EXPECT_STREQ(slot(0, 0)->format, "#.##");
-  EXPECT_STREQ(slot(1, 0)->format, "#.##");
-  EXPECT_EQ(slot(1, 1)->format, nullptr);
+  EXPECT_STREQ(cell_format(slot(0, 0)), "#.##");
+  EXPECT_STREQ(cell_format(slot(1, 0)), "#.##");
+  EXPECT_EQ(cell_format(slot(1, 1)), nullptr);
   EXPECT_EQ(fake_ui.messages, std::vector<std::string>{"Cell B1 is locked"});
   format_range(at(0, 0), at(0, 1), "");
-  EXPECT_EQ(slot(0, 0)->format, nullptr);
-  EXPECT_EQ(slot(0, 1)->format, nullptr);
-  EXPECT_STREQ(slot(1, 0)->format, "#.##");
+  EXPECT_EQ(cell_format(slot(0, 0)), nullptr);
+  EXPECT_EQ(cell_format(slot(0, 1)), nullptr);
+  EXPECT_STREQ(cell_format(slot(1, 0)), "#.##");
   EXPECT_TRUE(slot(1, 0)->flags & CELL_CHANGED);
 }
 

@@ -85,7 +85,7 @@ TEST_F(RowColTest, LockedCellInRowsToDeleteChangesNothing) {
   put_number(20, 0, 99);
   cursor_row = 20;
   delete_rows(1);  // the pull buffer now holds A20
-  Cell *held = pull_buffer;
+  Cell *held = pull_buffer_newest();
   put_number(3, 0, 1);
   Cell *locked = put_number(4, 2, 2);
   locked->flags |= CELL_LOCKED;
@@ -95,7 +95,7 @@ TEST_F(RowColTest, LockedCellInRowsToDeleteChangesNothing) {
   EXPECT_EQ(fake_ui.messages, std::vector<std::string>{"Locked cells encountered. Nothing changed"});
   EXPECT_EQ(slot(3, 0)->value, 1);
   EXPECT_EQ(slot(4, 2), locked);
-  EXPECT_EQ(pull_buffer, held);
+  EXPECT_EQ(pull_buffer_newest(), held);
   EXPECT_EQ(pull_count(), 1);
 }
 
@@ -249,7 +249,7 @@ TEST_F(RowColTest, LockedCellInColumnsToDeleteChangesNothing) {
   remove_cols(0, 2);
   EXPECT_EQ(fake_ui_last_message(), "Locked cells encountered. Nothing changed");
   EXPECT_EQ(slot(0, 3)->value, 2);
-  EXPECT_EQ(pull_buffer, nullptr);
+  EXPECT_EQ(pull_buffer_newest(), nullptr);
 }
 
 TEST_F(RowColTest, DeletingEveryUsedColumnEmptiesTheExtentToColumnA) {
@@ -311,12 +311,12 @@ TEST_F(RowColTest, DeletingOnlyRowsBelowTheUsedOnesKeepsThePullBuffer) {
   put_number(5, 0, 5);
   cursor_row = 5;
   delete_rows(1);
-  Cell *held = pull_buffer;
+  Cell *held = pull_buffer_newest();
   fake_ui_reset();
   cursor_row = 9;
   delete_rows(2);
   EXPECT_EQ(fake_ui.messages, std::vector<std::string>{"Can't delete 2 rows, 0 rows left"});
-  EXPECT_EQ(pull_buffer, held);
+  EXPECT_EQ(pull_buffer_newest(), held);
   EXPECT_EQ(pull_count(), 1);
 }
 

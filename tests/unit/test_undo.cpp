@@ -226,7 +226,7 @@ TEST_F(Undo, DeletedRowsComeBackWithTheirReferencesNamesAndPullBuffer) {
   EXPECT_TRUE(table.row_is_hidden[7]);
   EXPECT_FALSE(table.row_is_hidden[6]);
   EXPECT_EQ(pull_count(), 1);
-  EXPECT_EQ(pull_buffer->row, 2);
+  EXPECT_EQ(pull_buffer_newest()->row, 2);
   EXPECT_EQ(cursor_row, 5);
   EXPECT_EQ(check_table_invariants(), "");
 }

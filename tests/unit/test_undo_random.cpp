@@ -51,10 +51,11 @@ std::string expr_shape(const ExprNode *e) {
 // the recalculation after a pull makes anew.
 std::string pull_text() {
   std::string s;
-  for (const Cell *p = pull_buffer; p; p = p->next) {
+  for (int i = pull_buffer.n - 1; i >= 0; i--) {
+    const Cell *p = pull_buffer.cells[i];
     s += std::to_string(p->row) + "," + std::to_string(p->col) + " " +
          std::to_string(p->flags & ~CELL_CHANGED) + " " + (p->expr ? "=" : std::to_string(p->value)) + " " +
-         (p->label && !(p->flags & CELL_STREXPR) ? p->label : "-") + " " + (p->format ? p->format : "-") + " " +
+         (p->label && !(p->flags & CELL_STREXPR) ? p->label : "-") + " " + (cell_format(p) ? cell_format(p) : "-") + " " +
          expr_shape(p->expr) + "\n";
   }
   return s;
@@ -75,7 +76,7 @@ std::string database_text() {
 
 // Whether a cell holds nothing a save or a pull would keep (reads make such cells).
 bool cell_blank(const Cell *c) {
-  return !c->label && !c->expr && !c->format && c->value == 0.0 &&
+  return !c->label && !c->expr && !cell_format(c) && c->value == 0.0 &&
          !(c->flags & (CELL_VALID | CELL_STREXPR | CELL_LOCKED));
 }
 
@@ -92,7 +93,7 @@ std::string sheet_state() {
       snprintf(buf, sizeof buf, "%d,%d %x %a ", r, c, p->flags & ~CELL_CHANGED, p->expr ? 0.0 : p->value);
       s += buf;
       s += std::string(p->label && !(p->flags & CELL_STREXPR) ? p->label : "-") + " " +
-           (p->format ? p->format : "-") + " " + expr_shape(p->expr) + "\n";
+           (cell_format(p) ? cell_format(p) : "-") + " " + expr_shape(p->expr) + "\n";
     }
   s += table_layout_text();
   for (const RangeName *n = range_names; n; n = n->next)

@@ -290,8 +290,8 @@ TEST_F(Utf8Files, Utf8SurvivesSaveAndLoadUnchanged) {
   reset_sheet();
   load_file(file.c_str(), 1);
   EXPECT_EQ(label_at(2, 1), text);
-  ASSERT_TRUE(cell_peek(2, 1)->format);
-  EXPECT_STREQ(cell_peek(2, 1)->format, "\xe2\x82\xac#,##0");
+  ASSERT_TRUE(cell_format(cell_peek(2, 1)));
+  EXPECT_STREQ(cell_format(cell_peek(2, 1)), "\xe2\x82\xac#,##0");
 }
 
 // ---- search ----

@@ -184,7 +184,7 @@ TEST(Selection, EveryKeyShowsTheRectangleTheCommandGets) {
        [] {
          return acted_cells([](int r, int c) {
            Cell *cell = cell_peek(r, c);
-           return cell && cell->format && strcmp(cell->format, "0.0") == 0;
+           return cell && cell_format(cell) && strcmp(cell_format(cell), "0.0") == 0;
          });
        }},
       {"define", "rd", "sel\"\n", nullptr, whole,
