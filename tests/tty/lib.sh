@@ -33,8 +33,9 @@ fail() {
 # standard error goes to $WORK/err, the exit status to $WORK/status.
 start() {
   tmx kill-session -t main >/dev/null 2>&1
-  rm -f "$WORK/status" "$WORK/err" "$WORK/modes"
-  printf '%s\n' "cd '$WORK' && exec env HOME='$WORK/home' LANG=C.UTF-8 TZ=UTC PAGER=cat PLEXA_CRYPT='${PLEXA_CRYPT:-crypt}' \"\$@\" 2>'$WORK/err'" \
+  rm -f "$WORK/status" "$WORK/err" "$WORK/modes" "$WORK/pid"
+  # The shell records its own pid, which the program keeps through the execs.
+  printf '%s\n' "echo \$\$ >'$WORK/pid' && cd '$WORK' && exec env HOME='$WORK/home' LANG=C.UTF-8 TZ=UTC PAGER=cat PLEXA_CRYPT='${PLEXA_CRYPT:-crypt}' \"\$@\" 2>'$WORK/err'" \
     >"$WORK/run.sh"
   # After the program, the terminal's modes as it left them, read on the same terminal.
   printf '%s\n' "sh '$WORK/run.sh' \"\$@\"; echo \$? >'$WORK/status.new'; stty -a >'$WORK/modes' 2>&1; mv '$WORK/status.new' '$WORK/status'" \
@@ -50,6 +51,10 @@ start_shell() {
     HOME="$WORK/home" PS1='$ ' sh -i
   wait_for '$' || fail "no shell"
 }
+
+# program_pid: the process of the program the last start began (this run's own,
+# never another test's that runs the same binary at the same time).
+program_pid() { cat "$WORK/pid" 2>/dev/null; }
 
 keys() { tmx send-keys -t main "$@"; }
 # type TEXT: the text as typed, byte for byte.

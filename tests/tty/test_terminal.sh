@@ -83,7 +83,7 @@ rm -f "$WORK/home/ZARN.SAVE"
 
 case_named "a fault ends the program with the terminal as it was"
 start g.plx
-pid=$(pgrep -n -f "^$PLEXA -t g.plx") || fail "no process"
+pid=$(program_pid) || fail "no process"
 kill -SEGV "$pid"
 wait_exit
 expect_status 1
@@ -93,7 +93,7 @@ case_named "SIGABRT saves without asking and leaves the terminal as it was"
 start
 keys = ; type_text 2; keys Enter
 expect_row 4 "0         2.00"
-pid=$(pgrep -n -f "^$PLEXA -t\$") || fail "no process"
+pid=$(program_pid) || fail "no process"
 kill -ABRT "$pid"
 wait_exit
 expect_status 1
@@ -104,7 +104,7 @@ rm -f "$WORK"/home/ZARN.SAVE*
 case_named "running out of memory ends the program with the terminal as it was"
 # The program's size at rest, then a limit 24 MB above it and a sheet that needs more.
 start
-pid=$(pgrep -n -f "^$PLEXA -t\$") || fail "no process"
+pid=$(program_pid) || fail "no process"
 rest=$(awk '/^VmSize/ { print $2 }' "/proc/$pid/status")
 keys q
 wait_exit
@@ -123,7 +123,7 @@ rm -f big.plx
 case_named "SIGTERM asks about the unsaved changes on the screen"
 start
 keys = ; type_text 4; keys Enter
-pid=$(pgrep -n -f "^$PLEXA -t\$") || fail "no process"
+pid=$(program_pid) || fail "no process"
 kill -TERM "$pid"
 expect_row 1 "Do you want a chance to save the data? [y: emergency file, n: end unsaved]"
 keys n
@@ -134,7 +134,7 @@ expect_terminal_restored
 case_named "SIGQUIT asks, then aborts with the terminal as it was"
 start
 keys = ; type_text 4; keys Enter
-pid=$(pgrep -n -f "^$PLEXA -t\$") || fail "no process"
+pid=$(program_pid) || fail "no process"
 kill -QUIT "$pid"
 expect_row 1 "Do you want a chance to save the data? [y: emergency file, n: end unsaved]"
 keys n
