@@ -326,6 +326,16 @@ void limit_memory(long headroom_mb) {
   setrlimit(RLIMIT_AS, &limit);
 }
 
+// Ends a child process: with 0 when neither the checks before nor the table's
+// consistency found a problem, else with 1 and the problems on standard error.
+[[noreturn]] void exit_with_problems(std::string problems) {
+  std::string broken = check_table_invariants();
+  if (!broken.empty())
+    problems += broken + "\n";
+  fputs(problems.c_str(), stderr);
+  _exit(problems.empty() ? 0 : 1);
+}
+
 // In a child process: the growth that runs out of memory is refused with message,
 // the table stays as it was and consistent, and the program goes on using it.
 [[noreturn]] void grow_without_memory(int row, int col, const char *message) {
@@ -361,11 +371,7 @@ void limit_memory(long headroom_mb) {
     problems += "rows " + std::to_string(table.alloc_rows) + "\n";
   if (c->row != row)
     problems += "not the cell asked for\n";
-  std::string broken = check_table_invariants();
-  if (!broken.empty())
-    problems += broken + "\n";
-  fputs(problems.c_str(), stderr);
-  _exit(problems.empty() ? 0 : 1);
+  exit_with_problems(problems);
 }
 
 TEST_F(CellTest, GrowthWithoutMemoryForDoublingTakesWhatItNeeds) {
@@ -398,11 +404,7 @@ TEST_F(CellTest, GrowthWithoutMemoryIsRefusedAndTheProgramGoesOn) {
     problems += "message: " + fake_ui_last_message() + "\n";
   if (c->row != row || c->col != col || table.alloc_cols <= col)
     problems += "not the cell asked for\n";
-  std::string broken = check_table_invariants();
-  if (!broken.empty())
-    problems += broken + "\n";
-  fputs(problems.c_str(), stderr);
-  _exit(problems.empty() ? 0 : 1);
+  exit_with_problems(problems);
 }
 
 TEST_F(CellTest, WideningATallTableCostsNoMemoryPerRow) {
