@@ -4,6 +4,7 @@
 #include "formula/expr.h"
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "sheet/sheet.h"
 
@@ -445,4 +446,23 @@ int is_constant_expr(const ExprNode *node) {
     p += expr_node_size(n->op);
   }
   return 1;
+}
+
+bool expr_deeper_than(const ExprNode *node, int limit) {
+  struct Level {
+    const ExprNode *node;
+    int depth;
+  };
+  std::vector<Level> todo{{node, 1}};
+  while (!todo.empty()) {
+    Level at = todo.back();
+    todo.pop_back();
+    if (at.depth > limit)
+      return true;
+    if (const ExprNode *right = expr_right(at.node))
+      todo.push_back({right, at.depth + 1});
+    if (const ExprNode *left = expr_left(at.node))
+      todo.push_back({left, at.depth + 1});
+  }
+  return false;
 }

@@ -137,3 +137,5 @@ ExprNode *clone_expr(const ExprNode *node);
 // The bytes of the tree and of the strings it owns.
 size_t expr_bytes_held(const ExprNode *node);
 int is_constant_expr(const ExprNode *node);
+// Whether the tree has more than limit levels, found without recursion.
+bool expr_deeper_than(const ExprNode *node, int limit);

@@ -146,4 +146,14 @@ ExprNode *parse_formula_from(ExprNode *first) {
   return e;
 }
 
-ExprNode *parse_formula() { return parse_formula_from(nullptr); }
+// A whole formula (or an argument's): refused past MAX_FORMULA_DEPTH levels.
+ExprNode *parse_formula() {
+  ExprNode *e = parse_formula_from(nullptr);
+  if (e && parser.depth == 0 && expr_deeper_than(e, MAX_FORMULA_DEPTH)) {
+    free_expr(e);
+    parser.failed = PARSE_SYNTAX_ERROR;
+    parse_error("formula nested too deeply");
+    return nullptr;
+  }
+  return e;
+}

@@ -5,6 +5,8 @@
 #include "expr_trees.h"
 #include "fake_ui.h"
 #include "sheet/range_names.h"
+#include "database_text.h"
+#include "formula/formula.h"
 #include "sheet_fixture.h"
 
 using namespace trees;
@@ -336,6 +338,45 @@ TEST_F(FormulaTest, NestingLimit) {
       EXPECT_EQ(fake_ui_last_message().rfind("yacc stack overflow: ", 0), 0u) << c.name;
     }
     free_expr(e);
+  }
+}
+
+// Chains nest a level a link without parentheses: a formula as deep as the limit
+// loads, recalculates, saves and loads again (the walkers recurse that deep without
+// running out of stack); one level more is refused with a message, not a crash.
+TEST_F(FormulaTest, ChainDepthLimit) {
+  auto chain = [](int links, const char *first, const char *op, const char *link) {
+    std::string text = first;
+    for (int i = 0; i < links; i++)
+      text = text + op + link;
+    return text;
+  };
+  const int links = MAX_FORMULA_DEPTH - 1;  // the operators of a chain as deep as the limit
+  struct { const char *name; std::string line; bool fits; double value; } cases[] = {
+      {"a sum at the limit", "let A0 = " + chain(links, "B0", "+", "B0"), true, links + 1.0},
+      {"a sum past the limit", "let A0 = " + chain(links + 1, "B0", "+", "B0"), false, 0},
+      {"a string chain past the limit", "label A0 = " + chain(links + 1, "\"x\"", "#", "\"y\""), false, 0},
+      {"arguments past the limit", "let A0 = @max(" + chain(links + 1, "B0", ",", "B0") + ")", false, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_sheet();
+    database_load_text("let B0 = 1\n" + c.line + "\n");
+    recalc();
+    Cell *a0 = cell_peek(0, 0);
+    if (!c.fits) {
+      EXPECT_TRUE(!a0 || (!a0->expr && !a0->label)) << "a refused formula changes nothing";
+      EXPECT_EQ(fake_ui_last_message().rfind("formula nested too deeply: ", 0), 0u) << fake_ui_last_message();
+      continue;
+    }
+    ASSERT_NE(a0, nullptr);
+    EXPECT_EQ(a0->value, c.value);
+    std::string saved = database_text();
+    reload(saved);
+    recalc();
+    ASSERT_NE(cell_peek(0, 0), nullptr);
+    EXPECT_EQ(cell_peek(0, 0)->value, c.value);
+    EXPECT_EQ(database_text(), saved);
   }
 }
 
