@@ -732,7 +732,9 @@ ExprNode *workbook_formula_in(const char *text, size_t length, bool ods, int row
     accept(&r, "of:");
   accept(&r, "=");
   ExprNode *e = read_formula(&r);
-  if (e && (peek(&r) != 0 || is_bare_range(e))) {
+  // A chain of operators or arguments nests without parentheses: one deeper than
+  // the walkers can recurse is kept as its value, as a text we cannot read.
+  if (e && (peek(&r) != 0 || is_bare_range(e) || expr_deeper_than(e, MAX_FORMULA_DEPTH))) {
     int why = is_bare_range(e) ? WB_KEPT_ARRAY : WB_KEPT_SYNTAX;
     free_expr(e);
     e = fail(&r, why);

@@ -137,5 +137,11 @@ ExprNode *clone_expr(const ExprNode *node);
 // The bytes of the tree and of the strings it owns.
 size_t expr_bytes_held(const ExprNode *node);
 int is_constant_expr(const ExprNode *node);
+// The deepest tree a formula may build: a chain of operators (1+1+...+1) or of
+// arguments nests one level a link without any parenthesis, and the evaluator,
+// the index and the printer walk a tree by recursion, some 100 bytes of stack a
+// level (several times that in a sanitizer's build, which still walks this deep).
+// A deeper formula is refused with a message instead of ending the program.
+enum { MAX_FORMULA_DEPTH = 16384 };
 // Whether the tree has more than limit levels, found without recursion.
 bool expr_deeper_than(const ExprNode *node, int limit);

@@ -11,12 +11,6 @@ enum { PARSE_GOING = 0, PARSE_SYNTAX_ERROR = 1, PARSE_OVERFLOW = 2 };
 // The deepest a formula may nest: parentheses, prefix operators, function calls
 // and the middle of a conditional each take one level.
 enum { MAX_NESTING = 150 };
-// The deepest tree a formula may build: a chain of operators (1+1+...+1) or of
-// arguments nests one level a link without any parenthesis, and the evaluator,
-// the index and the printer walk a tree by recursion, some 100 bytes of stack a
-// level (several times that in a sanitizer's build, which still walks this deep).
-// A deeper formula is refused with a message instead of ending the program.
-enum { MAX_FORMULA_DEPTH = 16384 };
 
 struct ParserState {
   int tok;            // the lookahead token

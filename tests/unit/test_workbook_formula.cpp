@@ -124,6 +124,9 @@ TEST_F(WorkbookFormula, ReadsTheOdsGrammar) {
 TEST_F(WorkbookFormula, SaysWhyAFormulaIsKept) {
   std::string deep(70, '(');
   deep += "1" + std::string(70, ')');
+  std::string chain = "A1";  // no parentheses, but a tree one level deeper than we walk
+  for (int i = 0; i < MAX_FORMULA_DEPTH; i++)
+    chain += "+A1";
   struct { const char *name; std::string text; const char *ours; } cases[] = {
       {"another sheet", "Sheet2!A1", "kept: other sheets"},
       {"a quoted sheet", "'My sheet'!A1+1", "kept: other sheets"},
@@ -146,6 +149,7 @@ TEST_F(WorkbookFormula, SaysWhyAFormulaIsKept) {
       {"trailing text", "A1 B1", "kept: unreadable formulas"},
       {"an error literal", "#DIV/0!", "kept: unreadable formulas"},
       {"nested too deeply", deep, "kept: unreadable formulas"},
+      {"a chain too deep", chain, "kept: unreadable formulas"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(translated(c.text.c_str()), c.ours) << c.name;
