@@ -449,6 +449,10 @@ int is_constant_expr(const ExprNode *node) {
 }
 
 bool expr_deeper_than(const ExprNode *node, int limit) {
+  // Every node takes a unit at least, so a block of no more units than limit has no
+  // more levels: the common formula costs one pass down its right spine.
+  if (expr_tree_size(node) / EXPR_UNIT <= size_t(limit))
+    return false;
   struct Level {
     const ExprNode *node;
     int depth;
